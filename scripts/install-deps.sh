@@ -1,0 +1,22 @@
+#!/bin/bash
+# Installs what building and testing QUEN needs. As root it runs apt-get; otherwise it prints
+# the apt-get line to run and fails.
+set -euo pipefail
+
+packages=(cmake ninja-build g++ libgtest-dev tmux)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq "${missing[@]}"
+else
+    echo "Missing packages. Run:"
+    echo "  sudo apt-get install -y ${missing[*]}"
+    exit 1
+fi

@@ -1,0 +1,70 @@
+// Keyboard: held function keys from the key matrix, console characters, the modifier bank,
+// the two sets of function-key definitions, and break handling (Ctrl-C check, STOP key).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// A held-key code ((group mask << 8) | group) or a console character (high byte 0).
+using KeyCode = uint16_t;
+
+constexpr KeyCode KEY_NONE = 0x0000;
+constexpr KeyCode KEY_F1 = 0x040C;
+constexpr KeyCode KEY_F2 = 0x080C;
+constexpr KeyCode KEY_F3 = 0x100C;
+constexpr KeyCode KEY_F4 = 0x200C;
+constexpr KeyCode KEY_F5 = 0x400C;
+constexpr KeyCode KEY_F6 = 0x800C;
+constexpr KeyCode KEY_F7 = 0x010D;
+constexpr KeyCode KEY_F8 = 0x020D;
+constexpr KeyCode KEY_F9 = 0x040D;
+constexpr KeyCode KEY_F10 = 0x080D;
+constexpr KeyCode KEY_VF1 = 0x040A;
+constexpr KeyCode KEY_VF2 = 0x080A;
+constexpr KeyCode KEY_VF3 = 0x100A;
+constexpr KeyCode KEY_VF4 = 0x200A;
+constexpr KeyCode KEY_VF5 = 0x400A;
+
+constexpr KeyCode KEY_ROLL_UP = 0x12;
+constexpr KeyCode KEY_ROLL_DOWN = 0x03;
+constexpr KeyCode KEY_INS = 0x0A;
+constexpr KeyCode KEY_DEL = 0x0B;
+constexpr KeyCode KEY_UP = 0x05;
+constexpr KeyCode KEY_LEFT = 0x13;
+constexpr KeyCode KEY_RIGHT = 0x04;
+constexpr KeyCode KEY_DOWN = 0x18;
+constexpr KeyCode KEY_HOME_CLR = 0x0F;
+constexpr KeyCode KEY_HELP = 0x0C;
+constexpr KeyCode KEY_SHIFT_HOME_CLR = 0x11;
+
+// All 56 key definitions in the MS-DOS extension's key-number order.
+constexpr size_t FUNCTION_KEY_SET_SIZE = 786;
+using FunctionKeySet = uint8_t[FUNCTION_KEY_SET_SIZE];
+
+extern FunctionKeySet user_key_set;
+extern FunctionKeySet program_key_set;
+extern uint8_t user_break_state;
+
+// Returns 0-3: 3 SHIFT+CTRL, 1 SHIFT, 2 CTRL, 3 GRPH alone, 0 none.
+int read_key_bank();
+// The first matrix group (13 down to 0) with a key down, as a held-key code; KEY_NONE if none.
+// Stores the key bank first. Never waits.
+KeyCode read_held_key(int& key_bank);
+// One console character, 0 when none is waiting. Stores the key bank first. Never waits.
+KeyCode read_key_char(int& key_bank);
+void flush_keyboard();
+// count != 0: flush, wait `count` frames, flush again.
+void pause_frames(int count);
+
+void save_key_set(FunctionKeySet buffer);
+void load_key_set(const FunctionKeySet buffer);
+// Empty function keys; the editing keys send their control characters.
+void build_program_key_set();
+void set_ctrl_key_mode(int value);
+
+// 0 off, 1 on.
+uint8_t get_break_state();
+// leave == 0: Ctrl-C check off, STOP ignored (the user's STOP vector saved once).
+// leave != 0: Ctrl-C check back to `state` and the user's STOP vector restored; nothing at
+// all when no vector was ever saved.
+void set_break_mode(uint8_t state, int leave);

@@ -1,0 +1,217 @@
+// Text VRAM drawing and console operations. Writes text VRAM and the port-0x68 flip-flop;
+// holds no copy of the screen.
+#include "console/text_screen.h"
+
+#include "platform/dos/console.h"
+#include "platform/pc98/memory.h"
+#include "platform/pc98/ports.h"
+#include "platform/pc98/crt_bios.h"
+
+uint16_t text_segment = TEXT_SEGMENT_NORMAL;
+bool high_resolution = false;
+
+namespace {
+
+constexpr uint16_t PORT_TEXT_GDC_PARAMETER = 0x60;
+constexpr uint16_t PORT_TEXT_GDC_COMMAND = 0x62;
+constexpr uint16_t PORT_DISPLAY_KIND = 0x65;
+constexpr uint16_t PORT_MODE_FLIP_FLOP = 0x68;
+constexpr uint16_t PORT_IO_WAIT = 0x5F;
+constexpr uint8_t DISPLAY_KIND_NORMAL = 0x08;
+constexpr uint8_t GDC_CSRFORM = 0x4B;
+constexpr uint8_t GDC_STATUS_RETRACE = 0x20;
+constexpr uint8_t VERTICAL_LINE_MODE = 0x00;
+
+bool text_segment_chosen = false;
+
+// Stores one cell; cells beyond the plane are dropped.
+void store_cell(int cell, uint16_t code, TextAttr attr) {
+    if (cell < 0 || cell >= TEXT_PLANE_WORDS)
+        return;
+    mem_write_word(text_segment, uint16_t(2 * cell), code);
+    mem_write_word(text_segment, uint16_t(TEXT_ATTRIBUTE_PLANE_OFFSET + 2 * cell), attr);
+}
+
+int cell_index(int column, int row) {
+    return (row & 0xFF) * 80 + column;
+}
+
+void store_vertical_rule(int column, int row, TextAttr attr) {
+    out_port(PORT_MODE_FLIP_FLOP, VERTICAL_LINE_MODE);
+    store_cell(cell_index(column, row), RULE_VERTICAL, TextAttr(attr | ATTR_VERTICAL_LINE));
+}
+
+void store_rule(int column, int row, uint8_t character, TextAttr attr) {
+    store_cell(cell_index(column, row), character, attr);
+}
+
+void gdc_write(uint16_t port, uint8_t value) {
+    out_port(port, value);
+    out_port(PORT_IO_WAIT, 0);
+}
+
+void print_sequence(const char* text) {
+    dos_print_string(text);
+}
+
+}  // namespace
+
+bool display_is_high_resolution() {
+    return (in_port(PORT_DISPLAY_KIND) & DISPLAY_KIND_NORMAL) == 0;
+}
+
+void select_text_segment() {
+    if (text_segment_chosen)
+        return;
+    high_resolution = display_is_high_resolution();
+    text_segment = high_resolution ? TEXT_SEGMENT_HIGH_RESOLUTION : TEXT_SEGMENT_NORMAL;
+    text_segment_chosen = true;
+}
+
+TextAttr attribute_for_colour(ColourNumber colour, bool underline) {
+    uint8_t mode;
+    if (colour < 8)
+        mode = 0x01;
+    else if (colour < 16)
+        mode = 0x05;
+    else if (colour < 24)
+        mode = 0x03;
+    else
+        mode = 0x07;
+    return TextAttr((colour & 7) << 5 | mode | (underline ? 0x08 : 0));
+}
+
+bool is_kanji_lead_byte(uint8_t byte) {
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xEF);
+}
+
+JisCode sjis_to_jis(uint8_t lead, uint8_t trail) {
+    const int base = 2 * (lead & 0x3F);
+    if (trail < 0x80)
+        return {uint8_t(base + 0x1F), uint8_t(trail - 0x1F)};
+    if (trail < 0x9F)
+        return {uint8_t(base + 0x1F), uint8_t(trail - 0x20)};
+    return {uint8_t(base + 0x20), uint8_t(trail - 0x7E)};
+}
+
+void put_text(int column, int row, ColourNumber colour, const char* text) {
+    select_text_segment();
+    int cell = cell_index(column, row);
+    bool underline = false;
+    if (colour >= 32) {
+        underline = true;
+        colour &= 31;
+    }
+    const TextAttr attr = attribute_for_colour(colour, underline);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text);
+    while (*bytes != 0) {
+        if (is_kanji_lead_byte(bytes[0]) && bytes[1] != 0) {
+            const JisCode jis = sjis_to_jis(bytes[0], bytes[1]);
+            const uint16_t left = uint16_t(uint8_t(jis.row - 0x20) | jis.cell << 8);
+            store_cell(cell, left, attr);
+            store_cell(cell + 1, uint16_t(left | 0x8000), attr);
+            cell += 2;
+            bytes += 2;
+        } else if (is_kanji_lead_byte(bytes[0])) {
+            break;   // a lone lead byte before the NUL is not shown
+        } else {
+            store_cell(cell, bytes[0], attr);
+            ++cell;
+            ++bytes;
+        }
+    }
+}
+
+void draw_horizontal_line(int left, int row, int right, ColourNumber colour) {
+    select_text_segment();
+    const TextAttr attr = attribute_for_colour(colour, false);
+    for (int column = left; column <= right; ++column)
+        store_rule(column, row, RULE_HORIZONTAL, attr);
+}
+
+void draw_vertical_line(int column, int top_row, int end_row, ColourNumber colour) {
+    select_text_segment();
+    const TextAttr attr = attribute_for_colour(colour, false);
+    for (int row = top_row; row < end_row; ++row)
+        store_vertical_rule(column, row, attr);
+}
+
+void draw_box(int left, int top, int right, int bottom, ColourNumber colour) {
+    if (right < left + 1 || bottom < top + 1)
+        return;
+    select_text_segment();
+    const TextAttr attr = attribute_for_colour(colour, false);
+    store_rule(left, top, CORNER_TOP_LEFT, attr);
+    store_rule(right, top, CORNER_TOP_RIGHT, attr);
+    store_rule(left, bottom, CORNER_BOTTOM_LEFT, attr);
+    store_rule(right, bottom, CORNER_BOTTOM_RIGHT, attr);
+    for (int column = left + 1; column < right; ++column) {
+        store_rule(column, top, RULE_HORIZONTAL, attr);
+        store_rule(column, bottom, RULE_HORIZONTAL, attr);
+    }
+    for (int row = top + 1; row < bottom; ++row) {
+        store_vertical_rule(left, row, attr);
+        store_vertical_rule(right, row, attr);
+    }
+}
+
+void set_cursor_visible(int on) {
+    print_sequence(on ? "\x1b[>5l$" : "\x1b[>5h$");
+}
+
+void move_cursor(int column, int row) {
+    char sequence[] = "\x1b[00;00H$";
+    const int r = (row + 1) % 100;
+    const int c = (column + 1) % 100;
+    sequence[2] = char('0' + r / 10);
+    sequence[3] = char('0' + r % 10);
+    sequence[5] = char('0' + c / 10);
+    sequence[6] = char('0' + c % 10);
+    print_sequence(sequence);
+}
+
+void set_text_lines(int lines) {
+    if (lines == 20)
+        print_sequence("\x1b[>3h$");
+    else if (lines == 31)
+        print_sequence("\x1b[>3n$");
+    else
+        print_sequence("\x1b[>3l$");
+}
+
+void select_kanji_mode() {
+    print_sequence("\x1b)0$");
+}
+
+void clear_screen() {
+    dos_character_output(0x1A);
+}
+
+void beep() {
+    dos_character_output(0x07);
+}
+
+void set_cursor_shape(int block) {
+    if (display_is_high_resolution()) {
+        crt_bios_set_cursor_form(0x8C, 0x0E, block ? 0 : 8);
+        return;
+    }
+    gdc_write(PORT_TEXT_GDC_COMMAND, GDC_CSRFORM);
+    gdc_write(PORT_TEXT_GDC_PARAMETER, 0x8F);
+    gdc_write(PORT_TEXT_GDC_PARAMETER, block ? 0x00 : 0x08);
+    gdc_write(PORT_TEXT_GDC_PARAMETER, 0x7B);
+}
+
+int bios_text_lines() {
+    constexpr uint16_t CONSOLE_WORK_AREA = 0x0060;
+    return mem_read_byte(CONSOLE_WORK_AREA, 0x0112) + mem_read_byte(CONSOLE_WORK_AREA, 0x0111) + 1;
+}
+
+void wait_frames(int count) {
+    for (int frame = 0; frame < count; ++frame) {
+        while (in_port(PORT_TEXT_GDC_PARAMETER) & GDC_STATUS_RETRACE) {
+        }
+        while (!(in_port(PORT_TEXT_GDC_PARAMETER) & GDC_STATUS_RETRACE)) {
+        }
+    }
+}

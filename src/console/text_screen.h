@@ -1,0 +1,59 @@
+// Text screen output: character codes and attributes stored straight into text VRAM, ruled
+// lines and boxes, and the console operations (cursor, text lines, kanji mode, clear, bell).
+// The screen is 80 columns; every operation takes the column first and the row second.
+#pragma once
+
+#include <cstdint>
+
+// Colour number of the configuration: bits 0-2 colour (0 black, 1 blue, 2 red, 3 magenta,
+// 4 green, 5 cyan, 6 yellow, 7 white); value 8-15 reverse, 16-23 blink, 24+ both; +32
+// underline (put_text only).
+using ColourNumber = int;
+
+// PC-98 attribute byte: bit 7 green, 6 red, 5 blue, 4 vertical line, 3 underline, 2 reverse,
+// 1 blink, 0 shown.
+using TextAttr = uint8_t;
+
+constexpr uint8_t RULE_HORIZONTAL = 0x95;
+constexpr uint8_t RULE_VERTICAL = 0x96;
+constexpr uint8_t CORNER_TOP_LEFT = 0x9C;
+constexpr uint8_t CORNER_TOP_RIGHT = 0x9D;
+constexpr uint8_t CORNER_BOTTOM_LEFT = 0x9E;
+constexpr uint8_t CORNER_BOTTOM_RIGHT = 0x9F;
+
+constexpr TextAttr ATTR_VERTICAL_LINE = 0x10;
+
+// Segment of text VRAM (0xA000, or 0xE000 on a high-resolution display) and the display
+// kind, decided at the first drawing call and kept for the run.
+extern uint16_t text_segment;
+extern bool high_resolution;
+void select_text_segment();
+// The display-kind test itself (port 0x65 bit 3 clear = high-resolution), for the Parts that
+// decide on their own.
+bool display_is_high_resolution();
+
+TextAttr attribute_for_colour(ColourNumber colour, bool underline);
+bool is_kanji_lead_byte(uint8_t byte);
+
+struct JisCode {
+    uint8_t row;    // j1
+    uint8_t cell;   // j2
+};
+JisCode sjis_to_jis(uint8_t lead, uint8_t trail);
+
+void put_text(int column, int row, ColourNumber colour, const char* text);
+void draw_horizontal_line(int left, int row, int right, ColourNumber colour);
+void draw_vertical_line(int column, int top_row, int end_row, ColourNumber colour);
+void draw_box(int left, int top, int right, int bottom, ColourNumber colour);
+
+void set_cursor_visible(int on);
+void move_cursor(int column, int row);
+void set_text_lines(int lines);
+void select_kanji_mode();
+void clear_screen();
+void beep();
+
+// block != 0: full-cell cursor; 0: lower half.
+void set_cursor_shape(int block);
+int bios_text_lines();
+void wait_frames(int count);

@@ -1,0 +1,132 @@
+// quen: argument handling and the choice of frontend; everything else is the system's.
+#include "core/console_check.h"
+#include "platform/headless/headless_frontend.h"
+#include "platform/host_options.h"
+#include "platform/machine.h"
+#include "platform/term/terminal.h"
+#include "platform/term/terminal_frontend.h"
+
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+constexpr const char* USAGE =
+    "usage: quen [dir|file]\n"
+    "       quen --headless [--lines 20|25|31] [--keys SCRIPT | --keys-file FILE] [--attrs]\n"
+    "            [--drive X=PATH]... [--child-log FILE] [--choosedir FILE] [dir|file]\n";
+
+int usage_error(const char* message) {
+    std::fprintf(stderr, "quen: %s\n%s", message, USAGE);
+    return 2;
+}
+
+bool read_file(const char* path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    text = s.str();
+    return true;
+}
+
+int parse_arguments(int argc, char** argv, HostOptions& options, std::string& script) {
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        auto value = [&](const char*& out) {
+            if (i + 1 >= argc)
+                return false;
+            out = argv[++i];
+            return true;
+        };
+        const char* v = nullptr;
+        if (std::strcmp(a, "--headless") == 0) {
+            options.headless = true;
+        } else if (std::strcmp(a, "--attrs") == 0) {
+            options.print_attributes = true;
+        } else if (std::strcmp(a, "--lines") == 0) {
+            if (!value(v))
+                return usage_error("--lines needs 20, 25 or 31");
+            options.lines = std::atoi(v);
+            if (options.lines != 20 && options.lines != 25 && options.lines != 31)
+                return usage_error("--lines needs 20, 25 or 31");
+        } else if (std::strcmp(a, "--keys") == 0) {
+            if (!value(v))
+                return usage_error("--keys needs a script");
+            script = v;
+        } else if (std::strcmp(a, "--keys-file") == 0) {
+            if (!value(v))
+                return usage_error("--keys-file needs a file");
+            if (!read_file(v, script)) {
+                std::fprintf(stderr, "quen: cannot read the key script %s\n", v);
+                return 2;
+            }
+        } else if (std::strcmp(a, "--drive") == 0) {
+            if (!value(v) || std::strlen(v) < 3 || v[1] != '=')
+                return usage_error("--drive needs X=PATH");
+            options.drives.push_back(v);
+        } else if (std::strcmp(a, "--child-log") == 0) {
+            if (!value(v))
+                return usage_error("--child-log needs a file");
+            options.child_log = v;
+        } else if (std::strcmp(a, "--choosedir") == 0) {
+            if (!value(v))
+                return usage_error("--choosedir needs a file");
+            options.choosedir = v;
+        } else if (std::strcmp(a, "--help") == 0) {
+            std::fputs(USAGE, stdout);
+            return 0;
+        } else if (a[0] == '-' && a[1] == '-') {
+            return usage_error((std::string("unknown option ") + a).c_str());
+        } else if (options.start_argument.empty()) {
+            options.start_argument = a;
+        } else {
+            return usage_error("only one directory or file may be given");
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+    HostOptions& options = host_options();
+    std::string script;
+    const int result = parse_arguments(argc, argv, options, script);
+    if (result >= 0)
+        return result;
+
+    MachineSettings settings;
+    settings.text_lines = options.lines;
+    std::unique_ptr<Frontend> frontend_in_use;
+    if (options.headless) {
+        std::vector<ScriptToken> tokens;
+        std::string error;
+        if (!parse_key_script(script, tokens, error))
+            return usage_error(error.c_str());
+        settings.clock = ClockMode::Virtual;
+        machine_power_on(settings);
+        frontend_in_use = std::make_unique<HeadlessFrontend>(std::move(tokens), options.print_attributes, stdout);
+    } else {
+        std::string error;
+        if (!terminal_open(error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+        terminal_install_signal_handlers();
+        terminal_enter();
+        InputDecoder probe_decoder;
+        std::vector<DecodedEvent> early;
+        const TerminalFeatures features = terminal_probe(probe_decoder, early);
+        machine_power_on(settings);
+        frontend_in_use = std::make_unique<TerminalFrontend>(features, std::move(early));
+    }
+    set_frontend(frontend_in_use.get());
+    run_console_check();
+}

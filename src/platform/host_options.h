@@ -1,0 +1,18 @@
+// The host's command-line settings, read by the platform (drive map, child log, the
+// directory file at quit) and by the frontends.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct HostOptions {
+    bool headless = false;
+    bool print_attributes = false;
+    int lines = 25;
+    std::vector<std::string> drives;   // "X=PATH", in the order given
+    std::string child_log;
+    std::string choosedir;
+    std::string start_argument;
+};
+
+HostOptions& host_options();

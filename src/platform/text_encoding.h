@@ -1,0 +1,17 @@
+// The host side of text: UTF-8 (terminal, host names) to and from the Shift-JIS (CP932) that
+// the system uses everywhere, and the Shift-JIS/JIS arithmetic of the text VRAM.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+bool is_shift_jis_lead_byte(uint8_t byte);   // 0x81-0x9F, 0xE0-0xEF
+
+// Converts all of `utf8`; false when a character has no CP932 form or the input is not UTF-8.
+bool utf8_to_shift_jis(const std::string& utf8, std::string& shift_jis);
+// Converts all of `shift_jis`; false when a byte sequence has no Unicode form.
+bool shift_jis_to_utf8(const std::string& shift_jis, std::string& utf8);
+
+// JIS X 0208 row and cell bytes (0x21-0x7E) of a double-byte Shift-JIS character, and back.
+void shift_jis_to_jis(uint8_t lead, uint8_t trail, uint8_t& row, uint8_t& cell);
+void jis_to_shift_jis(uint8_t row, uint8_t cell, uint8_t& lead, uint8_t& trail);
