@@ -8,6 +8,7 @@
 #include "platform/dos/console.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -19,6 +20,7 @@ constexpr PaletteTriple DARK_BLUE = {0, 0, 4};
 constexpr int LABEL_WIDTH = 8;
 
 constexpr const char* BANK_NAMES[4] = {"none ", "SHIFT", "CTRL ", "GRPH "};
+constexpr const char* BANK_PREFIXES[4] = {"", "S-", "C-", "G-"};
 
 struct NamedCode {
     KeyCode code;
@@ -74,18 +76,20 @@ void draw_frame() {
     put_text(2, 7, WHITE, "key bank     :");
     put_text(2, 8, WHITE, "held key     :");
     put_text(2, 9, WHITE, "last character:");
+    put_text(2, 10, WHITE, "last function:");
 }
 
 void draw_labels(int bank, KeyCode held) {
-    constexpr const char* BANK_PREFIXES[4] = {"", "S-", "C-", "G-"};
     for (int k = 0; k < 10; ++k) {
+        char name[LABEL_WIDTH];
+        std::snprintf(name, sizeof name, "%s%s", BANK_PREFIXES[bank], FUNCTION_KEYS[k].name);
         char label[LABEL_WIDTH + 1];
-        std::snprintf(label, sizeof label, " %s%-*s", BANK_PREFIXES[bank], LABEL_WIDTH - 3, FUNCTION_KEYS[k].name);
+        std::snprintf(label, sizeof label, " %-*s", LABEL_WIDTH - 1, name);
         put_text(k * LABEL_WIDTH, lines - 1, held == FUNCTION_KEYS[k].code ? HIGHLIGHT : CYAN, label);
     }
 }
 
-void draw_state(int bank, KeyCode held, KeyCode last_character) {
+void draw_state(int bank, KeyCode held, KeyCode last_character, const char* last_function) {
     char text[64];
     std::snprintf(text, sizeof text, "%d %s", bank, BANK_NAMES[bank]);
     put_text(18, 7, YELLOW, text);
@@ -94,6 +98,7 @@ void draw_state(int bank, KeyCode held, KeyCode last_character) {
     put_text(18, 8, YELLOW, text);
     std::snprintf(text, sizeof text, "%02X", last_character);
     put_text(18, 9, YELLOW, text);
+    put_text(18, 10, YELLOW, last_function);
 }
 
 }  // namespace
@@ -105,18 +110,21 @@ void run_console_check() {
     take_console();
     draw_frame();
     KeyCode last_character = 0;
+    char last_function[16] = "";
     for (;;) {
         int bank = 0;
         const KeyCode held = read_held_key(bank);
         KeyCode character = 0;
-        if (!function_key_name(held)) {
+        if (const char* name = function_key_name(held)) {
+            std::snprintf(last_function, sizeof last_function, "%-8s", (std::string(BANK_PREFIXES[bank]) + name).c_str());
+        } else {
             character = read_key_char(bank);
             if (character == 0x1B)
                 break;
             if (character != 0)
                 last_character = character;
         }
-        draw_state(bank, function_key_name(held) ? held : KEY_NONE, last_character);
+        draw_state(bank, function_key_name(held) ? held : KEY_NONE, last_character, last_function);
         draw_labels(bank, held);
     }
     give_console_back();

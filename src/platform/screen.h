@@ -35,8 +35,9 @@ ScreenSnapshot capture_screen();
 
 // One text cell as the host shows it. A double-byte character fills two cells: the left one
 // carries the glyph, and the right one has `continuation` set. `width` is the number of
-// terminal columns `utf8` takes (1 or 2); a left cell whose glyph is narrow is followed by a
-// blank for its right half, so every row is exactly 80 columns wide.
+// terminal columns `utf8` takes: 2 for a wide glyph, whose right cell then has width 0 and no
+// text; 1 otherwise. A narrow double-byte glyph's right cell is a blank, so every row is
+// exactly 80 columns wide.
 struct CellGlyph {
     std::string utf8;
     uint8_t attr = 0;

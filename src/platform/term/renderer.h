@@ -39,8 +39,8 @@ private:
     struct Cell {
         std::string utf8 = " ";   // empty: covered by the wide glyph to the left
         uint8_t width = 1;        // 0 for a covered cell
+        bool double_byte = false; // either half of a double-byte character
         Style style;
-        bool operator==(const Cell&) const = default;
     };
     struct Cursor {
         bool visible = false;

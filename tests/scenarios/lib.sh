@@ -1,0 +1,30 @@
+# Helpers for whole-program tests. Source it; $QUEN is the program under test.
+set -euo pipefail
+
+QUEN=${1:?usage: test.sh path/to/quen}
+TEST_DIR=$(mktemp -d)
+trap 'rm -rf "$TEST_DIR"' EXIT
+failures=0
+
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+# expect_line FILE REGEX DESCRIPTION
+expect_line() {
+    grep -Eq -- "$2" "$1" || { fail "$3: no line matching '$2'"; sed 's/^/    /' "$1" >&2; }
+}
+
+# screen N FILE: the Nth printed screen (1-based) of a headless run's output.
+screen() {
+    awk -v n="$1" 'BEGIN { RS = "\f\n" } NR == n { printf "%s", $0 }' "$2"
+}
+
+finish() {
+    if [ "$failures" -ne 0 ]; then
+        echo "$failures failure(s)" >&2
+        exit 1
+    fi
+    echo "ok"
+}
