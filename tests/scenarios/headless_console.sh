@@ -1,7 +1,7 @@
 #!/bin/bash
 # The headless frontend driving the console check: key scripts, modifiers, screen prints and
 # the ways a run ends.
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../support/scenario.sh"
 out=$TEST_DIR/out
 
 # Held modifiers, prefixes, strings, and ESC ending the program with its exit code.

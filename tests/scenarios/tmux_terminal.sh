@@ -2,7 +2,7 @@
 # The terminal frontend in a real terminal (tmux): the screen drawn through the console
 # primitives, a modified function key, a held modifier reported with the kitty keyboard
 # protocol, and the terminal settings given back unchanged at exit.
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../support/scenario.sh"
 command -v tmux >/dev/null || { fail "tmux is not installed"; finish; }
 
 export TMUX_TMPDIR=$TEST_DIR
