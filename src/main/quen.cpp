@@ -1,5 +1,7 @@
 // quen: argument handling and the choice of frontend; everything else is the system's.
 #include "core/console_check.h"
+#include "platform/dos/files.h"
+#include "platform/drives/drive_map.h"
 #include "platform/headless/headless_frontend.h"
 #include "platform/host_options.h"
 #include "platform/machine.h"
@@ -7,11 +9,13 @@
 #include "platform/term/terminal_frontend.h"
 
 #include <clocale>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -102,6 +106,12 @@ int main(int argc, char** argv) {
     if (result >= 0)
         return result;
 
+    std::string drive_error;
+    if (!build_drive_map(options.drives, std::getenv("QUEN_DRIVES"), std::getenv("HOME"), drive_error)) {
+        std::fprintf(stderr, "%s\n", drive_error.c_str());
+        return 1;
+    }
+
     MachineSettings settings;
     settings.text_lines = options.lines;
     std::unique_ptr<Frontend> frontend_in_use;
@@ -128,5 +138,9 @@ int main(int argc, char** argv) {
         frontend_in_use = std::make_unique<TerminalFrontend>(features, std::move(early));
     }
     set_frontend(frontend_in_use.get());
+    if (char* cwd = getcwd(nullptr, 0)) {
+        dos_start_in_host_directory(cwd);
+        std::free(cwd);
+    }
     run_console_check();
 }

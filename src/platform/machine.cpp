@@ -2,8 +2,10 @@
 #include "platform/machine.h"
 
 #include "platform/dos/console.h"
+#include "platform/dos/files.h"
 #include "platform/dos/interrupts.h"
 #include "platform/dos/key_definitions.h"
+#include "platform/dos/system.h"
 #include "platform/pc98/crt_bios.h"
 #include "platform/pc98/display.h"
 #include "platform/pc98/keyboard.h"
@@ -11,8 +13,10 @@
 #include "platform/pc98/ports.h"
 
 namespace {
+
 constexpr uint16_t GRAPHICS_BOARD_BYTE = 0x054C;   // bit 2: 16-colour board present
-}
+
+}  // namespace
 
 void machine_power_on(const MachineSettings& settings) {
     reset_memory();
@@ -26,6 +30,8 @@ void machine_power_on(const MachineSettings& settings) {
     mem_write_byte(0, GRAPHICS_BOARD_BYTE, settings.sixteen_colour_board ? 0x04 : 0x00);
     mem_write_word(0, STOP_VECTOR_OFFSET, DOS_STOP_HANDLER_OFFSET);
     mem_write_word(0, STOP_VECTOR_OFFSET + 2, DOS_STOP_HANDLER_SEGMENT);
+    write_drive_lists();
+    reset_files();
     reset_console();
     set_console_text_lines(settings.text_lines);
     dos_print_string("\x1a$");

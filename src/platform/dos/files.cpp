@@ -1,0 +1,830 @@
+// MS-DOS file services over host directories. Owns the handle table, the searches, each
+// drive's current directory, the memory blocks and the critical-error vector.
+#include "platform/dos/files.h"
+
+#include "platform/drives/dos_attributes.h"
+#include "platform/drives/drive_map.h"
+#include "platform/drives/short_names.h"
+#include "platform/frontend.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <map>
+#include <string>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr DosError DOS_ERR_FAIL_ON_CRITICAL = 83;
+constexpr uint8_t CRITICAL_WRITE_PROTECT = 0;
+constexpr uint8_t CRITICAL_WRITE_FAULT = 10;
+constexpr uint8_t CRITICAL_READ_FAULT = 11;
+constexpr uint16_t FIRST_FILE_HANDLE = 5;
+constexpr int SEARCH_LIMIT = 64;
+constexpr uint32_t SEARCH_MAGIC = 0x51534552;   // marks a transfer area we filled
+constexpr const char* DOSATTRIB = "user.DOSATTRIB";
+constexpr uint32_t DEFAULT_MEMORY_PARAGRAPHS = 0xA000;   // 640 KB
+
+// ---- state ----
+
+struct OpenFile {
+    int fd = -1;
+    int drive = 0;
+};
+
+struct Search {
+    uint32_t id = 0;
+    std::string host_directory;
+    std::vector<ShortName> view;
+    bool root = false;
+    char pattern[11];
+    uint8_t attributes = 0;
+    size_t next = 0;   // 0 ".", 1 "..", then 2 + index into view
+};
+
+int current_drive = 0;
+std::map<int, std::string> current_directories;   // drive -> DOS path from the root, "" = root
+OpenFile handles[DOS_HANDLE_LIMIT];
+std::vector<Search> searches;
+uint32_t next_search_id = 1;
+FindData default_transfer_area;
+FindData* transfer_area = &default_transfer_area;
+uint32_t memory_limit = DEFAULT_MEMORY_PARAGRAPHS;
+uint32_t memory_used = 0;
+std::map<void*, uint32_t> memory_blocks;
+
+int injected_error = 0;
+int injected_countdown = 0;
+
+// True when this host read or write is the one chosen to fail; sets errno.
+bool injected_failure() {
+    if (injected_countdown <= 0 || --injected_countdown > 0)
+        return false;
+    errno = injected_error;
+    return true;
+}
+
+uint8_t default_critical_handler(uint8_t, uint8_t) { return 3; }
+CriticalErrorHandler critical_handler = default_critical_handler;
+
+// ---- errors ----
+
+DosError critical(uint8_t code, int drive) {
+    critical_handler(code, uint8_t(drive));
+    return DOS_ERR_FAIL_ON_CRITICAL;
+}
+
+// The MS-DOS error of a failed host call on drive `drive`; `writing` for calls that change
+// the disk (a read-only file system is then a write-protected disk).
+DosError error_of(int error, int drive, bool writing) {
+    switch (error) {
+    case ENOENT: return DOS_ERR_FILE_NOT_FOUND;
+    case ENOTDIR: return DOS_ERR_PATH_NOT_FOUND;
+    case EMFILE:
+    case ENFILE: return DOS_ERR_TOO_MANY_OPEN_FILES;
+    case EROFS:
+        if (writing)
+            critical(CRITICAL_WRITE_PROTECT, drive);
+        return DOS_ERR_ACCESS_DENIED;
+    case EIO: return critical(writing ? CRITICAL_WRITE_FAULT : CRITICAL_READ_FAULT, drive);
+    case EXDEV: return DOS_ERR_NOT_SAME_DEVICE;
+    case ENAMETOOLONG: return DOS_ERR_PATH_NOT_FOUND;
+    default: return DOS_ERR_ACCESS_DENIED;
+    }
+}
+
+// ---- Shift-JIS aware path text ----
+
+bool lead_byte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEF); }
+
+// Splits a path at '\' and '/', never at the trail byte of a double-byte character.
+std::vector<std::string> split_components(const std::string& path) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (size_t i = 0; i < path.size(); ++i) {
+        const uint8_t b = uint8_t(path[i]);
+        if (lead_byte(b) && i + 1 < path.size()) {
+            part += path[i];
+            part += path[++i];
+        } else if (b == '\\' || b == '/') {
+            parts.push_back(part);
+            part.clear();
+        } else {
+            part += char(b);
+        }
+    }
+    parts.push_back(part);
+    return parts;
+}
+
+std::string join_dos(const std::vector<std::string>& parts) {
+    std::string s;
+    for (const std::string& p : parts)
+        s += (s.empty() ? "" : "\\") + p;
+    return s;
+}
+
+// ---- host directories ----
+
+std::vector<std::string> list_host_directory(const std::string& host_directory) {
+    std::vector<std::string> names;
+    DIR* d = opendir(host_directory.c_str());
+    if (!d)
+        return names;
+    while (const dirent* e = readdir(d)) {
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            names.emplace_back(e->d_name);
+    }
+    closedir(d);
+    return names;
+}
+
+std::string host_join(const std::string& directory, const std::string& name) {
+    return directory == "/" ? "/" + name : directory + "/" + name;
+}
+
+// A DOS path taken apart and found on the host.
+struct Resolved {
+    int drive = 0;
+    std::vector<std::string> dos_directory;   // components from the root, as shown
+    std::string host_directory;               // host path of that directory
+    std::string last;                         // the last component as given ("" for none)
+    std::string host_path;                    // host path of `last` when it exists
+    std::string shown_last;                   // `last` as the 8.3 view shows it
+    bool exists = false;
+};
+
+// Resolves `path`. With `want_last` the final component names an entry (which may not
+// exist); otherwise the whole path is a directory. Errors: 15 bad drive, 3 a directory on
+// the way missing.
+DosError resolve(const char* path, bool want_last, Resolved& r) {
+    if (std::strlen(path) >= DOS_PATH_MAX)
+        return DOS_ERR_PATH_NOT_FOUND;
+    std::string text(path);
+    r.drive = current_drive;
+    if (text.size() >= 2 && text[1] == ':' && std::isalpha(uint8_t(text[0]))) {
+        r.drive = std::toupper(uint8_t(text[0])) - 'A';
+        text = text.substr(2);
+    }
+    const DriveMapping* mapping = drive_mapping(r.drive);
+    if (!mapping)
+        return DOS_ERR_INVALID_DRIVE;
+    std::vector<std::string> parts = split_components(text);
+    std::vector<std::string> directory;
+    if (!text.empty() && (text[0] == '\\' || text[0] == '/'))
+        parts.erase(parts.begin());
+    else if (!current_directories[r.drive].empty())
+        directory = split_components(current_directories[r.drive]);
+    if (want_last) {
+        r.last = parts.back();
+        parts.pop_back();
+    }
+    for (const std::string& p : parts) {
+        if (p.empty() || p == ".")
+            continue;
+        if (p == "..") {
+            if (!directory.empty())
+                directory.pop_back();
+            continue;
+        }
+        directory.push_back(p);
+    }
+    // Walk from the root, finding each component in its parent's 8.3 view.
+    r.host_directory = mapping->root;
+    r.dos_directory.clear();
+    for (const std::string& p : directory) {
+        const std::vector<ShortName> view = build_short_names(list_host_directory(r.host_directory));
+        const int i = find_short_name(view, p);
+        if (i < 0)
+            return DOS_ERR_PATH_NOT_FOUND;
+        const std::string next = host_join(r.host_directory, view[size_t(i)].host);
+        struct stat st {};
+        if (stat(next.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return DOS_ERR_PATH_NOT_FOUND;
+        r.host_directory = next;
+        r.dos_directory.push_back(view[size_t(i)].dos);
+    }
+    if (!want_last || r.last.empty() || r.last == "." || r.last == "..")
+        return DOS_OK;
+    const std::vector<ShortName> view = build_short_names(list_host_directory(r.host_directory));
+    const int i = find_short_name(view, r.last);
+    if (i >= 0) {
+        r.exists = true;
+        r.host_path = host_join(r.host_directory, view[size_t(i)].host);
+        r.shown_last = view[size_t(i)].dos;
+    }
+    return DOS_OK;
+}
+
+// Resolves a path that must name an existing entry.
+DosError resolve_existing(const char* path, Resolved& r) {
+    const DosError e = resolve(path, true, r);
+    if (e != DOS_OK)
+        return e;
+    if (r.last.empty() || r.last == "." || r.last == "..")
+        return DOS_ERR_PATH_NOT_FOUND;
+    return r.exists ? DOS_OK : DOS_ERR_FILE_NOT_FOUND;
+}
+
+// ---- attributes ----
+
+bool read_stored_attributes(const std::string& host_path, uint8_t& stored) {
+    char value[256];
+    const ssize_t n = getxattr(host_path.c_str(), DOSATTRIB, value, sizeof value);
+    if (n <= 0)
+        return false;
+    return parse_dos_attrib_xattr(std::string(value, size_t(n)), stored);
+}
+
+uint8_t attributes_of(const std::string& host_path, const std::string& host_name, const struct stat& st) {
+    uint8_t stored = 0;
+    const bool has_stored = read_stored_attributes(host_path, stored);
+    return dos_attributes_of(st.st_mode, host_name, has_stored, stored);
+}
+
+std::string base_name(const std::string& host_path) {
+    const size_t slash = host_path.rfind('/');
+    return slash == std::string::npos ? host_path : host_path.substr(slash + 1);
+}
+
+// Stores the hidden, system and archive bits; a file system without extended attributes
+// keeps only what its modes and names say.
+void store_attributes(const std::string& host_path, uint8_t attributes) {
+    const std::string value = format_dos_attrib_xattr(uint8_t(attributes & (DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM | DOS_ATTR_ARCHIVE)));
+    setxattr(host_path.c_str(), DOSATTRIB, value.data(), value.size(), 0);
+}
+
+// ---- searches ----
+
+// The 11-byte FCB form of a name or pattern: "*" fills the rest of its part with '?'.
+void fcb_form(const std::string& name, char out[11]) {
+    std::memset(out, ' ', 11);
+    size_t dot = std::string::npos;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (lead_byte(uint8_t(name[i])) && i + 1 < name.size()) {
+            ++i;
+            continue;
+        }
+        if (name[i] == '.')
+            dot = i;
+    }
+    const std::string base = name.substr(0, dot);
+    const std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
+    auto fill = [](const std::string& part, char* field, size_t width) {
+        for (size_t i = 0; i < part.size() && i < width; ++i) {
+            if (part[i] == '*') {
+                std::memset(field + i, '?', width - i);
+                return;
+            }
+            field[i] = char(std::toupper(uint8_t(part[i])));
+        }
+    };
+    fill(base, out, 8);
+    fill(ext, out + 8, 3);
+}
+
+bool fcb_match(const char pattern[11], const std::string& name) {
+    char form[11];
+    fcb_form(name, form);
+    for (int i = 0; i < 11; ++i)
+        if (pattern[i] != '?' && pattern[i] != form[i])
+            return false;
+    return true;
+}
+
+Search* search_of(const FindData* area) {
+    uint32_t magic, id;
+    std::memcpy(&magic, area->reserved, 4);
+    std::memcpy(&id, area->reserved + 4, 4);
+    if (magic != SEARCH_MAGIC)
+        return nullptr;
+    for (Search& s : searches)
+        if (s.id == id)
+            return &s;
+    return nullptr;
+}
+
+bool entry_wanted(uint8_t entry_attributes, uint8_t mask) {
+    const uint8_t special = entry_attributes & (DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM | DOS_ATTR_DIRECTORY);
+    return (special & ~mask) == 0;
+}
+
+void fill_area(FindData* area, const Search& s, uint8_t attributes, const struct stat& st, const std::string& name) {
+    std::memcpy(area->reserved, &SEARCH_MAGIC, 4);
+    std::memcpy(area->reserved + 4, &s.id, 4);
+    area->attribute = attributes;
+    uint16_t date, time;
+    dos_date_time_of(st.st_mtime, date, time);
+    area->date = date;
+    area->time = time;
+    const uint64_t size = S_ISDIR(st.st_mode) ? 0 : uint64_t(st.st_size);
+    area->size = size > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(size);
+    std::memset(area->name, 0, sizeof area->name);
+    std::memcpy(area->name, name.data(), std::min(name.size(), sizeof area->name - 1));
+}
+
+DosError search_step(Search& s) {
+    FindData* area = transfer_area;
+    frontend().note_activity();
+    while (true) {
+        if (s.next < 2) {
+            const size_t which = s.next++;
+            if (s.root || !(s.attributes & DOS_ATTR_DIRECTORY))
+                continue;
+            const std::string name = which == 0 ? "." : "..";
+            if (!fcb_match(s.pattern, name))
+                continue;
+            struct stat st {};
+            if (stat(s.host_directory.c_str(), &st) != 0)
+                continue;
+            fill_area(area, s, DOS_ATTR_DIRECTORY, st, name);
+            return DOS_OK;
+        }
+        const size_t index = s.next++ - 2;
+        if (index >= s.view.size())
+            return DOS_ERR_NO_MORE_FILES;
+        const ShortName& entry = s.view[index];
+        if (!fcb_match(s.pattern, entry.dos))
+            continue;
+        const std::string host_path = host_join(s.host_directory, entry.host);
+        struct stat st {};
+        if (stat(host_path.c_str(), &st) != 0 && lstat(host_path.c_str(), &st) != 0)
+            continue;
+        const uint8_t attributes = attributes_of(host_path, entry.host, st);
+        if (!entry_wanted(attributes, s.attributes))
+            continue;
+        fill_area(area, s, attributes, st, entry.dos);
+        return DOS_OK;
+    }
+}
+
+// ---- handles ----
+
+OpenFile* open_file(uint16_t handle) {
+    if (handle < FIRST_FILE_HANDLE || handle >= FIRST_FILE_HANDLE + DOS_HANDLE_LIMIT)
+        return nullptr;
+    OpenFile& f = handles[handle - FIRST_FILE_HANDLE];
+    return f.fd >= 0 ? &f : nullptr;
+}
+
+DosError take_handle(int fd, int drive, uint16_t& handle) {
+    for (int i = 0; i < DOS_HANDLE_LIMIT; ++i)
+        if (handles[i].fd < 0) {
+            handles[i] = {fd, drive};
+            handle = uint16_t(FIRST_FILE_HANDLE + i);
+            return DOS_OK;
+        }
+    ::close(fd);
+    return DOS_ERR_TOO_MANY_OPEN_FILES;
+}
+
+bool is_current_directory_of_a_drive(const std::string& host_path) {
+    for (auto& [drive, dos_directory] : current_directories) {
+        Resolved r;
+        const std::string path = std::string(1, char('A' + drive)) + ":\\" + dos_directory;
+        if (resolve(path.c_str(), false, r) == DOS_OK && r.host_directory == host_path)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// ---- drives and directories ----
+
+int dos_get_current_drive() { return current_drive; }
+
+int dos_select_drive(int drive) {
+    if (drive_mapping(drive))
+        current_drive = drive;
+    int last = 4;
+    for (const DriveMapping& m : drive_map())
+        last = std::max(last, m.drive);
+    return last + 1;
+}
+
+DosError dos_get_current_directory(int drive, char directory[64]) {
+    const int d = drive == 0 ? current_drive : drive - 1;
+    if (!drive_mapping(d))
+        return DOS_ERR_INVALID_DRIVE;
+    const std::string& path = current_directories[d];
+    if (path.size() >= 64)
+        return DOS_ERR_PATH_NOT_FOUND;
+    std::memcpy(directory, path.c_str(), path.size() + 1);
+    return DOS_OK;
+}
+
+DosError dos_change_directory(const char* path) {
+    Resolved r;
+    const DosError e = resolve(path, false, r);
+    if (e != DOS_OK)
+        return e;
+    const std::string joined = join_dos(r.dos_directory);
+    if (joined.size() > 63)
+        return DOS_ERR_PATH_NOT_FOUND;
+    current_directories[r.drive] = joined;
+    return DOS_OK;
+}
+
+// ---- searches ----
+
+void dos_set_transfer_area(FindData* area) { transfer_area = area ? area : &default_transfer_area; }
+FindData* dos_get_transfer_area() { return transfer_area; }
+
+DosError dos_find_first(const char* pattern, uint8_t attributes) {
+    Resolved r;
+    const DosError e = resolve(pattern, true, r);
+    if (e != DOS_OK)
+        return e;
+    if (attributes == DOS_ATTR_VOLUME)
+        return DOS_ERR_NO_MORE_FILES;   // host directories have no volume label
+    Search s;
+    s.id = next_search_id++;
+    s.host_directory = r.host_directory;
+    s.root = r.dos_directory.empty();
+    s.view = build_short_names(list_host_directory(r.host_directory));
+    fcb_form(r.last.empty() ? "*.*" : r.last, s.pattern);
+    s.attributes = attributes;
+    if (searches.size() >= SEARCH_LIMIT)
+        searches.erase(searches.begin());
+    searches.push_back(std::move(s));
+    const DosError result = search_step(searches.back());
+    return result == DOS_ERR_NO_MORE_FILES ? DOS_ERR_FILE_NOT_FOUND : result;
+}
+
+DosError dos_find_next() {
+    Search* s = search_of(transfer_area);
+    if (!s)
+        return DOS_ERR_NO_MORE_FILES;
+    return search_step(*s);
+}
+
+// ---- handles ----
+
+DosError dos_open(const char* path, uint8_t mode, uint16_t& handle) {
+    Resolved r;
+    const DosError e = resolve_existing(path, r);
+    if (e != DOS_OK)
+        return e;
+    const int access = (mode & 3) == DOS_OPEN_WRITE ? O_WRONLY : (mode & 3) == DOS_OPEN_READ_WRITE ? O_RDWR : O_RDONLY;
+    struct stat st {};
+    if (stat(r.host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return DOS_ERR_ACCESS_DENIED;
+    const int fd = ::open(r.host_path.c_str(), access | O_CLOEXEC);
+    if (fd < 0)
+        return error_of(errno, r.drive, access != O_RDONLY);
+    frontend().note_activity();
+    return take_handle(fd, r.drive, handle);
+}
+
+DosError dos_create(const char* path, uint8_t attributes, uint16_t& handle) {
+    Resolved r;
+    DosError e = resolve(path, true, r);
+    if (e != DOS_OK)
+        return e;
+    std::string host_path = r.host_path;
+    if (!r.exists) {
+        std::string host_name;
+        if (!host_name_for_new(r.last, host_name) || !is_valid_short_name(r.last))
+            return DOS_ERR_PATH_NOT_FOUND;
+        host_path = host_join(r.host_directory, host_name);
+    } else {
+        struct stat st {};
+        if (stat(host_path.c_str(), &st) == 0) {
+            if (S_ISDIR(st.st_mode) || attributes_of(host_path, base_name(host_path), st) & DOS_ATTR_READ_ONLY)
+                return DOS_ERR_ACCESS_DENIED;
+        }
+    }
+    const int fd = ::open(host_path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return error_of(errno, r.drive, true);
+    if (attributes & (DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM))
+        store_attributes(host_path, uint8_t(attributes | DOS_ATTR_ARCHIVE));
+    if (attributes & DOS_ATTR_READ_ONLY) {
+        struct stat st {};
+        if (fstat(fd, &st) == 0)
+            fchmod(fd, mode_for_read_only(st.st_mode, true) & 07777);
+    }
+    frontend().note_activity();
+    return take_handle(fd, r.drive, handle);
+}
+
+DosError dos_read(uint16_t handle, void* buffer, uint16_t count, uint16_t& done) {
+    done = 0;
+    OpenFile* f = open_file(handle);
+    if (!f)
+        return DOS_ERR_INVALID_HANDLE;
+    frontend().note_activity();
+    ssize_t n;
+    do
+        n = injected_failure() ? -1 : ::read(f->fd, buffer, count);
+    while (n < 0 && errno == EINTR);
+    if (n < 0)
+        return errno == EBADF ? DOS_ERR_ACCESS_DENIED : error_of(errno, f->drive, false);
+    done = uint16_t(n);
+    return DOS_OK;
+}
+
+DosError dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t& done) {
+    done = 0;
+    OpenFile* f = open_file(handle);
+    if (!f)
+        return DOS_ERR_INVALID_HANDLE;
+    frontend().note_activity();
+    const off_t position = lseek(f->fd, 0, SEEK_CUR);
+    if (count == 0)   // a write of nothing sets the file's end here
+        return ftruncate(f->fd, position) == 0 ? DOS_OK : error_of(errno, f->drive, true);
+    if (position < 0 || uint64_t(position) + count > 0xFFFFFFFFu)
+        return DOS_ERR_ACCESS_DENIED;
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
+    while (done < count) {
+        const ssize_t n = injected_failure() ? -1 : ::write(f->fd, bytes + done, count - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == ENOSPC)
+            return DOS_OK;   // a full disk shows as a short write
+        if (n < 0)
+            return error_of(errno, f->drive, true);
+        done = uint16_t(done + n);
+    }
+    return DOS_OK;
+}
+
+DosError dos_seek(uint16_t handle, uint8_t whence, int32_t offset, uint32_t& position) {
+    OpenFile* f = open_file(handle);
+    if (!f)
+        return DOS_ERR_INVALID_HANDLE;
+    if (whence > 2)
+        return DOS_ERR_INVALID_FUNCTION;
+    const int host_whence = whence == 0 ? SEEK_SET : whence == 1 ? SEEK_CUR : SEEK_END;
+    const off_t result = whence == 0 ? lseek(f->fd, off_t(uint32_t(offset)), SEEK_SET) : lseek(f->fd, offset, host_whence);
+    if (result < 0)
+        return DOS_ERR_INVALID_FUNCTION;
+    position = result > 0xFFFFFFFF ? 0xFFFFFFFFu : uint32_t(result);
+    return DOS_OK;
+}
+
+DosError dos_close(uint16_t handle) {
+    OpenFile* f = open_file(handle);
+    if (!f)
+        return DOS_ERR_INVALID_HANDLE;
+    const int result = ::close(f->fd);
+    const int drive = f->drive;
+    *f = OpenFile{};
+    return result == 0 || errno == EINTR ? DOS_OK : error_of(errno, drive, true);
+}
+
+DosError dos_get_file_time(uint16_t handle, uint16_t& date, uint16_t& time) {
+    OpenFile* f = open_file(handle);
+    if (!f)
+        return DOS_ERR_INVALID_HANDLE;
+    struct stat st {};
+    if (fstat(f->fd, &st) != 0)
+        return error_of(errno, f->drive, false);
+    dos_date_time_of(st.st_mtime, date, time);
+    return DOS_OK;
+}
+
+DosError dos_set_file_time(uint16_t handle, uint16_t date, uint16_t time) {
+    OpenFile* f = open_file(handle);
+    if (!f)
+        return DOS_ERR_INVALID_HANDLE;
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = host_time_of(date, time);
+    times[1].tv_nsec = 0;
+    return futimens(f->fd, times) == 0 ? DOS_OK : error_of(errno, f->drive, true);
+}
+
+// ---- names ----
+
+DosError dos_get_attributes(const char* path, uint16_t& attributes) {
+    Resolved r;
+    const DosError e = resolve_existing(path, r);
+    if (e != DOS_OK)
+        return e;
+    struct stat st {};
+    if (stat(r.host_path.c_str(), &st) != 0)
+        return error_of(errno, r.drive, false);
+    attributes = attributes_of(r.host_path, base_name(r.host_path), st);
+    return DOS_OK;
+}
+
+DosError dos_set_attributes(const char* path, uint16_t attributes) {
+    Resolved r;
+    const DosError e = resolve_existing(path, r);
+    if (e != DOS_OK)
+        return e;
+    struct stat st {};
+    if (stat(r.host_path.c_str(), &st) != 0)
+        return error_of(errno, r.drive, false);
+    if (attributes & (DOS_ATTR_VOLUME | DOS_ATTR_DIRECTORY) && !S_ISDIR(st.st_mode))
+        return DOS_ERR_ACCESS_DENIED;
+    if (!S_ISDIR(st.st_mode)) {
+        const mode_t mode = mode_for_read_only(st.st_mode, attributes & DOS_ATTR_READ_ONLY);
+        if ((mode & 07777) != (st.st_mode & 07777) && chmod(r.host_path.c_str(), mode & 07777) != 0)
+            return error_of(errno, r.drive, true);
+    }
+    store_attributes(r.host_path, uint8_t(attributes));
+    return DOS_OK;
+}
+
+DosError dos_delete(const char* path) {
+    Resolved r;
+    const DosError e = resolve_existing(path, r);
+    if (e != DOS_OK)
+        return e;
+    struct stat st {};
+    if (lstat(r.host_path.c_str(), &st) != 0)
+        return error_of(errno, r.drive, false);
+    if (S_ISDIR(st.st_mode))
+        return DOS_ERR_ACCESS_DENIED;
+    if (!S_ISLNK(st.st_mode) && attributes_of(r.host_path, base_name(r.host_path), st) & DOS_ATTR_READ_ONLY)
+        return DOS_ERR_ACCESS_DENIED;
+    return unlink(r.host_path.c_str()) == 0 ? DOS_OK : error_of(errno, r.drive, true);
+}
+
+DosError dos_rename(const char* old_path, const char* new_path) {
+    Resolved from, to;
+    DosError e = resolve_existing(old_path, from);
+    if (e != DOS_OK)
+        return e;
+    e = resolve(new_path, true, to);
+    if (e != DOS_OK)
+        return e;
+    if (to.drive != from.drive)
+        return DOS_ERR_NOT_SAME_DEVICE;
+    if (to.exists)
+        return DOS_ERR_ACCESS_DENIED;
+    std::string host_name;
+    if (!host_name_for_new(to.last, host_name) || !is_valid_short_name(to.last))
+        return DOS_ERR_PATH_NOT_FOUND;
+    const std::string target = host_join(to.host_directory, host_name);
+    struct stat st {};
+    if (lstat(target.c_str(), &st) == 0)
+        return DOS_ERR_ACCESS_DENIED;   // a host name the 8.3 view shows under another name
+    return ::rename(from.host_path.c_str(), target.c_str()) == 0 ? DOS_OK : error_of(errno, from.drive, true);
+}
+
+DosError dos_make_directory(const char* path) {
+    Resolved r;
+    const DosError e = resolve(path, true, r);
+    if (e != DOS_OK)
+        return e;
+    if (r.exists)
+        return DOS_ERR_ACCESS_DENIED;
+    std::string host_name;
+    if (!host_name_for_new(r.last, host_name) || !is_valid_short_name(r.last))
+        return DOS_ERR_PATH_NOT_FOUND;
+    if (join_dos(r.dos_directory).size() + 1 + r.last.size() > 63)
+        return DOS_ERR_PATH_NOT_FOUND;
+    return mkdir(host_join(r.host_directory, host_name).c_str(), 0777) == 0 ? DOS_OK : error_of(errno, r.drive, true);
+}
+
+DosError dos_remove_directory(const char* path) {
+    Resolved r;
+    const DosError e = resolve_existing(path, r);
+    if (e != DOS_OK)
+        return e;
+    struct stat st {};
+    if (stat(r.host_path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return DOS_ERR_PATH_NOT_FOUND;
+    if (is_current_directory_of_a_drive(r.host_path))
+        return DOS_ERR_CURRENT_DIRECTORY;
+    if (rmdir(r.host_path.c_str()) == 0)
+        return DOS_OK;
+    return errno == ENOTEMPTY || errno == EEXIST ? DOS_ERR_ACCESS_DENIED : error_of(errno, r.drive, true);
+}
+
+// ---- drives ----
+
+DosError dos_get_disk_free_space(int drive, DiskFreeSpace& space) {
+    const DriveMapping* m = drive_mapping(drive == 0 ? current_drive : drive - 1);
+    if (!m)
+        return DOS_ERR_INVALID_DRIVE;
+    struct statvfs s {};
+    if (statvfs(m->root.c_str(), &s) != 0)
+        return error_of(errno, m->drive, false);
+    const unsigned long cluster = s.f_frsize ? s.f_frsize : s.f_bsize;
+    space.bytes_per_sector = cluster >= 512 && cluster % 512 == 0 ? 512 : uint16_t(std::min(cluster, 0xFFFFul));
+    space.sectors_per_cluster = uint16_t(std::min(cluster / space.bytes_per_sector, 0xFFFFul));
+    space.total_clusters = uint32_t(std::min<uint64_t>(s.f_blocks, 0xFFFFFFFFu));
+    space.free_clusters = uint32_t(std::min<uint64_t>(s.f_bavail, 0xFFFFFFFFu));
+    return DOS_OK;
+}
+
+DosError dos_ioctl_is_remote(int drive, uint16_t& dx) {
+    const DriveMapping* m = drive_mapping(drive == 0 ? current_drive : drive - 1);
+    if (!m)
+        return DOS_ERR_INVALID_DRIVE;
+    constexpr long NFS = 0x6969, SMB = 0x517B, CIFS = 0xFF534D42, SMB2 = 0xFE534D42, FUSE = 0x65735546;
+    struct statfs s {};
+    dx = 0;
+    if (statfs(m->root.c_str(), &s) == 0) {
+        const long type = long(s.f_type);
+        if (type == NFS || type == SMB || type == CIFS || type == SMB2 || type == FUSE)
+            dx = 0x1000;
+    }
+    return DOS_OK;
+}
+
+DosError dos_ioctl_is_removable(int drive, uint16_t& ax) {
+    if (!drive_mapping(drive == 0 ? current_drive : drive - 1))
+        return DOS_ERR_INVALID_DRIVE;
+    ax = 1;
+    return DOS_OK;
+}
+
+void dos_disk_reset() { sync(); }
+
+// ---- memory ----
+
+DosError dos_allocate_memory(uint16_t paragraphs, void*& block, uint16_t& largest) {
+    const uint32_t free_paragraphs = memory_limit > memory_used ? memory_limit - memory_used : 0;
+    largest = uint16_t(std::min<uint32_t>(free_paragraphs, 0xFFFF));
+    if (paragraphs == 0 || paragraphs > free_paragraphs)
+        return DOS_ERR_INSUFFICIENT_MEMORY;
+    block = std::calloc(paragraphs, 16);
+    if (!block)
+        return DOS_ERR_INSUFFICIENT_MEMORY;
+    memory_blocks[block] = paragraphs;
+    memory_used += paragraphs;
+    return DOS_OK;
+}
+
+DosError dos_free_memory(void* block) {
+    const auto it = memory_blocks.find(block);
+    if (it == memory_blocks.end())
+        return DOS_ERR_INVALID_BLOCK;
+    memory_used -= it->second;
+    memory_blocks.erase(it);
+    std::free(block);
+    return DOS_OK;
+}
+
+void set_dos_memory_limit(uint32_t paragraphs) { memory_limit = paragraphs; }
+
+// ---- critical errors ----
+
+CriticalErrorHandler dos_get_critical_error_vector() { return critical_handler; }
+void dos_set_critical_error_vector(CriticalErrorHandler handler) {
+    critical_handler = handler ? handler : default_critical_handler;
+}
+
+void dos_start_in_host_directory(const std::string& host_directory) {
+    int drive = 0;
+    std::string relative;
+    if (!drive_for_host_path(host_directory, drive, relative)) {
+        if (!drive_map().empty())
+            current_drive = drive_map().front().drive;
+        return;
+    }
+    current_drive = drive;
+    std::string host = drive_mapping(drive)->root;
+    std::vector<std::string> dos_directory;
+    size_t start = 0;
+    while (start < relative.size()) {
+        size_t slash = relative.find('/', start);
+        if (slash == std::string::npos)
+            slash = relative.size();
+        const std::string component = relative.substr(start, slash - start);
+        start = slash + 1;
+        const std::vector<ShortName> view = build_short_names(list_host_directory(host));
+        const auto it = std::find_if(view.begin(), view.end(), [&](const ShortName& n) { return n.host == component; });
+        if (it == view.end() || join_dos(dos_directory).size() + 1 + it->dos.size() > 63)
+            break;   // deeper than a DOS path can say: start as deep as it can
+        dos_directory.push_back(it->dos);
+        host = host_join(host, component);
+    }
+    current_directories[drive] = join_dos(dos_directory);
+}
+
+void inject_host_io_failure(int error, int after_calls) {
+    injected_error = error;
+    injected_countdown = after_calls;
+}
+
+void reset_files() {
+    for (OpenFile& f : handles)
+        if (f.fd >= 0) {
+            ::close(f.fd);
+            f = OpenFile{};
+        }
+    searches.clear();
+    current_drive = drive_map().empty() ? 0 : drive_map().front().drive;
+    current_directories.clear();
+    transfer_area = &default_transfer_area;
+    critical_handler = default_critical_handler;
+    memory_limit = DEFAULT_MEMORY_PARAGRAPHS;
+    injected_countdown = 0;
+}

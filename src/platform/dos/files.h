@@ -1,0 +1,135 @@
+// MS-DOS file, directory and drive services (INT 21h) at function level, over the drive map:
+// host directories seen through the 8.3 view. Every call answers DOS_OK or an MS-DOS error
+// number. Paths are Shift-JIS DOS paths ("A:\DIR\FILE.TXT", "FILE.TXT", "..\X").
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+using DosError = uint16_t;
+constexpr DosError DOS_OK = 0;
+constexpr DosError DOS_ERR_INVALID_FUNCTION = 1;
+constexpr DosError DOS_ERR_FILE_NOT_FOUND = 2;
+constexpr DosError DOS_ERR_PATH_NOT_FOUND = 3;
+constexpr DosError DOS_ERR_TOO_MANY_OPEN_FILES = 4;
+constexpr DosError DOS_ERR_ACCESS_DENIED = 5;
+constexpr DosError DOS_ERR_INVALID_HANDLE = 6;
+constexpr DosError DOS_ERR_INSUFFICIENT_MEMORY = 8;
+constexpr DosError DOS_ERR_INVALID_BLOCK = 9;
+constexpr DosError DOS_ERR_INVALID_DRIVE = 15;
+constexpr DosError DOS_ERR_CURRENT_DIRECTORY = 16;
+constexpr DosError DOS_ERR_NOT_SAME_DEVICE = 17;
+constexpr DosError DOS_ERR_NO_MORE_FILES = 18;
+constexpr DosError DOS_ERR_FILE_EXISTS = 80;
+
+constexpr size_t DOS_PATH_MAX = 128;   // longest path a call accepts, NUL included
+
+// ---- drives and directories ----
+// Function 19h: the current drive, 0 = A.
+int dos_get_current_drive();
+// Function 0Eh: selects drive `drive` (0 = A) when it exists; returns the number of drive
+// letters (at least 5, as MS-DOS reports LASTDRIVE).
+int dos_select_drive(int drive);
+// Function 47h: the current directory of `drive` (0 = default, 1 = A) without drive and
+// leading backslash, at most 64 bytes with the NUL.
+DosError dos_get_current_directory(int drive, char directory[64]);
+// Function 3Bh.
+DosError dos_change_directory(const char* path);
+
+// ---- directory search ----
+// The disk transfer area of a search: 43 bytes.
+//   OFFSET SIZE MEANING
+//   0      21   search state, private to the services
+//   21     1    attribute
+//   22     2    time (packed)
+//   24     2    date (packed)
+//   26     4    size
+//   30     13   name "NAME.EXT" and NUL
+struct __attribute__((packed)) FindData {
+    uint8_t reserved[21];
+    uint8_t attribute;
+    uint16_t time;
+    uint16_t date;
+    uint32_t size;
+    char name[13];
+};
+static_assert(sizeof(FindData) == 43);
+
+// Functions 1Ah and 2Fh: the transfer area that find first and find next fill.
+void dos_set_transfer_area(FindData* area);
+FindData* dos_get_transfer_area();
+// Function 4Eh: the first entry matching `pattern` ("DIR\*.TXT") with the attribute mask
+// (hidden, system and directory entries only when asked; the volume label alone with 08h).
+DosError dos_find_first(const char* pattern, uint8_t attributes);
+// Function 4Fh: the next entry of the search held in the transfer area.
+DosError dos_find_next();
+
+// ---- handles ----
+constexpr uint8_t DOS_OPEN_READ = 0;
+constexpr uint8_t DOS_OPEN_WRITE = 1;
+constexpr uint8_t DOS_OPEN_READ_WRITE = 2;
+constexpr int DOS_HANDLE_LIMIT = 40;   // open at once, besides the five standard handles
+
+DosError dos_open(const char* path, uint8_t mode, uint16_t& handle);        // 3Dh
+DosError dos_create(const char* path, uint8_t attributes, uint16_t& handle); // 3Ch
+DosError dos_read(uint16_t handle, void* buffer, uint16_t count, uint16_t& done);   // 3Fh
+DosError dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t& done);  // 40h
+// Function 42h: whence 0 start, 1 current, 2 end.
+DosError dos_seek(uint16_t handle, uint8_t whence, int32_t offset, uint32_t& position);
+DosError dos_close(uint16_t handle);  // 3Eh
+// Function 57h.
+DosError dos_get_file_time(uint16_t handle, uint16_t& date, uint16_t& time);
+DosError dos_set_file_time(uint16_t handle, uint16_t date, uint16_t time);
+
+// ---- names ----
+DosError dos_get_attributes(const char* path, uint16_t& attributes);  // 4300h
+DosError dos_set_attributes(const char* path, uint16_t attributes);   // 4301h
+DosError dos_delete(const char* path);                                 // 41h
+DosError dos_rename(const char* old_path, const char* new_path);       // 56h
+DosError dos_make_directory(const char* path);                         // 39h
+DosError dos_remove_directory(const char* path);                       // 3Ah
+
+// ---- drives ----
+// The host form of function 36h: 32-bit cluster counts, the file system's block size as
+// the cluster (bytes_per_sector x sectors_per_cluster).
+struct DiskFreeSpace {
+    uint16_t sectors_per_cluster;
+    uint16_t bytes_per_sector;
+    uint32_t free_clusters;
+    uint32_t total_clusters;
+};
+DosError dos_get_disk_free_space(int drive, DiskFreeSpace& space);   // drive 0 = default
+// Function 4409h: DX bit 12 set for a remote drive. Fails with 15 for a drive that does not exist.
+DosError dos_ioctl_is_remote(int drive, uint16_t& dx);
+// Function 4408h: AX 0 removable, 1 fixed.
+DosError dos_ioctl_is_removable(int drive, uint16_t& ax);
+// Function 0Dh.
+void dos_disk_reset();
+
+// ---- memory ----
+// Functions 48h and 49h. `block` receives memory of paragraphs x 16 bytes; on error 8,
+// `largest` holds the largest block that could be had.
+DosError dos_allocate_memory(uint16_t paragraphs, void*& block, uint16_t& largest);
+DosError dos_free_memory(void* block);
+// The paragraphs all blocks together may hold (a host setting; tests lower it).
+void set_dos_memory_limit(uint32_t paragraphs);
+
+// ---- critical errors ----
+// Interrupt 24h: called with the device-level error code 0-12 (0 write protect, 2 drive not
+// ready, 10 write fault, 11 read fault, 12 general failure) and the drive (0 = A); returns
+// the action: 0 ignore, 3 fail. The call that met the error then fails with its MS-DOS error.
+using CriticalErrorHandler = uint8_t (*)(uint8_t error_code, uint8_t drive);
+CriticalErrorHandler dos_get_critical_error_vector();
+void dos_set_critical_error_vector(CriticalErrorHandler handler);
+
+// Makes the drive and DOS directory that show the host directory `host_directory` (an
+// absolute path) current; the first drive's root when no drive holds it.
+void dos_start_in_host_directory(const std::string& host_directory);
+
+// Fault injection for tests: the `after_calls`-th host read or write from now (1 = the next
+// one) fails with `error` (an errno value such as EIO or ENOSPC). 0 turns it off.
+void inject_host_io_failure(int error, int after_calls);
+
+// Back to power-on state: all handles closed, searches forgotten, drive A current.
+void reset_files();

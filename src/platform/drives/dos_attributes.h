@@ -1,0 +1,35 @@
+// MS-DOS attributes and time stamps of host files.
+//   read-only: a file without its owner write bit; hidden: a dot-file or the stored bit;
+//   system, archive and hidden are stored in the user.DOSATTRIB extended attribute as
+//   "0x%x" and a NUL (forms without the NUL and Samba's binary blobs are read too); a file
+//   without a stored value has archive on.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <sys/types.h>
+
+constexpr uint8_t DOS_ATTR_READ_ONLY = 0x01;
+constexpr uint8_t DOS_ATTR_HIDDEN = 0x02;
+constexpr uint8_t DOS_ATTR_SYSTEM = 0x04;
+constexpr uint8_t DOS_ATTR_VOLUME = 0x08;
+constexpr uint8_t DOS_ATTR_DIRECTORY = 0x10;
+constexpr uint8_t DOS_ATTR_ARCHIVE = 0x20;
+
+// Parses a user.DOSATTRIB value; false when it is none of the known forms.
+bool parse_dos_attrib_xattr(const std::string& value, uint8_t& attributes);
+// The value written: "0x%x" and a NUL.
+std::string format_dos_attrib_xattr(uint8_t attributes);
+
+// The attribute byte of a host entry: its mode, its host name, and the stored bits (or
+// `has_stored` false when there is no extended attribute).
+uint8_t dos_attributes_of(mode_t mode, const std::string& host_name, bool has_stored, uint8_t stored);
+// The mode to give a file when its read-only bit is set or cleared (directories: unchanged).
+mode_t mode_for_read_only(mode_t mode, bool read_only);
+
+// Packed DOS date and time of a host time (local time; seconds rounded down to even; times
+// before 1980-01-01 and after 2107-12-31 23:59:58 clamped).
+void dos_date_time_of(std::time_t t, uint16_t& date, uint16_t& time);
+// The host time of a packed DOS date and time (local time).
+std::time_t host_time_of(uint16_t date, uint16_t time);

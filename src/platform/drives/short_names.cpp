@@ -1,0 +1,308 @@
+// The 8.3 view of a host directory.
+//
+// Every host name is first spelled in Shift-JIS. A character counts only when it converts to
+// CP932 and back to the same UTF-8 bytes and its CP932 form is a character of the system
+// (ASCII, a half-width katakana, or a double-byte character with a lead byte of
+// is_shift_jis_lead_byte); anything else (emoji, U+301C WAVE DASH, which comes back as
+// U+FF5E, IBM extension kanji with lead bytes 0xFA-0xFC, invalid UTF-8 bytes) is
+// unrepresentable.
+//
+// A fully representable name that is valid 8.3 shows upper-cased. The others get an alias:
+//   - leading dots are dropped, so ".profile" is a name without an extension;
+//   - the base is what comes before the last dot, without its dots and blanks, cut to 6
+//     bytes (5 when the 6th is a lead byte); empty becomes "_";
+//   - the extension is what comes after the last dot, without blanks, cut to 3 bytes;
+//   - unrepresentable characters, control bytes and characters refused in 8.3 names
+//     ("*+,/:;<=>?[\]| and the like) become '_', ASCII letters are upper-cased;
+//   - "~N" is appended, N from 1 upwards, skipping names already taken; from N = 10 on the
+//     base is cut further so that it and "~N" stay within 8 bytes.
+// Plain names are given out first, in sorted order, so a plain name is never taken by an
+// alias; the aliases follow in sorted order.
+#include "platform/drives/short_names.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/text_encoding.h"
+
+namespace {
+
+constexpr size_t MAX_BASE = 8;
+constexpr size_t MAX_EXTENSION = 3;
+constexpr size_t ALIAS_BASE = 6;
+constexpr unsigned MAX_ALIAS_NUMBER = 9999999;   // "~9999999" alone fills the 8 bytes
+
+bool is_trail_byte(uint8_t byte) {
+    return byte >= 0x40 && byte <= 0xFC && byte != 0x7F;
+}
+
+bool is_half_width_katakana(uint8_t byte) {
+    return byte >= 0xA1 && byte <= 0xDF;
+}
+
+// Bytes of the Shift-JIS character at `i`: 2 for a lead byte followed by a trail byte.
+size_t char_length_at(const std::string& s, size_t i) {
+    if (is_shift_jis_lead_byte(uint8_t(s[i])) && i + 1 < s.size() && is_trail_byte(uint8_t(s[i + 1])))
+        return 2;
+    return 1;
+}
+
+// A single byte MS-DOS does not take in a file name ('.' and ' ' are handled apart).
+bool is_refused_byte(uint8_t byte) {
+    if (byte < 0x20 || byte == 0x7F)
+        return true;
+    if (byte >= 0x80)
+        return !is_half_width_katakana(byte);   // 0x80, 0xA0, 0xE0-0xFF alone are no character
+    return std::strchr("\"*+,/:;<=>?[\\]|", byte) != nullptr;
+}
+
+std::string with_ascii_case(std::string s, bool upper) {
+    for (size_t i = 0; i < s.size();) {
+        const size_t length = char_length_at(s, i);
+        if (length == 1) {
+            char& c = s[i];
+            if (upper && c >= 'a' && c <= 'z')
+                c = char(c - 'a' + 'A');
+            else if (!upper && c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+        }
+        i += length;
+    }
+    return s;
+}
+
+// The longest head of `s` within `max` bytes that does not split a double-byte character.
+std::string cut(const std::string& s, size_t max) {
+    size_t end = 0;
+    while (end < s.size()) {
+        const size_t length = char_length_at(s, end);
+        if (end + length > max)
+            break;
+        end += length;
+    }
+    return s.substr(0, end);
+}
+
+// Length of the well-formed UTF-8 sequence at `i`, or 0.
+size_t utf8_length_at(const std::string& s, size_t i) {
+    const uint8_t first = uint8_t(s[i]);
+    size_t length;
+    uint32_t code;
+    if (first < 0x80)
+        return 1;
+    if (first >= 0xC2 && first <= 0xDF) {
+        length = 2;
+        code = first & 0x1Fu;
+    } else if ((first & 0xF0) == 0xE0) {
+        length = 3;
+        code = first & 0x0Fu;
+    } else if (first >= 0xF0 && first <= 0xF4) {
+        length = 4;
+        code = first & 0x07u;
+    } else {
+        return 0;
+    }
+    if (i + length > s.size())
+        return 0;
+    for (size_t k = 1; k < length; ++k) {
+        const uint8_t next = uint8_t(s[i + k]);
+        if ((next & 0xC0) != 0x80)
+            return 0;
+        code = code << 6 | (next & 0x3Fu);
+    }
+    if (length == 3 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF)))
+        return 0;
+    if (length == 4 && (code < 0x10000 || code > 0x10FFFF))
+        return 0;
+    return length;
+}
+
+// True when every byte of `shift_jis` belongs to a character the system knows.
+bool is_system_text(const std::string& shift_jis) {
+    for (size_t i = 0; i < shift_jis.size();) {
+        const uint8_t byte = uint8_t(shift_jis[i]);
+        const size_t length = char_length_at(shift_jis, i);
+        if (length == 1 && byte >= 0x80 && !is_half_width_katakana(byte))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+bool round_trips(const std::string& utf8, std::string& shift_jis) {
+    std::string back;
+    return utf8_to_shift_jis(utf8, shift_jis) && is_system_text(shift_jis) &&
+           shift_jis_to_utf8(shift_jis, back) && back == utf8;
+}
+
+struct Spelling {
+    std::string shift_jis;   // unrepresentable characters as '_'
+    bool exact;              // nothing was replaced
+};
+
+Spelling spelling_of(const std::string& host) {
+    Spelling spelling{host, true};
+    if (std::all_of(host.begin(), host.end(), [](char c) { return uint8_t(c) < 0x80; }))
+        return spelling;   // ASCII is the same in CP932
+    if (round_trips(host, spelling.shift_jis))
+        return spelling;
+
+    // One character at a time, so that one bad character costs only itself.
+    spelling.shift_jis.clear();
+    spelling.exact = false;
+    for (size_t i = 0; i < host.size();) {
+        const size_t length = utf8_length_at(host, i);
+        if (length == 0) {
+            spelling.shift_jis += '_';
+            ++i;
+            continue;
+        }
+        std::string converted;
+        if (round_trips(host.substr(i, length), converted))
+            spelling.shift_jis += converted;
+        else
+            spelling.shift_jis += '_';
+        i += length;
+    }
+    return spelling;
+}
+
+// `s` with refused characters as '_', blanks dropped and, with `drop_dots`, dots dropped.
+std::string alias_part(const std::string& s, bool drop_dots) {
+    std::string part;
+    for (size_t i = 0; i < s.size();) {
+        const size_t length = char_length_at(s, i);
+        const uint8_t byte = uint8_t(s[i]);
+        if (length == 2)
+            part.append(s, i, 2);
+        else if (byte != ' ' && !(byte == '.' && drop_dots))
+            part += is_refused_byte(byte) ? '_' : char(byte);
+        i += length;
+    }
+    return part;
+}
+
+struct AliasParts {
+    std::string base;        // at most 6 bytes, never empty
+    std::string extension;   // at most 3 bytes, maybe empty
+};
+
+AliasParts alias_parts(const std::string& shift_jis) {
+    // A '.' is never a trail byte, so a byte search finds the real dots.
+    const size_t start = std::min(shift_jis.find_first_not_of('.'), shift_jis.size());
+    const size_t dot = shift_jis.rfind('.');
+    AliasParts parts;
+    if (dot == std::string::npos || dot < start) {
+        parts.base = alias_part(shift_jis.substr(start), true);
+    } else {
+        parts.base = alias_part(shift_jis.substr(start, dot - start), true);
+        parts.extension = cut(with_ascii_case(alias_part(shift_jis.substr(dot + 1), false), true), MAX_EXTENSION);
+    }
+    parts.base = cut(with_ascii_case(parts.base, true), ALIAS_BASE);
+    if (parts.base.empty())
+        parts.base = "_";
+    return parts;
+}
+
+std::string alias_of(const AliasParts& parts, unsigned number) {
+    const std::string tail = "~" + std::to_string(number);
+    std::string alias = cut(parts.base, MAX_BASE - tail.size()) + tail;
+    if (!parts.extension.empty())
+        alias += "." + parts.extension;
+    return alias;
+}
+
+}  // namespace
+
+std::vector<ShortName> build_short_names(std::vector<std::string> host_names) {
+    std::sort(host_names.begin(), host_names.end());
+    host_names.erase(std::unique(host_names.begin(), host_names.end()), host_names.end());
+    std::erase_if(host_names, [](const std::string& name) { return name.empty() || name == "." || name == ".."; });
+
+    std::vector<ShortName> view(host_names.size());
+    std::vector<std::string> needs_alias(host_names.size());   // Shift-JIS spelling, or empty
+    std::unordered_set<std::string> taken;
+
+    for (size_t i = 0; i < host_names.size(); ++i) {
+        view[i].host = host_names[i];
+        const Spelling spelling = spelling_of(host_names[i]);
+        if (spelling.exact) {
+            std::string shown = with_ascii_case(spelling.shift_jis, true);
+            if (is_valid_short_name(shown) && taken.insert(shown).second) {
+                view[i].dos = std::move(shown);
+                continue;
+            }
+        }
+        needs_alias[i] = spelling.shift_jis;
+    }
+
+    // Next number to try for each base and extension; lower numbers are all taken.
+    std::unordered_map<std::string, unsigned> next_number;
+    for (size_t i = 0; i < host_names.size(); ++i) {
+        if (needs_alias[i].empty())
+            continue;
+        const AliasParts parts = alias_parts(needs_alias[i]);
+        unsigned& number = next_number.try_emplace(parts.base + "." + parts.extension, 1u).first->second;
+        for (; number <= MAX_ALIAS_NUMBER; ++number) {
+            std::string alias = alias_of(parts, number);
+            if (taken.insert(alias).second) {
+                view[i].dos = std::move(alias);
+                ++number;
+                break;
+            }
+        }
+        // Past MAX_ALIAS_NUMBER (millions of names on one base) the entry keeps no DOS name.
+    }
+    return view;
+}
+
+int find_short_name(const std::vector<ShortName>& view, const std::string& dos_name) {
+    if (dos_name.empty())
+        return -1;
+    for (size_t i = 0; i < view.size(); ++i)
+        if (view[i].dos == dos_name)
+            return int(i);
+    const std::string wanted = with_ascii_case(dos_name, true);
+    for (size_t i = 0; i < view.size(); ++i)
+        if (with_ascii_case(view[i].dos, true) == wanted)
+            return int(i);
+    return -1;
+}
+
+bool host_name_for_new(const std::string& dos_name, std::string& host_name) {
+    if (dos_name.empty() || dos_name == "." || dos_name == ".." ||
+        dos_name.find_first_of(std::string("/\0", 2)) != std::string::npos)
+        return false;
+    std::string utf8;
+    if (!shift_jis_to_utf8(with_ascii_case(dos_name, false), utf8))
+        return false;
+    host_name = std::move(utf8);
+    return true;
+}
+
+bool is_valid_short_name(const std::string& dos_name) {
+    size_t base = 0;
+    size_t extension = 0;
+    bool dot = false;
+    for (size_t i = 0; i < dos_name.size();) {
+        const size_t length = char_length_at(dos_name, i);
+        const uint8_t byte = uint8_t(dos_name[i]);
+        if (length == 1) {
+            if (byte == '.') {
+                if (dot || base == 0)
+                    return false;
+                dot = true;
+                i += 1;
+                continue;
+            }
+            if (byte == ' ' || is_refused_byte(byte))
+                return false;   // also a lead byte without its trail byte
+        }
+        (dot ? extension : base) += length;
+        i += length;
+    }
+    return base >= 1 && base <= MAX_BASE && (!dot || (extension >= 1 && extension <= MAX_EXTENSION));
+}

@@ -1,0 +1,289 @@
+// MS-DOS file services over a real temporary host directory.
+#include "platform/dos/files.h"
+#include "platform/drives/dos_attributes.h"
+#include "support/temp_drive.h"
+
+#include <cerrno>
+#include <gtest/gtest.h>
+#include <set>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+bool setxattr_supported(const std::string& path) {
+    return setxattr(path.c_str(), "user.quen-test", "1", 1, 0) == 0;
+}
+
+std::vector<std::string> find_all(const char* pattern, uint8_t attributes) {
+    FindData area;
+    dos_set_transfer_area(&area);
+    std::vector<std::string> names;
+    for (DosError e = dos_find_first(pattern, attributes); e == DOS_OK; e = dos_find_next())
+        names.push_back(area.name);
+    return names;
+}
+
+class DosFiles : public ::testing::Test {
+protected:
+    TempDrive drive;
+};
+
+TEST_F(DosFiles, FindFirstAndNextHonourTheAttributeMask) {
+    drive.write_file("plain.txt", "x");
+    drive.write_file(".hidden", "x");
+    drive.make_directory("sub");
+    drive.make_directory("sub/inner");
+    drive.write_file("sub/a.c", "x");
+    struct Case {
+        const char* pattern;
+        uint8_t mask;
+        std::set<std::string> names;
+    };
+    const Case cases[] = {
+        {"*.*", 0x00, {"PLAIN.TXT"}},
+        {"*.*", 0x02, {"PLAIN.TXT", "HIDDEN~1"}},
+        {"*.*", 0x10, {"PLAIN.TXT", "SUB"}},
+        {"*.*", 0x16, {"PLAIN.TXT", "SUB", "HIDDEN~1"}},
+        {"*.TXT", 0x16, {"PLAIN.TXT"}},
+        {"P?AIN.*", 0x00, {"PLAIN.TXT"}},
+        {"sub\\*.*", 0x10, {".", "..", "INNER", "A.C"}},
+        {"A:\\SUB\\*.C", 0x10, {"A.C"}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> found = find_all(c.pattern, c.mask);
+        EXPECT_EQ(std::set<std::string>(found.begin(), found.end()), c.names) << c.pattern << " mask " << int(c.mask);
+        EXPECT_EQ(found.size(), c.names.size()) << "no entry twice for " << c.pattern;
+    }
+    const std::vector<std::string> sub = find_all("SUB\\*.*", 0x10);
+    ASSERT_GE(sub.size(), 2u);
+    EXPECT_EQ(sub[0], ".");
+    EXPECT_EQ(sub[1], "..");
+}
+
+TEST_F(DosFiles, FindReportsSizeAttributeAndTime) {
+    drive.write_file("data.bin", std::string(1234, 'z'));
+    struct timeval times[2] = {{0, 0}, {0, 0}};
+    times[0].tv_sec = times[1].tv_sec = 767264461;   // 1994-04-25 09:01:01 UTC
+    utimes(drive.host("data.bin").c_str(), times);
+    FindData area;
+    dos_set_transfer_area(&area);
+    ASSERT_EQ(dos_find_first("DATA.BIN", 0), DOS_OK);
+    EXPECT_EQ(area.size, 1234u);
+    EXPECT_EQ(area.attribute, DOS_ATTR_ARCHIVE);
+    EXPECT_EQ(area.date, (14 << 9) | (4 << 5) | 25);
+    EXPECT_EQ(area.time, (9 << 11) | (1 << 5) | 0);   // seconds rounded down to even
+    EXPECT_EQ(dos_find_next(), DOS_ERR_NO_MORE_FILES);
+}
+
+TEST_F(DosFiles, ErrorNumbers) {
+    drive.make_directory("dir");
+    drive.write_file("dir/f.txt", "x");
+    uint16_t handle = 0;
+    uint16_t attributes = 0;
+    EXPECT_EQ(dos_open("NOSUCH.TXT", DOS_OPEN_READ, handle), DOS_ERR_FILE_NOT_FOUND);
+    EXPECT_EQ(dos_open("NODIR\\F.TXT", DOS_OPEN_READ, handle), DOS_ERR_PATH_NOT_FOUND);
+    EXPECT_EQ(dos_open("Q:\\F.TXT", DOS_OPEN_READ, handle), DOS_ERR_INVALID_DRIVE);
+    EXPECT_EQ(dos_get_attributes("DIR\\NONE", attributes), DOS_ERR_FILE_NOT_FOUND);
+    EXPECT_EQ(dos_change_directory("NODIR"), DOS_ERR_PATH_NOT_FOUND);
+    EXPECT_EQ(dos_make_directory("DIR"), DOS_ERR_ACCESS_DENIED);
+    EXPECT_EQ(dos_remove_directory("DIR"), DOS_ERR_ACCESS_DENIED);   // not empty
+    EXPECT_EQ(dos_find_first("*.XYZ", 0), DOS_ERR_FILE_NOT_FOUND);
+    FindData area;
+    dos_set_transfer_area(&area);
+    ASSERT_EQ(dos_find_first("DIR\\*.*", 0), DOS_OK);
+    EXPECT_EQ(dos_find_next(), DOS_ERR_NO_MORE_FILES);
+    EXPECT_EQ(dos_read(99, &area, 1, handle), DOS_ERR_INVALID_HANDLE);
+    ASSERT_EQ(dos_change_directory("DIR"), DOS_OK);
+    EXPECT_EQ(dos_change_directory("\\"), DOS_OK);
+    ASSERT_EQ(dos_change_directory("A:\\DIR"), DOS_OK);
+    ASSERT_EQ(dos_delete("F.TXT"), DOS_OK);
+    EXPECT_EQ(dos_remove_directory("A:\\DIR"), DOS_ERR_CURRENT_DIRECTORY);
+}
+
+TEST_F(DosFiles, AtLeastTwentyHandlesThenTooManyOpenFiles) {
+    drive.write_file("f", "x");
+    std::vector<uint16_t> handles;
+    uint16_t handle = 0;
+    DosError e;
+    while ((e = dos_open("F", DOS_OPEN_READ, handle)) == DOS_OK)
+        handles.push_back(handle);
+    EXPECT_EQ(e, DOS_ERR_TOO_MANY_OPEN_FILES);
+    EXPECT_GE(handles.size(), 20u);
+    EXPECT_EQ(std::set<uint16_t>(handles.begin(), handles.end()).size(), handles.size());
+    for (uint16_t h : handles)
+        EXPECT_EQ(dos_close(h), DOS_OK);
+    EXPECT_EQ(dos_close(handles[0]), DOS_ERR_INVALID_HANDLE);
+}
+
+TEST_F(DosFiles, CreateWriteReadSeekKeepsTheHostSpelling) {
+    drive.write_file("MixedCase.Txt", "old contents");
+    uint16_t handle = 0;
+    ASSERT_EQ(dos_create("MIXEDC~1.TXT", 0, handle), DOS_OK);
+    uint16_t done = 0;
+    ASSERT_EQ(dos_write(handle, "new", 3, done), DOS_OK);
+    EXPECT_EQ(done, 3);
+    ASSERT_EQ(dos_close(handle), DOS_OK);
+    EXPECT_EQ(drive.read_file("MixedCase.Txt"), "new");
+
+    ASSERT_EQ(dos_create("FRESH.DAT", 0, handle), DOS_OK);
+    ASSERT_EQ(dos_write(handle, "0123456789", 10, done), DOS_OK);
+    uint32_t position = 0;
+    ASSERT_EQ(dos_seek(handle, 0, 4, position), DOS_OK);
+    EXPECT_EQ(position, 4u);
+    ASSERT_EQ(dos_write(handle, "", 0, done), DOS_OK);   // truncates here
+    ASSERT_EQ(dos_seek(handle, 2, 0, position), DOS_OK);
+    EXPECT_EQ(position, 4u);
+    ASSERT_EQ(dos_seek(handle, 0, 1, position), DOS_OK);
+    char buffer[8] = {};
+    ASSERT_EQ(dos_read(handle, buffer, 8, done), DOS_OK);
+    EXPECT_EQ(std::string(buffer, done), "123");
+    ASSERT_EQ(dos_close(handle), DOS_OK);
+    EXPECT_TRUE(drive.exists("fresh.dat")) << "new names are created in lower case";
+}
+
+TEST_F(DosFiles, ReadOnlyFiles) {
+    drive.write_file("keep.txt", "data");
+    uint16_t attributes = 0;
+    ASSERT_EQ(dos_set_attributes("KEEP.TXT", DOS_ATTR_READ_ONLY | DOS_ATTR_ARCHIVE), DOS_OK);
+    struct stat st {};
+    stat(drive.host("keep.txt").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0222, 0u) << "read-only clears every write bit";
+    ASSERT_EQ(dos_get_attributes("KEEP.TXT", attributes), DOS_OK);
+    EXPECT_EQ(attributes, DOS_ATTR_READ_ONLY | DOS_ATTR_ARCHIVE);
+    uint16_t handle = 0;
+    EXPECT_EQ(dos_create("KEEP.TXT", 0, handle), DOS_ERR_ACCESS_DENIED);
+    EXPECT_EQ(dos_delete("KEEP.TXT"), DOS_ERR_ACCESS_DENIED);
+    EXPECT_EQ(drive.read_file("keep.txt"), "data");
+    ASSERT_EQ(dos_set_attributes("KEEP.TXT", DOS_ATTR_ARCHIVE), DOS_OK);
+    stat(drive.host("keep.txt").c_str(), &st);
+    EXPECT_NE(st.st_mode & S_IWUSR, 0u) << "clearing read-only restores the owner's write bit";
+    EXPECT_EQ(dos_delete("KEEP.TXT"), DOS_OK);
+    EXPECT_FALSE(drive.exists("keep.txt"));
+}
+
+TEST_F(DosFiles, HiddenAndSystemBitsAreStoredWithTheFile) {
+    drive.write_file("sys.bin", "x");
+    if (setxattr_supported(drive.host("sys.bin")) == false)
+        GTEST_SKIP() << "no user extended attributes on this file system";
+    ASSERT_EQ(dos_set_attributes("SYS.BIN", DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM), DOS_OK);
+    uint16_t attributes = 0;
+    ASSERT_EQ(dos_get_attributes("SYS.BIN", attributes), DOS_OK);
+    EXPECT_EQ(attributes, DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM) << "archive off once a value is stored";
+    EXPECT_EQ(find_all("*.*", 0).size(), 0u);
+    EXPECT_EQ(find_all("*.*", 0x06).size(), 1u);
+}
+
+TEST_F(DosFiles, TimesBefore1980AreClampedAndFileTimesCanBeSet) {
+    drive.write_file("old.txt", "x");
+    struct timeval times[2] = {{0, 0}, {0, 0}};
+    times[0].tv_sec = times[1].tv_sec = 86400 * 365;   // 1971
+    utimes(drive.host("old.txt").c_str(), times);
+    uint16_t handle = 0, date = 0, time = 0;
+    ASSERT_EQ(dos_open("OLD.TXT", DOS_OPEN_READ_WRITE, handle), DOS_OK);
+    ASSERT_EQ(dos_get_file_time(handle, date, time), DOS_OK);
+    EXPECT_EQ(date, (0 << 9) | (1 << 5) | 1);
+    EXPECT_EQ(time, 0);
+    const uint16_t new_date = (46 << 9) | (12 << 5) | 20, new_time = (6 << 11) | (53 << 5) | 10;
+    ASSERT_EQ(dos_set_file_time(handle, new_date, new_time), DOS_OK);
+    ASSERT_EQ(dos_close(handle), DOS_OK);
+    struct stat st {};
+    stat(drive.host("old.txt").c_str(), &st);
+    EXPECT_EQ(st.st_mtime, 1797749600);   // 2026-12-20 06:53:20 UTC
+}
+
+TEST_F(DosFiles, RenameAndDirectories) {
+    drive.write_file("a.txt", "x");
+    ASSERT_EQ(dos_make_directory("NEWDIR"), DOS_OK);
+    EXPECT_TRUE(drive.exists("newdir"));
+    ASSERT_EQ(dos_rename("A.TXT", "NEWDIR\\B.TXT"), DOS_OK);
+    EXPECT_TRUE(drive.exists("newdir/b.txt"));
+    drive.write_file("c.txt", "y");
+    EXPECT_EQ(dos_rename("C.TXT", "NEWDIR\\B.TXT"), DOS_ERR_ACCESS_DENIED) << "never overwrites";
+    EXPECT_EQ(drive.read_file("newdir/b.txt"), "x");
+    ASSERT_EQ(dos_delete("NEWDIR\\B.TXT"), DOS_OK);
+    EXPECT_EQ(dos_remove_directory("NEWDIR"), DOS_OK);
+    EXPECT_FALSE(drive.exists("newdir"));
+    char directory[64];
+    ASSERT_EQ(dos_make_directory("D1"), DOS_OK);
+    ASSERT_EQ(dos_change_directory("d1"), DOS_OK);
+    ASSERT_EQ(dos_get_current_directory(0, directory), DOS_OK);
+    EXPECT_STREQ(directory, "D1");
+    ASSERT_EQ(dos_change_directory(".."), DOS_OK);
+    ASSERT_EQ(dos_get_current_directory(1, directory), DOS_OK);
+    EXPECT_STREQ(directory, "");
+}
+
+TEST_F(DosFiles, SizesOfFourGigabytesSaturateAndWritesPastThemFail) {
+    drive.write_file("big", "");
+    if (truncate(drive.host("big").c_str(), 0x100000005LL) != 0)
+        GTEST_SKIP() << "no sparse files here";
+    FindData area;
+    dos_set_transfer_area(&area);
+    ASSERT_EQ(dos_find_first("BIG", 0), DOS_OK);
+    EXPECT_EQ(area.size, 0xFFFFFFFFu);
+    uint16_t handle = 0, done = 0;
+    ASSERT_EQ(dos_open("BIG", DOS_OPEN_READ_WRITE, handle), DOS_OK);
+    uint32_t position = 0;
+    ASSERT_EQ(dos_seek(handle, 0, int32_t(0xFFFFFFF0u), position), DOS_OK);
+    EXPECT_EQ(dos_write(handle, "0123456789abcdefXYZ", 19, done), DOS_ERR_ACCESS_DENIED);
+    EXPECT_EQ(done, 0);
+    dos_close(handle);
+}
+
+TEST_F(DosFiles, DeviceErrorsReachTheCriticalErrorHandler) {
+    static uint8_t recorded;
+    recorded = 0xFF;
+    dos_set_critical_error_vector([](uint8_t code, uint8_t) -> uint8_t {
+        recorded = code;
+        return 0;
+    });
+    drive.write_file("f", "abc");
+    uint16_t handle = 0, done = 0;
+    char buffer[4];
+    ASSERT_EQ(dos_open("F", DOS_OPEN_READ_WRITE, handle), DOS_OK);
+    inject_host_io_failure(EIO, 1);
+    EXPECT_NE(dos_read(handle, buffer, 3, done), DOS_OK);
+    EXPECT_EQ(recorded, 11) << "read fault";
+    inject_host_io_failure(EIO, 1);
+    EXPECT_NE(dos_write(handle, "x", 1, done), DOS_OK);
+    EXPECT_EQ(recorded, 10) << "write fault";
+    inject_host_io_failure(ENOSPC, 1);
+    EXPECT_EQ(dos_write(handle, "x", 1, done), DOS_OK);
+    EXPECT_EQ(done, 0) << "a full disk is a short write";
+    dos_close(handle);
+}
+
+TEST_F(DosFiles, MemoryBlocksHonourTheLimit) {
+    set_dos_memory_limit(0x100);
+    void* a = nullptr;
+    void* b = nullptr;
+    uint16_t largest = 0;
+    ASSERT_EQ(dos_allocate_memory(0xC0, a, largest), DOS_OK);
+    EXPECT_EQ(dos_allocate_memory(0x80, b, largest), DOS_ERR_INSUFFICIENT_MEMORY);
+    EXPECT_EQ(largest, 0x40);
+    ASSERT_EQ(dos_free_memory(a), DOS_OK);
+    EXPECT_EQ(dos_free_memory(a), DOS_ERR_INVALID_BLOCK);
+    ASSERT_EQ(dos_allocate_memory(0x80, b, largest), DOS_OK);
+    dos_free_memory(b);
+}
+
+TEST_F(DosFiles, FreeSpaceUsesTheFileSystemBlockSize) {
+    DiskFreeSpace space{};
+    ASSERT_EQ(dos_get_disk_free_space(1, space), DOS_OK);
+    EXPECT_GT(space.total_clusters, 0u);
+    EXPECT_LE(space.free_clusters, space.total_clusters);
+    struct stat st {};
+    stat(drive.root().c_str(), &st);
+    EXPECT_EQ(uint32_t(space.bytes_per_sector) * space.sectors_per_cluster % 512, 0u);
+    EXPECT_EQ(dos_get_disk_free_space(9, space), DOS_ERR_INVALID_DRIVE);
+    uint16_t value = 0;
+    EXPECT_EQ(dos_ioctl_is_removable(1, value), DOS_OK);
+    EXPECT_EQ(value, 1);
+    EXPECT_EQ(dos_ioctl_is_remote(2, value), DOS_ERR_INVALID_DRIVE);
+}
+
+}  // namespace

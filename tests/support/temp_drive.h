@@ -1,0 +1,22 @@
+// A temporary host directory mapped as drive A: on a freshly powered-on machine.
+#pragma once
+
+#include <string>
+
+class TempDrive {
+public:
+    TempDrive();
+    ~TempDrive();
+    TempDrive(const TempDrive&) = delete;
+    TempDrive& operator=(const TempDrive&) = delete;
+
+    const std::string& root() const { return root_; }
+    std::string host(const std::string& relative) const { return root_ + "/" + relative; }
+    void write_file(const std::string& relative, const std::string& contents) const;
+    std::string read_file(const std::string& relative) const;
+    void make_directory(const std::string& relative) const;
+    bool exists(const std::string& relative) const;
+
+private:
+    std::string root_;
+};
