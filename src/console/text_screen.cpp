@@ -45,6 +45,33 @@ void store_rule(int column, int row, uint8_t character, TextAttr attr) {
     store_cell(cell_index(column, row), character, attr);
 }
 
+// Stores the string from `cell` on, up to `max_cells` cells (no limit when negative). A
+// double-byte character that would not fit whole is left out.
+void store_text(int cell, TextAttr attr, const char* text, int max_cells) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text);
+    int left = max_cells;
+    while (*bytes != 0 && left != 0) {
+        if (is_kanji_lead_byte(bytes[0])) {
+            if (bytes[1] == 0 || left == 1)
+                break;   // a lone lead byte before the NUL, or half a character: not shown
+            const JisCode jis = sjis_to_jis(bytes[0], bytes[1]);
+            const uint16_t code = uint16_t(uint8_t(jis.row - 0x20) | jis.cell << 8);
+            store_cell(cell, code, attr);
+            store_cell(cell + 1, uint16_t(code | 0x8000), attr);
+            cell += 2;
+            bytes += 2;
+            if (left > 0)
+                left -= 2;
+        } else {
+            store_cell(cell, bytes[0], attr);
+            ++cell;
+            ++bytes;
+            if (left > 0)
+                --left;
+        }
+    }
+}
+
 void gdc_write(uint16_t port, uint8_t value) {
     out_port(port, value);
     out_port(PORT_IO_WAIT, 0);
@@ -96,30 +123,19 @@ JisCode sjis_to_jis(uint8_t lead, uint8_t trail) {
 
 void put_text(int column, int row, ColourNumber colour, const char* text) {
     select_text_segment();
-    int cell = cell_index(column, row);
     bool underline = false;
     if (colour >= 32) {
         underline = true;
         colour &= 31;
     }
-    const TextAttr attr = attribute_for_colour(colour, underline);
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text);
-    while (*bytes != 0) {
-        if (is_kanji_lead_byte(bytes[0]) && bytes[1] != 0) {
-            const JisCode jis = sjis_to_jis(bytes[0], bytes[1]);
-            const uint16_t left = uint16_t(uint8_t(jis.row - 0x20) | jis.cell << 8);
-            store_cell(cell, left, attr);
-            store_cell(cell + 1, uint16_t(left | 0x8000), attr);
-            cell += 2;
-            bytes += 2;
-        } else if (is_kanji_lead_byte(bytes[0])) {
-            break;   // a lone lead byte before the NUL is not shown
-        } else {
-            store_cell(cell, bytes[0], attr);
-            ++cell;
-            ++bytes;
-        }
-    }
+    store_text(cell_index(column, row), attribute_for_colour(colour, underline), text, -1);
+}
+
+void put_field(int column, int row, ColourNumber colour, const char* text, int cells) {
+    if (cells <= 0)
+        return;
+    select_text_segment();
+    store_text(cell_index(column, row), attribute_for_colour(colour, false), text, cells);
 }
 
 void draw_horizontal_line(int left, int row, int right, ColourNumber colour) {

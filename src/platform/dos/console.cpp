@@ -19,7 +19,7 @@ constexpr uint16_t FUNCTION_KEY_ROW_BYTE = 0x0111;
 constexpr uint16_t LAST_SCROLL_LINE_BYTE = 0x0112;
 constexpr size_t SEQUENCE_LIMIT = 32;
 
-enum class ParseState : uint8_t { Text, Escape, Csi, KanjiSelect, SecondByte };
+enum class ParseState : uint8_t { Text, Escape, Csi, SkipCsi, KanjiSelect, SecondByte };
 
 ConsoleState console;
 uint8_t break_flag = 1;
@@ -152,7 +152,7 @@ void private_mode(int number, char final) {
     else if (number == 1 && (final == 'h' || final == 'l')) {
         console.function_key_row = !set;
         write_work_area();
-    } else if (number == 3)
+    } else if (number == 3 && (final == 'h' || final == 'l' || final == 'n'))
         set_lines(final == 'h' ? 20 : final == 'n' ? 31 : 25);
 }
 
@@ -251,8 +251,13 @@ void csi_byte(uint8_t character) {
     } else if (sequence.size() < SEQUENCE_LIMIT) {
         sequence += char(character);
     } else {
-        parse_state = ParseState::Text;   // runaway sequence: drop it
+        parse_state = ParseState::SkipCsi;   // runaway sequence: drop it up to its final byte
     }
+}
+
+void skipped_csi_byte(uint8_t character) {
+    if (character >= 0x40 && character <= 0x7E)
+        parse_state = ParseState::Text;
 }
 
 }  // namespace
@@ -262,6 +267,7 @@ void dos_character_output(uint8_t character) {
     case ParseState::Text: text_byte(character); break;
     case ParseState::Escape: escape_byte(character); break;
     case ParseState::Csi: csi_byte(character); break;
+    case ParseState::SkipCsi: skipped_csi_byte(character); break;
     case ParseState::KanjiSelect:
         parse_state = ParseState::Text;
         if (character == '0') console.kanji_mode = true;

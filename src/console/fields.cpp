@@ -1,0 +1,308 @@
+// Number, date and time fields and the name helpers. The decimal conversion only subtracts
+// and compares, so the status lines can be redrawn at every key.
+#include "console/fields.h"
+
+#include "platform/dos/clock.h"
+#include "platform/pc98/memory.h"
+
+namespace {
+
+constexpr int NUMBER_DIGITS = 10;
+
+// Multiples 8, 4, 2 and 1 of each power from 10^9 down to 10; for 10^9 only 4, 2 and 1,
+// enough for every 32-bit value.
+struct DecimalStep {
+    uint32_t amount;
+    uint8_t place;    // digit index, 0 for 10^9
+    uint8_t weight;
+};
+
+constexpr DecimalStep DECIMAL_STEPS[] = {
+    {4000000000u, 0, 4}, {2000000000u, 0, 2}, {1000000000u, 0, 1},
+    {800000000u, 1, 8},  {400000000u, 1, 4},  {200000000u, 1, 2},  {100000000u, 1, 1},
+    {80000000u, 2, 8},   {40000000u, 2, 4},   {20000000u, 2, 2},   {10000000u, 2, 1},
+    {8000000u, 3, 8},    {4000000u, 3, 4},    {2000000u, 3, 2},    {1000000u, 3, 1},
+    {800000u, 4, 8},     {400000u, 4, 4},     {200000u, 4, 2},     {100000u, 4, 1},
+    {80000u, 5, 8},      {40000u, 5, 4},      {20000u, 5, 2},      {10000u, 5, 1},
+    {8000u, 6, 8},       {4000u, 6, 4},       {2000u, 6, 2},       {1000u, 6, 1},
+    {800u, 7, 8},        {400u, 7, 4},        {200u, 7, 2},        {100u, 7, 1},
+    {80u, 8, 8},         {40u, 8, 4},         {20u, 8, 2},         {10u, 8, 1},
+};
+static_assert(sizeof(DECIMAL_STEPS) / sizeof(DECIMAL_STEPS[0]) == 35);
+
+// The ten digits of the value, leading zeros as spaces (the units digit always shows).
+// Returns the number of significant digits.
+int convert_decimal(uint32_t value, char (&digits)[NUMBER_DIGITS]) {
+    uint8_t place_values[NUMBER_DIGITS] = {};
+    for (const DecimalStep& step : DECIMAL_STEPS) {
+        if (value >= step.amount) {
+            value -= step.amount;
+            place_values[step.place] = uint8_t(place_values[step.place] + step.weight);
+        }
+    }
+    place_values[NUMBER_DIGITS - 1] = uint8_t(value);
+    int count = 0;
+    for (int i = 0; i < NUMBER_DIGITS; ++i) {
+        if (count == 0 && place_values[i] == 0 && i < NUMBER_DIGITS - 1) {
+            digits[i] = ' ';
+        } else {
+            digits[i] = char('0' + place_values[i]);
+            ++count;
+        }
+    }
+    return count;
+}
+
+int clamp_width(int width) {
+    if (width < 0)
+        return 0;
+    return width > FIELD_WIDTH_MAX ? FIELD_WIDTH_MAX : width;
+}
+
+// Width characters of the number: the comma form when it fits, otherwise the plain digits.
+void format_number(uint32_t value, int width, char* out) {
+    char digits[NUMBER_DIGITS];
+    const int count = convert_decimal(value, digits);
+    for (int i = 0; i < width; ++i)
+        out[i] = ' ';
+
+    int cell = width - 1;
+    int written = 0;
+    for (int i = NUMBER_DIGITS - 1; i >= NUMBER_DIGITS - count && cell >= 0; --i) {
+        out[cell--] = digits[i];
+        ++written;
+        if (written % 3 == 0 && i > NUMBER_DIGITS - count && cell >= 0)
+            out[cell--] = ',';
+    }
+    if (count <= width - width / 4)
+        return;
+
+    // Plain digits: the last width characters of the space-padded ten.
+    for (int i = 0; i < width; ++i) {
+        const int digit = NUMBER_DIGITS - width + i;
+        out[i] = digit < 0 ? ' ' : digits[digit];
+    }
+}
+
+char* two_digits(char* out, int value, bool blank_zero_tens) {
+    const int tens = value / 10 % 10;
+    out[0] = tens == 0 && blank_zero_tens ? ' ' : char('0' + tens);
+    out[1] = char('0' + value % 10);
+    return out + 2;
+}
+
+void format_three(char* buffer, int first, int second, int third, char separator, bool blank_first) {
+    char* p = two_digits(buffer, first, blank_first);
+    *p++ = separator;
+    p = two_digits(p, second, false);
+    *p++ = separator;
+    p = two_digits(p, third, false);
+    *p = 0;
+}
+
+void format_ymd(char* buffer, int year, int month, int day) {
+    format_three(buffer, year % 100, month, day, '-', false);
+}
+
+void format_hms(char* buffer, int hour, int minute, int second) {
+    format_three(buffer, hour, minute, second, ':', true);
+}
+
+// Copies up to `length` bytes of src into a field of `size` bytes with its NUL; a
+// double-byte character that would not fit whole is left out.
+void copy_cut(char* field, int size, const char* src, int length) {
+    int i = 0;
+    while (i < length && i < size - 1) {
+        const bool lead = is_kanji_lead_byte(uint8_t(src[i])) && i + 1 < length;
+        if (lead && i + 2 > size - 1)
+            break;
+        field[i] = src[i];
+        if (lead) {
+            field[i + 1] = src[i + 1];
+            ++i;
+        }
+        ++i;
+    }
+    field[i] = 0;
+}
+
+// Bytes of the character starting at text: 2 for a double-byte character, else 1.
+int character_length(const char* text) {
+    return is_kanji_lead_byte(uint8_t(text[0])) && text[1] != 0 ? 2 : 1;
+}
+
+uint8_t last_clock_hour = 0;
+uint8_t last_clock_minute = 0;
+uint8_t last_clock_second = 0;
+
+}  // namespace
+
+void put_number(uint32_t value, int width, int column, int row, ColourNumber colour) {
+    width = clamp_width(width);
+    if (width == 0)
+        return;
+    char field[FIELD_WIDTH_MAX + 1];
+    format_number(value, width, field);
+    field[width] = 0;
+    put_field(column, row, colour, field, width);
+}
+
+void put_signed(int16_t value, int width, int column, int row, ColourNumber colour) {
+    width = clamp_width(width);
+    if (width == 0 || (value < 0 && width == 1))
+        return;
+    char field[FIELD_WIDTH_MAX + 1];
+    if (value >= 0) {
+        format_number(uint32_t(value), width, field);
+    } else {
+        field[0] = ' ';
+        format_number(uint32_t(-int32_t(value)), width - 1, field + 1);
+        int first = 1;
+        while (field[first] == ' ')
+            ++first;
+        field[first - 1] = '-';
+    }
+    field[width] = 0;
+    put_field(column, row, colour, field, width);
+}
+
+char* format_signed(int16_t value, char* buffer, int width) {
+    width = clamp_width(width);
+    for (int i = 0; i < width; ++i)
+        buffer[i] = ' ';
+    buffer[width] = 0;
+    const uint32_t magnitude = value < 0 ? uint32_t(-int32_t(value)) : uint32_t(value);
+    char digits[NUMBER_DIGITS];
+    const int count = convert_decimal(magnitude, digits);
+    int cell = width - 1;
+    for (int i = NUMBER_DIGITS - 1; i >= NUMBER_DIGITS - count && cell >= 0; --i)
+        buffer[cell--] = digits[i];
+    if (value < 0 && cell >= 0)
+        buffer[cell] = '-';
+    return buffer;
+}
+
+char* format_date(uint16_t date, char* buffer) {
+    format_ymd(buffer, 1980 + (date >> 9), date >> 5 & 0x0F, date & 0x1F);
+    return buffer;
+}
+
+char* format_time(uint16_t time, char* buffer) {
+    format_hms(buffer, time >> 11, time >> 5 & 0x3F, (time & 0x1F) * 2);
+    return buffer;
+}
+
+void put_date(uint16_t date, int column, int row, ColourNumber colour) {
+    char text[DATE_TEXT_SIZE];
+    put_field(column, row, colour, format_date(date, text), DATE_TEXT_SIZE - 1);
+}
+
+void put_time(uint16_t time, int cells, int column, int row, ColourNumber colour) {
+    if (cells > TIME_TEXT_SIZE - 1)
+        cells = TIME_TEXT_SIZE - 1;
+    char text[TIME_TEXT_SIZE];
+    put_field(column, row, colour, format_time(time, text), cells);
+}
+
+void put_clock(int date_column, int date_row, int time_column, int time_row, ColourNumber colour) {
+    const DosTime now = dos_get_time();
+    if (now.hour == last_clock_hour && now.minute == last_clock_minute && now.second == last_clock_second)
+        return;
+    last_clock_hour = now.hour;
+    last_clock_minute = now.minute;
+    last_clock_second = now.second;
+    const DosDate today = dos_get_date();
+
+    char field[CLOCK_FIELD_CELLS + 1];
+    field[0] = ' ';
+    format_ymd(field + 1, today.year, today.month, today.day);
+    field[CLOCK_FIELD_CELLS - 1] = ' ';
+    field[CLOCK_FIELD_CELLS] = 0;
+    put_field(date_column, date_row, colour, field, CLOCK_FIELD_CELLS);
+    format_hms(field + 1, now.hour, now.minute, now.second);
+    field[CLOCK_FIELD_CELLS - 1] = ' ';
+    put_field(time_column, time_row, colour, field, CLOCK_FIELD_CELLS);
+}
+
+void upcase_ascii(char* text) {
+    for (char* p = text; *p != 0; ++p) {
+        if (is_kanji_lead_byte(uint8_t(*p))) {
+            if (p[1] == 0)
+                break;
+            ++p;
+        } else if (*p >= 'a' && *p <= 'z') {
+            *p = char(*p - 'a' + 'A');
+        }
+    }
+}
+
+int wildcard_match(const char* pattern, const char* name) {
+    for (;; ++pattern, ++name) {
+        if (*pattern == '*')
+            return 1;
+        if (*pattern == 0)
+            return *name == 0 ? 1 : 0;
+        if (*pattern == '?') {
+            if (*name == 0)
+                return 0;
+        } else if (*pattern != *name) {
+            return 0;
+        }
+    }
+}
+
+void split_name_into_entry(const char* name, FileTable& table, int index) {
+    if (index < 0 || index >= FILE_TABLE_CAPACITY)
+        return;
+    FileEntry& entry = table[index];
+    for (char& c : entry.name)
+        c = 0;
+    for (char& c : entry.ext)
+        c = 0;
+    int dot = 0;
+    while (name[dot] != 0 && name[dot] != '.')
+        dot += character_length(name + dot);
+    copy_cut(entry.name, FILE_NAME_SIZE, name, dot);
+    if (name[dot] == '.') {
+        const char* ext = name + dot + 1;
+        int length = 0;
+        while (ext[length] != 0)
+            ++length;
+        copy_cut(entry.ext, FILE_EXT_SIZE, ext, length);
+    }
+}
+
+void number_extension(char* path, int n, size_t path_size) {
+    if (path_size == 0)
+        return;
+    if (n < 0)
+        n = 0;
+    const size_t last = path_size - 1;   // the place of the NUL at the latest
+    size_t end = 0;
+    size_t dot = 0;
+    bool has_dot = false;
+    while (end < last && path[end] != 0) {
+        if (path[end] == '\\')
+            has_dot = false;
+        else if (path[end] == '.') {
+            dot = end;
+            has_dot = true;
+        }
+        end += size_t(character_length(path + end));
+    }
+    if (end > last)
+        end = last;   // a double-byte character reaching the buffer's end
+    size_t at = has_dot ? dot : end;
+    char extension[4] = {'.', '0', 0, 0};
+    two_digits(extension + 2, n, false);
+    for (char c : extension) {
+        if (at >= last)
+            break;
+        path[at++] = c;
+    }
+    path[at] = 0;
+}
+
+uint16_t peek_word(uint16_t segment, uint16_t offset) {
+    return mem_read_word(segment, offset);
+}
