@@ -44,9 +44,77 @@ constexpr int FILE_NAME_SIZE = int(sizeof(FileEntry::name));
 constexpr int FILE_EXT_SIZE = int(sizeof(FileEntry::ext));
 
 constexpr int FILE_TABLE_CAPACITY = 1020;
-using FileTable = FileEntry[FILE_TABLE_CAPACITY];
+// The rows in use, plus a spare row at FILE_TABLE_CAPACITY that archive browsing keeps the
+// browsed archive's own row in.
+constexpr int FILE_TABLE_SPARE_ROW = FILE_TABLE_CAPACITY;
+using FileTable = FileEntry[FILE_TABLE_CAPACITY + 1];
 
 // Pseudo attributes of the rows that are not directory entries.
 constexpr uint8_t ATTR_DRIVE_ENTRY = 0x40;
 constexpr uint8_t ATTR_PARENT_ENTRY = 0x41;   // ".."
 constexpr uint8_t ATTR_SELF_ENTRY = 0x42;     // "."
+
+// ---- the table and the current place ----
+
+extern FileTable file_table;
+extern int16_t entry_count;          // rows in use, drive rows included
+extern int16_t drive_count;          // drive rows at the head of the table
+extern char current_drive[3];        // "X:"
+extern char current_dir[65];         // "\" or "\DIR\SUB", no trailing backslash
+extern char parsed_drive[3];         // result of the last check_path
+extern char parsed_dir[66];
+extern char restore_name[9];         // the entry the cursor is put back on
+extern char restore_ext[4];
+// 0 none, 1 after a command, 2 after a sort, 3 after a sort request with sorting off.
+extern int16_t restore_request;
+
+constexpr int PATH_BUFFER_SIZE = 80;   // paths built from current_dir and an entry name
+
+// 1 when every bit of `bits` is set in the row's attr (the pseudo values hold 0x40).
+int attr_has(int row, uint8_t bits);
+// 1 unless the row is a directory, a volume label or has bit 0x40.
+int is_plain_file(int row);
+
+// Asks MS-DOS for the current directory of the current drive and adopts it.
+void read_current_directory();
+// 1 or -1. Upper-cases `path` in place; fills parsed_drive and parsed_dir. With probe_file,
+// a path that names a file leaves its directory in parsed_dir and the file as restore name.
+int check_path(char* path, int probe_file);
+// 1 or -1: the drive of `path` is ready and the path checks; `path` (a buffer of
+// PATH_BUFFER_SIZE bytes) becomes parsed_drive + parsed_dir.
+int check_destination(char* path);
+// input_buffer made absolute against current_drive and current_dir.
+void make_absolute();
+// buf (PATH_BUFFER_SIZE bytes) = current_drive + current_dir.
+void current_path(char* buf);
+void adopt_parsed_path();
+// Mode 1: `path` + backslash (not doubled) + the row's file name; mode 0: the name appended
+// with no separator; mode 2: `path` replaced by the name. "." and ext follow when the row
+// has an extension. path_size is the size of the buffer.
+void append_entry_name(char* path, size_t path_size, int mode, int row);
+// At the first "." of `name`: up to 3 characters after it to `ext` (4 bytes); `name` ends
+// there and is cut to 8 characters.
+void split_name_ext(char* name, char* ext);
+
+int ends_with_backslash(const char* path);
+void strip_trailing_backslash(char* path);
+void add_trailing_backslash(char* path, size_t path_size);
+void cut_last_component(char* path);
+
+// restore_name/restore_ext = name/ext when row is -1, else the row's; restore_request = request.
+void set_restore_name(const char* name, const char* ext, int row, int request);
+// The cursor on the row named by restore_name and restore_ext, or pulled back into range.
+void restore_cursor_by_name();
+
+// Index of the letter's drive-table cell, or of the first empty cell.
+int drive_row_index(char letter);
+void build_drive_rows(int probe_network);
+void ensure_drive_row(char letter);
+
+// The current directory through the current mask into the rows after the drive rows.
+void read_directory();
+
+// Finishing routines of commands that wrote files; each sets refresh_level.
+void finish_after_write(int wait, int recompute_current);
+void finish_on_row(int row);
+void finish_keep_cursor(int dest_known, int wait);

@@ -1,5 +1,6 @@
 // quen: argument handling and the choice of frontend; everything else is the system's.
-#include "core/console_check.h"
+#include "config/config_block.h"
+#include "core/main_loop.h"
 #include "platform/dos/files.h"
 #include "platform/drives/drive_map.h"
 #include "platform/headless/headless_frontend.h"
@@ -113,7 +114,7 @@ int main(int argc, char** argv) {
     }
 
     MachineSettings settings;
-    settings.text_lines = options.lines;
+    settings.text_lines = options.lines ? options.lines : 25;
     std::unique_ptr<Frontend> frontend_in_use;
     if (options.headless) {
         std::vector<ScriptToken> tokens;
@@ -142,5 +143,13 @@ int main(int argc, char** argv) {
         dos_start_in_host_directory(cwd);
         std::free(cwd);
     }
-    run_console_check();
+    // --lines stands in for the installed line count, for this run only.
+    if (options.lines)
+        config.screen_lines = int16_t(options.lines);
+    // A start argument is a host path when the host has it; otherwise it is taken as typed.
+    std::string start = options.start_argument;
+    std::string dos_start;
+    if (!start.empty() && dos_path_for_host_path(start, dos_start))
+        start = dos_start;
+    quen_main(start.c_str());
 }

@@ -8,7 +8,7 @@
 struct HostOptions {
     bool headless = false;
     bool print_attributes = false;
-    int lines = 25;
+    int lines = 0;                     // --lines: 20, 25 or 31; 0 when not given
     std::vector<std::string> drives;   // "X=PATH", in the order given
     std::string child_log;
     std::string choosedir;

@@ -1,7 +1,8 @@
 # Helpers for whole-program tests. Source it; $QUEN is the program under test.
 set -euo pipefail
+export LC_ALL=C.UTF-8
 
-QUEN=${1:?usage: test.sh path/to/quen}
+QUEN=$(realpath "${1:?usage: test.sh path/to/quen}")
 TEST_DIR=$(mktemp -d)
 trap 'rm -rf "$TEST_DIR"' EXIT
 failures=0
@@ -20,6 +21,12 @@ expect_line() {
 screen() {
     awk -v n="$1" 'BEGIN { RS = "\f\n" } NR == n { printf "%s", $0 }' "$2"
 }
+
+# cells TEXT FROM COUNT: COUNT characters of TEXT from column FROM (0-based).
+cells() { local t=$1; printf '%s' "${t:$2:$3}"; }
+
+# commas N: N with thousands commas, as the number fields show it.
+commas() { echo "$1" | sed ':a;s/\B[0-9]\{3\}\>/,&/;ta'; }
 
 finish() {
     if [ "$failures" -ne 0 ]; then

@@ -781,6 +781,33 @@ void dos_set_critical_error_vector(CriticalErrorHandler handler) {
     critical_handler = handler ? handler : default_critical_handler;
 }
 
+namespace {
+
+// The DOS names of the components of `relative` below drive `drive`'s root, as far as the 8.3
+// view and the 63-byte DOS path limit reach; false when a component is not found.
+bool dos_components_of(int drive, const std::string& relative, std::vector<std::string>& dos_components) {
+    std::string host = drive_mapping(drive)->root;
+    size_t start = 0;
+    while (start < relative.size()) {
+        size_t slash = relative.find('/', start);
+        if (slash == std::string::npos)
+            slash = relative.size();
+        const std::string component = relative.substr(start, slash - start);
+        start = slash + 1;
+        if (component.empty())
+            continue;
+        const std::vector<ShortName> view = build_short_names(list_host_directory(host));
+        const auto it = std::find_if(view.begin(), view.end(), [&](const ShortName& n) { return n.host == component; });
+        if (it == view.end() || join_dos(dos_components).size() + 1 + it->dos.size() > 63)
+            return false;
+        dos_components.push_back(it->dos);
+        host = host_join(host, component);
+    }
+    return true;
+}
+
+}  // namespace
+
 void dos_start_in_host_directory(const std::string& host_directory) {
     int drive = 0;
     std::string relative;
@@ -790,23 +817,24 @@ void dos_start_in_host_directory(const std::string& host_directory) {
         return;
     }
     current_drive = drive;
-    std::string host = drive_mapping(drive)->root;
     std::vector<std::string> dos_directory;
-    size_t start = 0;
-    while (start < relative.size()) {
-        size_t slash = relative.find('/', start);
-        if (slash == std::string::npos)
-            slash = relative.size();
-        const std::string component = relative.substr(start, slash - start);
-        start = slash + 1;
-        const std::vector<ShortName> view = build_short_names(list_host_directory(host));
-        const auto it = std::find_if(view.begin(), view.end(), [&](const ShortName& n) { return n.host == component; });
-        if (it == view.end() || join_dos(dos_directory).size() + 1 + it->dos.size() > 63)
-            break;   // deeper than a DOS path can say: start as deep as it can
-        dos_directory.push_back(it->dos);
-        host = host_join(host, component);
-    }
+    dos_components_of(drive, relative, dos_directory);   // as deep as a DOS path can say
     current_directories[drive] = join_dos(dos_directory);
+}
+
+bool dos_path_for_host_path(const std::string& host_path, std::string& dos_path) {
+    char* resolved = realpath(host_path.c_str(), nullptr);
+    if (!resolved)
+        return false;
+    const std::string absolute(resolved);
+    std::free(resolved);
+    int drive = 0;
+    std::string relative;
+    std::vector<std::string> components;
+    if (!drive_for_host_path(absolute, drive, relative) || !dos_components_of(drive, relative, components))
+        return false;
+    dos_path = std::string(1, char('A' + drive)) + ":\\" + join_dos(components);
+    return true;
 }
 
 void inject_host_io_failure(int error, int after_calls) {

@@ -131,5 +131,9 @@ void dos_start_in_host_directory(const std::string& host_directory);
 // one) fails with `error` (an errno value such as EIO or ENOSPC). 0 turns it off.
 void inject_host_io_failure(int error, int after_calls);
 
+// The DOS path ("A:\\DIR\\FILE.TXT") that shows an existing host file or directory; false
+// when it does not exist, lies on no drive, or is deeper than a DOS path can say.
+bool dos_path_for_host_path(const std::string& host_path, std::string& dos_path);
+
 // Back to power-on state: all handles closed, searches forgotten, drive A current.
 void reset_files();

@@ -1,0 +1,254 @@
+// Cursor movement, marks and masks. Writes cursor_index, the marks and the mask state.
+#include "browser/cursor_marks.h"
+
+#include "browser/drive_figures.h"
+#include "browser/file_table.h"
+#include "browser/list_screen.h"
+#include "config/config_block.h"
+#include "console/fields.h"
+#include "console/keyboard.h"
+#include "console/text_screen.h"
+#include "core/main_loop.h"
+
+#include <cstring>
+
+int16_t cursor_index = 0;
+int16_t marked_count = 0;
+int16_t mark_sequence = 0;
+uint32_t marked_bytes = 0;
+int16_t saved_marked_count = 0;
+int16_t mask_type = 0;
+char wild_name[9] = "*";
+char wild_ext[4] = "*";
+
+namespace {
+
+constexpr int WILD_MASK = 9;
+constexpr int REFRESH_MARKS_AND_READ = 2;
+
+void move_cursor_to(int row) {
+    draw_cursor(cursor_index, 0, 0);
+    cursor_index = int16_t(row);
+    draw_cursor(cursor_index, 1, 1);
+}
+
+void beep_at_end() {
+    if (config.beep_at_list_end)
+        beep();
+}
+
+int current_drive_row() { return drive_row_index(current_drive[0]); }
+
+// The size a file takes on the current drive: whole clusters, saturating.
+uint32_t allocation_size(uint32_t size) {
+    const uint64_t cluster = cur_cluster_size ? cur_cluster_size : 1;
+    const uint64_t rounded = (uint64_t(size) + cluster - 1) / cluster * cluster;
+    return rounded > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(rounded);
+}
+
+uint32_t saturating_add(uint32_t a, uint32_t b) {
+    const uint64_t sum = uint64_t(a) + b;
+    return sum > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(sum);
+}
+
+void mark_row(int row) {
+    file_table[row].mark = mark_sequence++;
+    ++marked_count;
+    marked_bytes = saturating_add(marked_bytes, allocation_size(file_table[row].size));
+}
+
+void unmark_row(int row) {
+    file_table[row].mark = -1;
+    --marked_count;
+    const uint32_t size = allocation_size(file_table[row].size);
+    marked_bytes = marked_bytes >= size ? marked_bytes - size : 0;
+}
+
+bool ext_in_list(const char* ext, const char (*list)[EXT_SIZE], int count, int capacity) {
+    if (count > capacity)
+        count = capacity;
+    for (int i = 0; i < count; ++i)
+        if (wildcard_match(list[i], ext))
+            return true;
+    return false;
+}
+
+template <typename Row>
+bool ext_in_rows(const char* ext, const Row* rows, int count, int capacity) {
+    if (count > capacity)
+        count = capacity;
+    for (int i = 0; i < count; ++i)
+        if (wildcard_match(rows[i].ext, ext))
+            return true;
+    return false;
+}
+
+bool is_one_of(const char* ext, const char* const* list) {
+    for (; *list; ++list)
+        if (std::strcmp(ext, *list) == 0)
+            return true;
+    return false;
+}
+
+bool document_accepts(const FileEntry& e) {
+    if (ext_in_list(e.ext, config.document_exts, config.document_ext_count, DOCUMENT_EXT_ROWS))
+        return true;
+    constexpr const char* NOT_A_README[] = {"COM", "EXE", "BAT", "BAK", nullptr};
+    if (std::strcmp(e.name, "README") == 0 && !is_one_of(e.ext, NOT_A_README))
+        return true;
+    return std::strcmp(e.name, "READ") == 0 && std::strcmp(e.ext, "ME") == 0;
+}
+
+}  // namespace
+
+void cursor_up() { move_cursor_to(cursor_index > 0 ? cursor_index - 1 : entry_count - 1); }
+
+void cursor_down() { move_cursor_to(cursor_index + 1 < entry_count ? cursor_index + 1 : 0); }
+
+void cursor_right() {
+    const int target = cursor_index + rows_per_column;
+    if (target < entry_count) {
+        move_cursor_to(target);
+        return;
+    }
+    if (cursor_index / items_per_page == last_page)
+        beep_at_end();
+    else
+        move_cursor_to(entry_count - 1);
+}
+
+void cursor_left() {
+    if (cursor_index >= rows_per_column)
+        move_cursor_to(cursor_index - rows_per_column);
+    else
+        beep_at_end();
+}
+
+void next_page() {
+    const int page = cursor_index / items_per_page;
+    if (page < last_page)
+        move_cursor_to((page + 1) * items_per_page);
+    else
+        move_cursor_to(current_drive_row());
+}
+
+void previous_page() {
+    flush_keyboard();
+    const int page = cursor_index / items_per_page;
+    if (page == 0 && last_page > 0)
+        move_cursor_to(last_page * items_per_page);
+    else if (page <= 1)
+        move_cursor_to(current_drive_row());
+    else
+        move_cursor_to((page - 1) * items_per_page);
+}
+
+int home_row() {
+    if (std::strcmp(current_dir, "\\") != 0)
+        return drive_count + 1;   // pulled into range once the directory is read
+    return current_drive_row();
+}
+
+void toggle_mark() {
+    flush_keyboard();
+    const int row = cursor_index;
+    if (!is_plain_file(row)) {
+        beep();
+        return;
+    }
+    if (file_table[row].mark < 0)
+        mark_row(row);
+    else
+        unmark_row(row);
+}
+
+void toggle_mark_and_redraw() {
+    toggle_mark();
+    draw_cursor(cursor_index, 1, 1);
+    draw_mark_status();
+}
+
+void toggle_mark_and_step() {
+    toggle_mark();
+    draw_mark_status();
+    cursor_down();
+}
+
+void clear_or_mark_all(int redraw) {
+    const bool none_marked = marked_count == 0;
+    mark_sequence = 0;
+    marked_bytes = 0;
+    marked_count = 0;
+    for (int row = 0; row < entry_count; ++row)
+        file_table[row].mark = -1;
+    if (redraw && none_marked)
+        for (int row = 0; row < entry_count; ++row)
+            if (is_plain_file(row))
+                mark_row(row);
+    if (redraw) {
+        draw_mark_status();
+        redraw_mark_columns();
+    }
+}
+
+void invert_marks() {
+    for (int row = 0; row < entry_count; ++row) {
+        if (!is_plain_file(row))
+            continue;
+        if (file_table[row].mark < 0)
+            mark_row(row);
+        else
+            unmark_row(row);
+    }
+    draw_mark_status();
+    redraw_mark_columns();
+}
+
+void mark_cursor_if_none() {
+    saved_marked_count = marked_count;
+    if (marked_count == 0) {
+        file_table[cursor_index].mark = 0;
+        marked_count = 1;
+        mark_sequence = 1;
+    }
+}
+
+void unmark_cursor_if_none() {
+    if (saved_marked_count != 0)
+        return;
+    file_table[cursor_index].mark = -1;
+    draw_mark_column(cursor_index);
+    marked_count = 0;
+    mark_sequence = 0;
+}
+
+int first_marked_row() {
+    int best = -1;
+    for (int row = 0; row < entry_count; ++row)
+        if (file_table[row].mark >= 0 && (best < 0 || file_table[row].mark < file_table[best].mark))
+            best = row;
+    return best;
+}
+
+void set_mask(int k) {
+    set_restore_name(nullptr, nullptr, cursor_index, 1);
+    mask_type = int16_t(k);
+    refresh_level = REFRESH_MARKS_AND_READ;
+}
+
+int mask_accepts(int row) {
+    const FileEntry& e = file_table[row];
+    switch (mask_type) {
+    case 0: return 1;
+    case 1: return ext_in_list(e.ext, config.source_exts, config.source_ext_count, SOURCE_EXT_ROWS);
+    case 2: return document_accepts(e);
+    case 3: return ext_in_list(e.ext, config.archive_exts, config.archive_ext_count, ARCHIVE_EXT_ROWS);
+    case 4: return ext_in_list(e.ext, config.executable_exts, config.executable_ext_count, EXECUTABLE_EXT_ROWS);
+    case 5: return ext_in_rows(e.ext, config.viewers, config.viewer_count, VIEWER_ROWS);
+    case 6: return ext_in_rows(e.ext, config.players, config.player_count, PLAYER_ROWS);
+    case 7: return ext_in_list(e.ext, config.mask_a_exts, config.mask_a_ext_count, MASK_EXT_ROWS);
+    case 8: return ext_in_list(e.ext, config.mask_b_exts, config.mask_b_ext_count, MASK_EXT_ROWS);
+    case WILD_MASK: return wildcard_match(wild_name, e.name) && wildcard_match(wild_ext, e.ext);
+    default: return 0;
+    }
+}

@@ -1,0 +1,36 @@
+// Cursor movement, marks and masks. Owns the cursor, the marks and the mask state; the
+// drawing is the list screen's, the reading of the directory the file table's.
+#pragma once
+
+#include <cstdint>
+
+extern int16_t cursor_index;
+extern int16_t marked_count;
+extern int16_t mark_sequence;        // order number of the next mark
+extern uint32_t marked_bytes;        // allocation sizes of the marked rows
+extern int16_t saved_marked_count;
+extern int16_t mask_type;            // 0-8 the bank-0 masks, 9 the wild-card mask
+extern char wild_name[9];
+extern char wild_ext[4];
+
+void cursor_up();
+void cursor_down();
+void cursor_right();
+void cursor_left();
+void next_page();
+void previous_page();
+// The row the cursor goes home to: ".." in a subdirectory, the current drive's row at the root.
+int home_row();
+
+void toggle_mark();
+void toggle_mark_and_redraw();
+void toggle_mark_and_step();
+void clear_or_mark_all(int redraw);
+void invert_marks();
+void mark_cursor_if_none();
+void unmark_cursor_if_none();
+int first_marked_row();
+
+void set_mask(int k);
+// 1 when the current mask lists the plain file of row `row`.
+int mask_accepts(int row);

@@ -1,0 +1,475 @@
+// The file table, the current drive and directory, directory reading and the path routines.
+// Writes file_table, entry_count, drive_count, current_drive, current_dir, parsed_drive,
+// parsed_dir and the restore name; drive rows also add cells to drive_table.
+#include "browser/file_table.h"
+
+#include "browser/cursor_marks.h"
+#include "browser/drive_figures.h"
+#include "console/drive_table.h"
+#include "console/fields.h"
+#include "console/text_screen.h"
+#include "core/main_loop.h"
+#include "dialogs/line_input.h"
+#include "dialogs/messages.h"
+#include "launch/child_screen.h"
+#include "platform/dos/files.h"
+
+#include <cstring>
+
+FileTable file_table;
+int16_t entry_count = 0;
+int16_t drive_count = 0;
+char current_drive[3] = "A:";
+char current_dir[65] = "\\";
+char parsed_drive[3] = "A:";
+char parsed_dir[66] = "\\";
+char restore_name[9] = "";
+char restore_ext[4] = "";
+int16_t restore_request = 0;
+
+namespace {
+
+constexpr uint8_t ATTR_VOLUME_LABEL = 0x08;
+constexpr uint8_t ATTR_DIRECTORY = 0x10;
+constexpr uint8_t SEARCH_ALL_ENTRIES = 0xFF;
+constexpr uint16_t REMOTE_DRIVE_BIT = 0x1000;
+constexpr int NAME_CHARS = FILE_NAME_SIZE - 1;
+constexpr int EXT_CHARS = FILE_EXT_SIZE - 1;
+
+FindData search_area;
+
+// Bytes of the character at p: 2 for a lead byte with its second byte, else 1.
+size_t char_length(const char* p) {
+    return is_kanji_lead_byte(uint8_t(p[0])) && p[1] != 0 ? 2 : 1;
+}
+
+// The first `c` that is a character of its own (never the second byte of a double-byte
+// character), or null.
+const char* find_char(const char* text, char c) {
+    for (const char* p = text; *p != 0; p += char_length(p))
+        if (*p == c)
+            return p;
+    return nullptr;
+}
+
+char* find_last_char(char* text, char c) {
+    char* last = nullptr;
+    for (char* p = text; *p != 0; p += char_length(p))
+        if (*p == c)
+            last = p;
+    return last;
+}
+
+// At most `limit` bytes of `text` (up to its NUL or `end`) into `out`, which holds limit + 1
+// bytes; a double-byte character that would not fit whole is left out.
+void copy_cut(char* out, const char* text, const char* end, size_t limit) {
+    size_t n = 0;
+    const char* p = text;
+    while (*p != 0 && (end == nullptr || p < end)) {
+        const size_t step = char_length(p);
+        if (n + step > limit)
+            break;
+        for (size_t i = 0; i < step; ++i)
+            out[n++] = p[i];
+        p += step;
+    }
+    out[n] = 0;
+}
+
+// Appends `text` to the string in `buffer` (of `size` bytes); false, with the buffer
+// unchanged, when it would not fit.
+bool append_text(char* buffer, size_t size, const char* text) {
+    const size_t have = std::strlen(buffer);
+    const size_t add = std::strlen(text);
+    if (have + add + 1 > size)
+        return false;
+    std::memcpy(buffer + have, text, add + 1);
+    return true;
+}
+
+bool copy_text(char* buffer, size_t size, const char* text) {
+    if (size == 0)
+        return false;
+    buffer[0] = 0;
+    return append_text(buffer, size, text);
+}
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+void make_drive_row(int row, char letter) {
+    FileEntry& entry = file_table[row];
+    std::memset(entry.name, 0, sizeof entry.name);
+    std::memset(entry.ext, 0, sizeof entry.ext);
+    entry.name[0] = letter;
+    entry.name[1] = ':';
+    entry.attr = ATTR_DRIVE_ENTRY;
+    entry.size = 0;
+    entry.time = 0;
+    entry.date = 0;
+    entry.mark = -1;
+}
+
+// The found name into the row: up to the first dot into name, the rest into ext; a name
+// beginning with a dot ("." and "..") whole into name.
+void take_found_name(FileEntry& entry, const char* found) {
+    std::memset(entry.name, 0, sizeof entry.name);
+    std::memset(entry.ext, 0, sizeof entry.ext);
+    if (found[0] == '.') {
+        copy_cut(entry.name, found, nullptr, NAME_CHARS);
+        return;
+    }
+    const char* dot = find_char(found, '.');
+    copy_cut(entry.name, found, dot, NAME_CHARS);
+    if (dot != nullptr)
+        copy_cut(entry.ext, dot + 1, nullptr, EXT_CHARS);
+}
+
+}  // namespace
+
+int attr_has(int row, uint8_t bits) { return (file_table[row].attr & bits) == bits ? 1 : 0; }
+
+int is_plain_file(int row) {
+    return file_table[row].attr & (ATTR_DIRECTORY | ATTR_VOLUME_LABEL | ATTR_DRIVE_ENTRY) ? 0 : 1;
+}
+
+void read_current_directory() {
+    char path[DOS_PATH_MAX];
+    path[0] = char('A' + dos_get_current_drive());
+    path[1] = ':';
+    path[2] = '\\';
+    if (dos_get_current_directory(0, path + 3) != DOS_OK)
+        return;
+    if (check_path(path, 0) != 1)
+        return;
+    adopt_parsed_path();
+    ensure_drive_row(current_drive[0]);
+}
+
+int check_path(char* path, int probe_file) {
+    upcase_ascii(path);
+    const char letter = path[0];
+    if (!is_letter(letter) || path[1] != ':') {
+        last_error = ERR_DRIVE_OR_PATH;
+        return -1;
+    }
+    char drive_dir[64];
+    install_error_guard();
+    const DosError error = dos_get_current_directory(drive_number(letter), drive_dir);
+    collect_critical_error();
+    if (error != DOS_OK) {
+        if (last_error == ERR_NONE)
+            last_error = ERR_DRIVE_OR_PATH;
+        return -1;
+    }
+
+    // Built in a wider buffer first: the trailing backslash comes off before the size test.
+    char dir[DOS_PATH_MAX] = "";
+    const char* rest = path + 2;
+    bool fits = true;
+    if (*rest != '\\') {
+        fits = append_text(dir, sizeof dir, "\\") && append_text(dir, sizeof dir, drive_dir);
+        if (fits && drive_dir[0] != 0)
+            fits = append_text(dir, sizeof dir, "\\");
+    }
+    fits = fits && append_text(dir, sizeof dir, rest);
+    if (fits)
+        strip_trailing_backslash(dir);
+    if (!fits || std::strlen(dir) >= sizeof parsed_dir) {
+        last_error = ERR_DRIVE_OR_PATH;
+        return -1;
+    }
+    parsed_drive[0] = letter;
+    parsed_drive[1] = ':';
+    parsed_drive[2] = 0;
+    std::memcpy(parsed_dir, dir, std::strlen(dir) + 1);
+
+    if (probe_file) {
+        char full[DOS_PATH_MAX];
+        copy_text(full, sizeof full, parsed_drive);
+        append_text(full, sizeof full, parsed_dir);
+        uint16_t handle = 0;
+        install_error_guard();
+        const bool is_file = dos_open(full, DOS_OPEN_READ, handle) == DOS_OK;
+        if (is_file)
+            dos_close(handle);
+        collect_critical_error();
+        char* cut = find_last_char(parsed_dir, '\\');
+        if (is_file && cut != nullptr) {
+            char name[sizeof parsed_dir];
+            char ext[FILE_EXT_SIZE];
+            copy_text(name, sizeof name, cut + 1);
+            split_name_ext(name, ext);
+            copy_cut(restore_name, name, nullptr, NAME_CHARS);
+            copy_cut(restore_ext, ext, nullptr, EXT_CHARS);
+            cut[cut == parsed_dir ? 1 : 0] = 0;
+        }
+    }
+    return 1;
+}
+
+int check_destination(char* path) {
+    if (is_letter(path[0]) && path[1] == ':') {
+        last_error = probe_drive(upper(path[0]));
+        if (last_error != ERR_NONE)
+            return -1;
+    }
+    if (check_path(path, 0) != 1)
+        return -1;
+    char result[PATH_BUFFER_SIZE];
+    if (!copy_text(result, sizeof result, parsed_drive) || !append_text(result, sizeof result, parsed_dir)) {
+        last_error = ERR_DRIVE_OR_PATH;
+        return -1;
+    }
+    std::memcpy(path, result, std::strlen(result) + 1);
+    return 1;
+}
+
+void make_absolute() {
+    if (is_letter(input_buffer[0]) && input_buffer[1] == ':')
+        return;
+    char result[INPUT_BUFFER_SIZE];
+    bool fits = copy_text(result, sizeof result, current_drive);
+    if (input_buffer[0] != '\\') {
+        fits = fits && append_text(result, sizeof result, current_dir);
+        if (fits && std::strcmp(current_dir, "\\") != 0)
+            fits = append_text(result, sizeof result, "\\");
+    }
+    fits = fits && append_text(result, sizeof result, input_buffer);
+    if (!fits) {
+        // Left as typed: without its drive the path check refuses it.
+        last_error = ERR_DRIVE_OR_PATH;
+        return;
+    }
+    std::memcpy(input_buffer, result, std::strlen(result) + 1);
+}
+
+void current_path(char* buf) {
+    if (!copy_text(buf, PATH_BUFFER_SIZE, current_drive) || !append_text(buf, PATH_BUFFER_SIZE, current_dir))
+        buf[0] = 0;
+}
+
+void adopt_parsed_path() {
+    copy_text(current_drive, sizeof current_drive, parsed_drive);
+    copy_cut(current_dir, parsed_dir, nullptr, sizeof current_dir - 1);
+}
+
+void append_entry_name(char* path, size_t path_size, int mode, int row) {
+    if (path_size == 0)
+        return;
+    const FileEntry& entry = file_table[row];
+    char name[FILE_NAME_SIZE + FILE_EXT_SIZE];
+    copy_cut(name, entry.name, nullptr, NAME_CHARS);
+    if (entry.ext[0] != 0) {
+        char ext[FILE_EXT_SIZE];
+        copy_cut(ext, entry.ext, nullptr, EXT_CHARS);
+        append_text(name, sizeof name, ".");
+        append_text(name, sizeof name, ext);
+    }
+    size_t have = mode == 2 ? 0 : std::strlen(path);
+    const bool separator = mode == 1 && have != 0 && !ends_with_backslash(path) && std::strcmp(path, "\\") != 0;
+    const size_t name_length = std::strlen(name);
+    if (have + (separator ? 1 : 0) + name_length + 1 > path_size) {
+        // Nothing a command could act on by mistake.
+        path[0] = 0;
+        last_error = ERR_DRIVE_OR_PATH;
+        return;
+    }
+    if (separator)
+        path[have++] = '\\';
+    std::memcpy(path + have, name, name_length + 1);
+}
+
+void split_name_ext(char* name, char* ext) {
+    ext[0] = 0;
+    char* dot = const_cast<char*>(find_char(name, '.'));
+    if (dot != nullptr) {
+        copy_cut(ext, dot + 1, nullptr, EXT_CHARS);
+        *dot = 0;
+    }
+    // Cut to 8 bytes, a double-byte character whole or not at all.
+    size_t n = 0;
+    while (name[n] != 0) {
+        const size_t step = char_length(name + n);
+        if (n + step > size_t(NAME_CHARS))
+            break;
+        n += step;
+    }
+    name[n] = 0;
+}
+
+int ends_with_backslash(const char* path) {
+    if (path[0] == 0 || path[1] == 0)
+        return 0;
+    const char* last = path;
+    for (const char* p = path; *p != 0; p += char_length(p))
+        last = p;
+    return last[0] == '\\' && last[1] == 0 ? 1 : 0;
+}
+
+void strip_trailing_backslash(char* path) {
+    if (ends_with_backslash(path))
+        path[std::strlen(path) - 1] = 0;
+}
+
+void add_trailing_backslash(char* path, size_t path_size) {
+    if (std::strcmp(path, "\\") == 0 || ends_with_backslash(path))
+        return;
+    append_text(path, path_size, "\\");
+}
+
+void cut_last_component(char* path) {
+    char* last = find_last_char(path, '\\');
+    if (last != nullptr)
+        *last = 0;
+}
+
+void set_restore_name(const char* name, const char* ext, int row, int request) {
+    if (row == -1) {
+        copy_cut(restore_name, name, nullptr, NAME_CHARS);
+        copy_cut(restore_ext, ext, nullptr, EXT_CHARS);
+    } else {
+        copy_cut(restore_name, file_table[row].name, nullptr, NAME_CHARS);
+        copy_cut(restore_ext, file_table[row].ext, nullptr, EXT_CHARS);
+    }
+    restore_request = int16_t(request);
+}
+
+void restore_cursor_by_name() {
+    for (int row = 0; row < entry_count; ++row) {
+        if (std::strcmp(file_table[row].name, restore_name) == 0 && std::strcmp(file_table[row].ext, restore_ext) == 0) {
+            cursor_index = int16_t(row);
+            return;
+        }
+    }
+    if (entry_count > 0 && cursor_index > entry_count - 1)
+        cursor_index = int16_t(entry_count - 1);
+}
+
+int drive_row_index(char letter) {
+    letter = upper(letter);
+    for (int i = 0; i < DRIVE_TABLE_ROWS; ++i)
+        if (drive_table[i].letter == letter || drive_table[i].letter == 0)
+            return i;
+    return DRIVE_TABLE_ROWS;
+}
+
+void build_drive_rows(int probe_network) {
+    for (int i = 0; i < drive_count && i < DRIVE_TABLE_ROWS; ++i)
+        make_drive_row(i, probe_network ? char('A' + i) : drive_table[i].letter);
+    if (probe_network) {
+        for (int i = drive_count; i < DRIVE_TABLE_ROWS; ++i) {
+            uint16_t dx = 0;
+            if (dos_ioctl_is_remote(i + 1, dx) != DOS_OK || !(dx & REMOTE_DRIVE_BIT))
+                continue;
+            const char letter = char('A' + i);
+            drive_table[drive_count] = DriveTableEntry{letter, 0, DEVICE_UNKNOWN};
+            make_drive_row(drive_count, letter);
+            ++drive_count;
+        }
+    }
+    if (entry_count < drive_count)
+        entry_count = drive_count;
+}
+
+void ensure_drive_row(char letter) {
+    if (!is_letter(letter))
+        return;
+    letter = upper(letter);
+    const int index = drive_row_index(letter);
+    if (index >= DRIVE_TABLE_ROWS)
+        return;
+    DriveTableEntry& cell = drive_table[index];
+    if (cell.letter == 0) {
+        cell.letter = letter;
+        cell.unit_address = 0;
+        cell.device_type = -1;
+        make_drive_row(index, letter);
+        drive_count = int16_t(index + 1);
+        if (entry_count < drive_count)
+            entry_count = drive_count;
+    }
+    if (cell.device_type < DEVICE_2HD_UNSENSED) {
+        install_error_guard();
+        cell.device_type = classify_drive_by_dos(letter);
+        take_guard_error();
+        remove_error_guard();
+    } else if (cell.device_type == DEVICE_2HD_UNSENSED) {
+        cell.device_type = refine_floppy_type(cell.unit_address);
+    }
+}
+
+void read_directory() {
+    int row = drive_count;
+    const int rows_before = entry_count;
+    query_disk_space(current_drive[0], 0);
+
+    char pattern[DOS_PATH_MAX];
+    copy_text(pattern, sizeof pattern, current_drive);
+    append_text(pattern, sizeof pattern, current_dir);
+    if (std::strcmp(current_dir, "\\") != 0)
+        append_text(pattern, sizeof pattern, "\\");
+    append_text(pattern, sizeof pattern, "*.*");
+
+    FindData* caller_area = dos_get_transfer_area();
+    dos_set_transfer_area(&search_area);
+    install_error_guard();
+    DosError error = dos_find_first(pattern, SEARCH_ALL_ENTRIES);
+    while (error == DOS_OK && row < FILE_TABLE_CAPACITY) {
+        FileEntry& entry = file_table[row];
+        take_found_name(entry, search_area.name);
+        entry.attr = search_area.attribute;
+        entry.size = search_area.size;
+        entry.date = search_area.date;
+        entry.time = search_area.time;
+        if (row >= rows_before)
+            entry.mark = -1;   // a row not in use before carries no mark
+        if ((entry.attr & ATTR_DIRECTORY) && search_area.name[0] == '.')
+            entry.attr = search_area.name[1] != 0 ? ATTR_PARENT_ENTRY : ATTR_SELF_ENTRY;
+        if (!is_plain_file(row) || mask_accepts(row))
+            ++row;
+        error = dos_find_next();
+    }
+    // A failing search only leaves the list short; the figures query reports the drive.
+    take_guard_error();
+    remove_error_guard();
+    dos_set_transfer_area(caller_area);
+    entry_count = int16_t(row);
+}
+
+void finish_after_write(int wait, int recompute_current) {
+    bool recomputed = false;
+    if (recompute_current) {
+        query_disk_space(current_drive[0], 0);
+        recomputed = true;
+    }
+    if (upper(input_buffer[0]) == current_drive[0]) {
+        if (!recomputed)
+            query_disk_space(current_drive[0], 0);
+        refresh_level = 2;
+    } else {
+        // The status lines show the destination's figures until the next directory read.
+        query_disk_space(upper(input_buffer[0]), 0);
+        refresh_level = 4;
+    }
+    if (wait)
+        wait_any_key();
+}
+
+void finish_on_row(int row) {
+    set_restore_name(nullptr, nullptr, row, 1);
+    refresh_level = 2;
+}
+
+void finish_keep_cursor(int dest_known, int wait) {
+    set_restore_name(nullptr, nullptr, cursor_index, 1);
+    if (dest_known) {
+        const char dest = upper(input_buffer[0]);
+        refresh_level = dest != 0 && dest != current_drive[0] ? 4 : 2;
+    } else {
+        refresh_level = 3;
+    }
+    if (wait)
+        wait_any_key();
+}

@@ -1,0 +1,347 @@
+// The file list screen: frame, status values, pages of rows, the file line and the label
+// row. Writes only the screen and the page state.
+#include "browser/list_screen.h"
+
+#include "browser/cursor_marks.h"
+#include "browser/drive_figures.h"
+#include "browser/file_table.h"
+#include "archive/archiver_table.h"
+#include "browser/sorting.h"
+#include "config/config_block.h"
+#include "console/drive_table.h"
+#include "console/fields.h"
+#include "console/text_buffers.h"
+#include "console/text_screen.h"
+
+#include <cstring>
+
+int16_t line_count = 25;
+int16_t list_bottom_rule = 22;
+int16_t rows_per_column = 17;
+int16_t message_row = 23;
+int16_t label_row = 24;
+int16_t columns_per_page = 2;
+int16_t column_width = 37;
+int16_t column_gap = 3;
+int16_t items_per_page = 34;
+int16_t current_page = 0;
+int16_t last_page = 0;
+
+namespace {
+
+constexpr ColourNumber BLANK_COLOUR = 7;
+constexpr int HEADER_BOTTOM = 4;
+constexpr int PATH_FIELD = 50;
+constexpr int MASK_FIELD = 12;
+constexpr int MASK_FIELD_END = 78;
+constexpr int WILD_MASK = 9;
+constexpr const char BLANKS[] = "                                                                                ";
+
+void put_blanks(int column, int row, int count, ColourNumber colour) {
+    put_field(column, row, colour, BLANKS, count);
+}
+
+bool full_listing() { return config.detail_view != 0; }
+
+// What the size column shows for rows that have no size, or null for a size.
+const char* size_marker(int row) {
+    const FileEntry& e = file_table[row];
+    if (e.attr == ATTR_PARENT_ENTRY)
+        return "<mother> ";
+    if (e.attr == ATTR_SELF_ENTRY)
+        return " <child> ";
+    if (e.attr & 0x10)
+        return " < dir > ";
+    if (e.attr & 0x08)
+        return " <label> ";
+    return nullptr;
+}
+
+bool is_drive_row(int row) { return file_table[row].attr == ATTR_DRIVE_ENTRY; }
+
+const char* device_name_of(int row) {
+    const int type = drive_table[row].device_type;
+    return type >= 0 && type < DEVICE_TYPE_COUNT ? DEVICE_NAMES[type] : DEVICE_NAMES[DEVICE_UNKNOWN];
+}
+
+void draw_drive_free_space(int row, int x, int y, ColourNumber colour) {
+    query_disk_space(file_table[row].name[0], 1);
+    if (query_free == FIGURE_FAILED)
+        put_text(x + 21, y, colour, " MediaErr ");
+    else
+        put_number(query_free, 10, x + 21, y, colour);
+    put_text(x + 32, y, colour, "bytes");
+}
+
+int label_column(int k) { return 4 + 7 * k + 3 * (k / 5); }
+
+void draw_name_and_ext(int row, int x, int y, ColourNumber colour, int ext_offset, bool with_dot) {
+    const FileEntry& e = file_table[row];
+    put_text(x, y, colour, e.name);
+    if (e.ext[0] != 0) {
+        if (with_dot)
+            put_text(x + 8, y, colour, ".");
+        put_text(x + ext_offset, y, colour, e.ext);
+    }
+}
+
+}  // namespace
+
+void compute_rows() {
+    list_bottom_rule = int16_t(line_count - 3);
+    rows_per_column = int16_t(line_count - 8);
+    message_row = int16_t(line_count - 2);
+    label_row = int16_t(line_count - 1);
+}
+
+void compute_layout() {
+    if (full_listing()) {
+        columns_per_page = 2;
+        column_width = 37;
+        column_gap = 3;
+    } else {
+        columns_per_page = 6;
+        column_width = 11;
+        column_gap = 2;
+    }
+    items_per_page = int16_t(columns_per_page * rows_per_column);
+    current_page = int16_t(cursor_index / items_per_page);
+    last_page = int16_t(entry_count > 0 ? (entry_count - 1) / items_per_page : 0);
+}
+
+void row_position(int row, int& x, int& y) {
+    const int within = row % items_per_page;
+    x = 2 + within / rows_per_column * (column_width + column_gap);
+    y = LIST_FIRST_ROW + within % rows_per_column;
+}
+
+int row_color(int row) {
+    const uint8_t attr = file_table[row].attr;
+    if (attr & 0x40)
+        return config.color_parent_entry;
+    if (attr & 0x06)
+        return config.color_file_hidden;
+    if (attr & 0x09)
+        return config.color_file_readonly;
+    if (attr & 0x10)
+        return config.color_directory;
+    return config.color_file;
+}
+
+void draw_frame() {
+    draw_box(0, 0, 79, HEADER_BOTTOM, config.color_frame);
+    draw_horizontal_line(0, list_bottom_rule, 79, config.color_frame);
+    put_text(17, 0, config.color_title, program_data.banner);
+    const int label = config.color_status_label;
+    put_text(1, 1, label, " Total:");
+    put_text(22, 1, label, "Free:");
+    put_text(41, 1, label, "Used:");
+    put_text(61, 1, label, "Marked Files:");
+    put_text(1, 2, label, " Path =");
+    put_text(61, 2, label, "Bytes:");
+    put_text(1, 3, label, " File: ");
+    put_text(61, 3, label, "Mask: ");
+    put_text(60, 4, config.color_title, " Page:  ");
+}
+
+void draw_disk_status() {
+    const int value = config.color_status_value;
+    put_number(cur_total, 11, 9, 1, value);
+    put_number(cur_free, 11, 28, 1, value);
+    put_number(cur_used, 11, 47, 1, value);
+    draw_mark_status();
+    draw_mask_name();
+    put_blanks(9, 2, PATH_FIELD, value);
+    const size_t length = std::strlen(current_dir);
+    char shown[PATH_FIELD + 1];
+    copy_text(shown, current_drive);
+    if (length < PATH_FIELD - 1) {
+        append_text(shown, current_dir);
+    } else {
+        // Drop leading components until at most 46 characters remain.
+        const char* rest = current_dir;
+        while (std::strlen(rest) > 46) {
+            const char* p = rest;
+            while (*p && *p != '\\')
+                p += is_kanji_lead_byte(uint8_t(*p)) && p[1] ? 2 : 1;
+            if (*p == 0)
+                break;
+            rest = p + 1;
+        }
+        append_text(shown, "?\\");
+        append_text(shown, rest);
+    }
+    put_field(9, 2, value, shown, PATH_FIELD);
+}
+
+void draw_mark_status() {
+    const int value = config.color_status_value;
+    put_number(uint32_t(marked_count), 5, 74, 1, value);
+    put_number(marked_bytes, 11, 68, 2, value);
+}
+
+void draw_mask_name() {
+    put_blanks(MASK_FIELD_END - MASK_FIELD + 1, 3, MASK_FIELD, config.color_status_value);
+    char text[MASK_FIELD + 1] = "";
+    if (mask_type == WILD_MASK) {
+        copy_text(text, wild_name);
+        append_text(text, ".");
+        append_text(text, wild_ext);
+    } else if (mask_type >= 0 && mask_type < KEY_LABELS_PER_BANK) {
+        copy_text(text, config.key_labels[0][mask_type]);
+    }
+    const int length = int(std::strlen(text));
+    put_text(MASK_FIELD_END + 1 - length, 3, config.color_status_value, text);
+}
+
+void draw_page(int row, int force) {
+    const int page = row / items_per_page;
+    if (page == current_page && !force)
+        return;
+    current_page = int16_t(page);
+    clear_list_area();
+    const int first = page * items_per_page;
+    for (int r = first; r < first + items_per_page && r < entry_count; ++r)
+        draw_row(r, 0);
+    draw_page_numbers();
+}
+
+void draw_row(int row, int highlighted) {
+    int x, y;
+    row_position(row, x, y);
+    const ColourNumber colour = row_color(row) + (highlighted ? 8 : 0);
+    draw_mark_column(row);
+    if (!full_listing()) {
+        draw_name_and_ext(row, x, y, colour, 8, false);
+        return;
+    }
+    draw_name_and_ext(row, x, y, colour, 9, true);
+    const FileEntry& e = file_table[row];
+    if (is_drive_row(row)) {
+        put_text(x + 12, y, colour, device_name_of(row));
+        if (config.drive_free_space)
+            draw_drive_free_space(row, x, y, colour);
+        return;
+    }
+    if (const char* marker = size_marker(row))
+        put_text(x + 12, y, colour, marker);
+    else
+        put_number(e.size, 9, x + 12, y, colour);
+    put_date(e.date, x + 23, y, colour);
+    put_time(e.time, 5, x + 32, y, colour);
+}
+
+void draw_cursor(int row, int change_page, int highlighted) {
+    if (row < 0 || row >= entry_count)
+        return;
+    if (row / items_per_page != current_page) {
+        if (!change_page)
+            return;
+        draw_page(row, 1);
+    }
+    int x, y;
+    row_position(row, x, y);
+    put_blanks(x, y, column_width, highlighted ? row_color(row) + 8 : BLANK_COLOUR);
+    draw_row(row, highlighted);
+    draw_file_line(row);
+    const int drive_row = drive_row_index(current_drive[0]);
+    if (highlighted && current_page == 0 && drive_row != row && drive_row < drive_count) {
+        int dx, dy;
+        row_position(drive_row, dx, dy);
+        put_text(dx, dy, config.color_current_drive, file_table[drive_row].name);
+        if (full_listing())
+            put_text(dx + 12, dy, config.color_current_drive, device_name_of(drive_row));
+    }
+    if (figure_on_display == 1)
+        show_directory_size(0);
+    else if (figure_on_display == 2)
+        show_free_space(0);
+    figure_on_display = 0;
+}
+
+void draw_file_line(int row) {
+    const ColourNumber colour = row_color(row);
+    put_blanks(9, 3, PATH_FIELD, colour);
+    const FileEntry& e = file_table[row];
+    put_text(9, 3, colour, e.name);
+    if (e.ext[0] != 0) {
+        put_text(17, 3, colour, ".");
+        put_text(18, 3, colour, e.ext);
+    }
+    if (is_drive_row(row)) {
+        put_text(22, 3, colour, device_name_of(row));
+    } else {
+        if (const char* marker = size_marker(row))
+            put_text(22, 3, colour, marker);
+        else
+            put_number(e.size, 10, 22, 3, colour);
+        put_date(e.date, 34, 3, colour);
+        put_time(e.time, 8, 43, 3, colour);
+    }
+    const bool no_rh = (e.attr & 0x40) || (e.attr & 0x08);
+    put_text(52, 3, colour, !no_rh && (e.attr & 0x01) ? "R" : "_");
+    put_text(54, 3, colour, !no_rh && (e.attr & 0x02) ? "H" : "_");
+    put_text(56, 3, colour, !(e.attr & 0x40) && (e.attr & 0x04) ? "S" : "_");
+    put_text(58, 3, colour, !(e.attr & 0x40) && (e.attr & 0x20) ? "A" : "_");
+}
+
+void draw_page_numbers() {
+    put_text(67, 4, config.color_status_value, "   /    ");
+    put_number(uint32_t(current_page + 1), 2, 67, 4, config.color_status_value);
+    put_number(uint32_t(last_page + 1), 2, 72, 4, config.color_status_value);
+}
+
+void draw_archiver_banner() {
+    char text[48];
+    copy_text(text, " [[ ARCHIVER = ");
+    append_text(text, archiver_program_name(config.current_archiver, 0));
+    while (std::strlen(text) < 24)
+        append_text(text, " ");
+    append_text(text, "]] ");
+    put_text(3, 4, config.color_title, text);
+}
+
+void draw_label_row(int bank, int mask) {
+    for (int k = 0; k < KEY_LABELS_PER_BANK; ++k) {
+        const bool lit = bank == 0 && k == mask;
+        put_text(label_column(k), label_row, lit ? config.color_fkey_highlight : config.color_fkey_label,
+                 config.key_labels[bank][k]);
+    }
+    put_text(78, label_row, config.color_file, sort_order != SORT_NONE ? "S" : " ");
+}
+
+void highlight_label(int bank, int k) {
+    put_text(label_column(k), label_row, config.color_fkey_highlight, config.key_labels[bank][k]);
+}
+
+void draw_mark_column(int row) {
+    int x, y;
+    row_position(row, x, y);
+    const int mark = file_table[row].mark;
+    if (mark < 0)
+        put_text(x - 2, y, config.color_mark_number, "  ");
+    else if (config.file_mark_symbol == 1)
+        put_text(x - 2, y, config.color_mark_number, " *");
+    else
+        put_number(uint32_t(mark), 2, x - 2, y, config.color_mark_number);
+}
+
+void redraw_mark_columns() {
+    const int first = current_page * items_per_page;
+    for (int r = first; r < first + items_per_page && r < entry_count; ++r)
+        draw_mark_column(r);
+}
+
+void clear_list_row(int y) { put_blanks(0, y, 79, BLANK_COLOUR); }
+
+void clear_list_area() {
+    for (int line = 0; line < rows_per_column; ++line)
+        clear_list_row(LIST_FIRST_ROW + line);
+}
+
+void clear_message_line() { put_blanks(0, message_row, 80, BLANK_COLOUR); }
+
+void clear_right_edge() {
+    for (int line = 0; line < rows_per_column; ++line)
+        put_blanks(66, LIST_FIRST_ROW + line, 13, BLANK_COLOUR);
+}

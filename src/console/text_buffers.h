@@ -1,0 +1,20 @@
+// Bounded copy and append into fixed NUL-terminated Shift-JIS buffers. The capacity comes
+// from the array type (or is passed with the pointer); a cut never splits a double-byte
+// character, and the result is always terminated.
+#pragma once
+
+#include <cstddef>
+
+// Returns false when `source` did not fit whole.
+bool copy_text(char* destination, size_t capacity, const char* source);
+bool append_text(char* destination, size_t capacity, const char* source);
+
+template <size_t N>
+bool copy_text(char (&destination)[N], const char* source) {
+    return copy_text(destination, N, source);
+}
+
+template <size_t N>
+bool append_text(char (&destination)[N], const char* source) {
+    return append_text(destination, N, source);
+}

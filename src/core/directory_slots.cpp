@@ -1,0 +1,3 @@
+#include "core/directory_slots.h"
+
+DirectorySlot directory_slots[DIRECTORY_SLOT_COUNT];

@@ -1,0 +1,602 @@
+// Start-up, the main loop and key dispatch. Writes key_bank, refresh_level, saved_cursor,
+// the start place and the saved directories.
+#include "core/main_loop.h"
+
+#include "archive/archiver_table.h"
+#include "browser/cursor_marks.h"
+#include "browser/drive_figures.h"
+#include "browser/file_table.h"
+#include "browser/list_screen.h"
+#include "browser/sorting.h"
+#include "config/config_block.h"
+#include "console/background.h"
+#include "console/drive_table.h"
+#include "console/fields.h"
+#include "console/keyboard.h"
+#include "console/text_buffers.h"
+#include "console/text_screen.h"
+#include "core/directory_slots.h"
+#include "core/quit.h"
+#include "dialogs/line_input.h"
+#include "dialogs/messages.h"
+#include "launch/console_handover.h"
+#include "platform/dos/console.h"
+#include "platform/dos/files.h"
+
+#include <cstring>
+
+int16_t key_bank = 0;
+int16_t refresh_level = 0;
+int16_t handoff_mode = 0;
+int16_t saved_cursor = 0;
+char start_drive[3] = "A:";
+char start_dir[65] = "";
+
+namespace {
+
+constexpr int REFRESH_CURSOR_HOME = 1;
+constexpr int REFRESH_MARKS = 2;
+constexpr int REFRESH_READ = 3;
+constexpr int REFRESH_LAYOUT = 4;
+constexpr int REFRESH_PAGE = 5;
+constexpr int REFRESH_BANNER = 6;
+constexpr uint32_t HARD_DISK_BYTES = 3000000;
+constexpr int GRPH_BANK = 3;
+constexpr int POPUP_WIDTH = 48;
+constexpr int POPUP_HEIGHT = 13;
+
+bool grph_popup_open = false;
+bool suppress_mark_clearing = false;
+
+// ---- commands that are not built yet ----
+
+void not_yet_built() { double_beep(); }
+
+// ---- the refresh cascade ----
+
+void refresh_cursor_home() {
+    if (handoff_mode == 2) {
+        handoff_mode = 3;
+        suppress_mark_clearing = true;
+        return;
+    }
+    cursor_index = int16_t(home_row());
+}
+
+void refresh_marks() {
+    if (!suppress_mark_clearing)
+        clear_or_mark_all(0);
+    suppress_mark_clearing = false;
+}
+
+void refresh_layout() {
+    compute_layout();
+    sort_table(sort_order);
+    clear_screen();
+    if (cursor_index >= entry_count)
+        cursor_index = int16_t(entry_count - 1);
+    draw_frame();
+    draw_disk_status();
+}
+
+void refresh_page() {
+    if (restore_request != 0)
+        restore_cursor_by_name();
+    draw_page(cursor_index, 1);
+    draw_cursor(cursor_index, 1, 1);
+}
+
+void refresh_banner() {
+    draw_archiver_banner();
+    flush_keyboard();
+    restore_request = 0;
+}
+
+// ---- GRPH pop-up ----
+
+// Held-key codes of the letter keys A to Z.
+constexpr uint16_t LETTER_KEY_CODES[26] = {
+    0x2003, 0x2005, 0x0805, 0x8003, 0x0402, 0x0104, 0x0204, 0x0404, 0x8002, 0x0804, 0x1004,
+    0x2004, 0x8005, 0x4005, 0x0103, 0x0203, 0x0102, 0x0802, 0x4003, 0x1002, 0x4002, 0x1005,
+    0x0202, 0x0405, 0x2002, 0x0205,
+};
+
+constexpr KeyCode FUNCTION_KEY_CODES[10] = {
+    KEY_F1, KEY_F2, KEY_F3, KEY_F4, KEY_F5, KEY_F6, KEY_F7, KEY_F8, KEY_F9, KEY_F10,
+};
+
+constexpr KeyCode VF_KEY_CODES[5] = {KEY_VF1, KEY_VF2, KEY_VF3, KEY_VF4, KEY_VF5};
+
+void open_grph_popup() {
+    saved_cursor = cursor_index;
+    open_box(POPUP_WIDTH, POPUP_HEIGHT);
+    set_cursor_visible(0);
+    for (int i = 0; i < 13; ++i) {
+        for (int half = 0; half < 2; ++half) {
+            const int row = 10 + i + 13 * half;
+            char letter[3] = {char('A' + row - 10), ':', 0};
+            const int column = box_left + 1 + 24 * half;
+            put_text(column, box_top + i, config.color_dialog_title, letter);
+            put_text(column + 3, box_top + i, config.color_dialog_title, config.key_commands[row].command);
+        }
+    }
+    grph_popup_open = true;
+}
+
+void close_grph_popup() {
+    close_box(POPUP_HEIGHT);
+    grph_popup_open = false;
+}
+
+void run_grph_row(int row) {
+    if (row == 3 || row == 5 || row == 6) {
+        pause_frames(5);
+        select_kanji_mode();
+    }
+    close_grph_popup();
+    not_yet_built();   // running a key command comes with the outside programs
+}
+
+// ---- function keys ----
+
+using Command = void (*)();
+
+struct FunctionKeyRow {
+    KeyCode code;
+    bool gate;
+    Command banks[3];
+};
+
+template <int K> void mask_command() { set_mask(K); }
+void directory_size_command() { show_directory_size(1); }
+
+constexpr FunctionKeyRow FUNCTION_KEYS[10] = {
+    {KEY_F1, true, {mask_command<0>, not_yet_built, not_yet_built}},
+    {KEY_F2, true, {mask_command<1>, not_yet_built, not_yet_built}},
+    {KEY_F3, true, {mask_command<2>, not_yet_built, not_yet_built}},
+    {KEY_F4, true, {mask_command<3>, not_yet_built, not_yet_built}},
+    {KEY_F5, true, {mask_command<4>, not_yet_built, not_yet_built}},
+    {KEY_F6, true, {mask_command<5>, not_yet_built, not_yet_built}},
+    {KEY_F7, true, {mask_command<6>, not_yet_built, not_yet_built}},
+    {KEY_F8, true, {mask_command<7>, not_yet_built, not_yet_built}},
+    {KEY_F9, true, {mask_command<8>, not_yet_built, not_yet_built}},
+    {KEY_F10, true, {not_yet_built, directory_size_command, sort_menu}},
+};
+
+// f·1 is gated in banks 0 and 2 only.
+bool function_key_gated(int k, int bank) {
+    if (k == 0)
+        return bank == 0 || bank == 2;
+    return FUNCTION_KEYS[k].gate;
+}
+
+void dispatch_vf_key(int k) {
+    if (key_bank == 1)
+        save_directory_slot(k, 1);
+    else
+        go_to_directory_slot(k);
+}
+
+// ---- plain keys ----
+
+bool cursor_row_is_container() {
+    const uint8_t attr = file_table[cursor_index].attr;
+    return (attr & 0x10) || (attr & 0x40);
+}
+
+void change_to_root() {
+    char root[] = "X:\\";
+    root[0] = current_drive[0];
+    if (dos_change_directory(root) == DOS_OK)
+        copy_text(current_dir, "\\");
+    refresh_level = REFRESH_CURSOR_HOME;
+    beep();
+}
+
+void toggle_background() {
+    config.back_color = int16_t(config.back_color ? 0 : 1);
+    if (config.back_color)
+        set_background(config.back_color, config.back_palette_a, config.back_palette_b);
+    else
+        set_background(BACKGROUND_RESET, config.back_palette_a, config.back_palette_b);
+}
+
+void toggle_detail_view() {
+    config.detail_view = int16_t(config.detail_view ? 0 : 1);
+    refresh_level = REFRESH_LAYOUT;
+}
+
+void return_key() {
+    if (key_bank == 0) {
+        open_entry(1);
+        return;
+    }
+    constexpr const char* BROWSABLE[] = {"LZS", "LZH", "ARC", "PAK", "ZIP", "ARJ", "ZOO"};
+    for (const char* ext : BROWSABLE)
+        if (std::strcmp(file_table[cursor_index].ext, ext) == 0) {
+            not_yet_built();   // archive browsing
+            return;
+        }
+    open_entry(0);
+}
+
+struct Highlight {
+    int bank;
+    int k;   // -1: none
+};
+
+// Gate and label of the plain keys; the action is in dispatch_plain_key.
+struct PlainKeyRow {
+    uint16_t ch;
+    bool gate;
+    Highlight plain;
+    Highlight shifted;
+};
+
+constexpr Highlight NONE = {0, -1};
+
+constexpr PlainKeyRow PLAIN_KEYS[] = {
+    {0x02, true, NONE, NONE},             // ^B disk copy
+    {0x06, true, {2, 1}, {2, 1}},         // ^F recursive freeze
+    {0x08, true, NONE, NONE},             // BS
+    {0x09, true, NONE, NONE},             // TAB
+    {0x15, true, NONE, NONE},             // ^U gate check only
+    {'C', true, {1, 2}, {1, 3}},
+    {'D', true, {1, 4}, {1, 4}},
+    {'E', true, {2, 8}, {2, 8}},
+    {'F', true, {2, 0}, NONE},
+    {'G', true, {2, 7}, NONE},
+    {'H', true, NONE, NONE},
+    {'K', true, NONE, NONE},
+    {'L', false, {1, 0}, {1, 0}},
+    {'M', true, {1, 1}, {1, 1}},
+    {'P', true, {1, 6}, {1, 6}},
+    {'R', true, {1, 7}, {1, 7}},
+    {'S', false, {2, 9}, NONE},
+    {'T', true, NONE, NONE},
+    {'U', true, {2, 4}, {2, 4}},
+    {'V', true, {1, 8}, {1, 8}},
+    {'W', true, {0, 9}, {0, 9}},
+    {'Z', false, {1, 9}, {1, 9}},
+    {'\\', true, NONE, NONE},
+};
+
+const PlainKeyRow* plain_key_row(uint16_t ch) {
+    for (const PlainKeyRow& row : PLAIN_KEYS)
+        if (row.ch == ch)
+            return &row;
+    return nullptr;
+}
+
+// Gates that depend on the key bank or the cursor row.
+bool plain_key_gated(uint16_t ch, const PlainKeyRow* row) {
+    if (ch == 0x0D || ch == 'X')
+        return !cursor_row_is_container();
+    if (ch == 'A')
+        return key_bank != 1;
+    if (ch == 'S')
+        return key_bank == 1;
+    return row && row->gate;
+}
+
+void dispatch_plain_key(uint16_t ch) {
+    const bool shift = key_bank == 1;
+    switch (ch) {
+    case 0x03: previous_page(); break;
+    case 0x04: cursor_right(); break;
+    case 0x05: if (shift) next_page(); else cursor_up(); break;
+    case 0x08: go_up(); break;
+    case 0x09: if (key_bank == 1 || key_bank == 2) not_yet_built(); else toggle_mark_and_redraw(); break;
+    case 0x0A: cycle_archiver(0); break;
+    case 0x0B: cycle_archiver(1); break;
+    case 0x0D: return_key(); break;
+    case 0x0E:
+    case 0x10: flush_keyboard(); beep(); break;
+    case 0x0F:
+    case '*': clear_or_mark_all(1); break;
+    case 0x11:
+    case '/': invert_marks(); break;
+    case 0x12: next_page(); break;
+    case 0x13: cursor_left(); break;
+    case 0x15: break;
+    case 0x18: if (shift) previous_page(); else cursor_down(); break;
+    case 0x1B:
+    case 'Q': quit_program(); break;
+    case ' ': toggle_mark_and_step(); break;
+    case '1': case '2': case '3': case '4': case '5':
+        if (shift) save_directory_slot(ch - '1', 1); else go_to_directory_slot(ch - '1');
+        break;
+    case 'B': if (shift) toggle_background(); break;
+    case 'F': if (shift) show_free_space(1); else not_yet_built(); break;
+    case 'N': if (shift) toggle_drive_free_space(); break;
+    case 'S': if (shift) show_directory_size(1); else sort_menu(); break;
+    case 'Z': toggle_detail_view(); break;
+    case '\\': change_to_root(); break;
+    case 0x01: case 0x02: case 0x06: case 'A': case 'C': case 'D': case 'E': case 'G': case 'H':
+    case 'K': case 'L': case 'M': case 'P': case 'R': case 'T': case 'U': case 'V': case 'W':
+    case 'X':
+        not_yet_built();
+        break;
+    default: beep(); break;
+    }
+}
+
+// ---- start-up ----
+
+[[noreturn]] void refuse_start_argument() {
+    double_beep();
+    set_cursor_visible(1);
+    dos_terminate(1);
+}
+
+void start_in_argument(const char* argument) {
+    copy_text(input_buffer, argument);
+    upcase_ascii(input_buffer);
+    make_absolute();
+    restore_name[0] = 0;
+    if (check_path(input_buffer, 1) < 0)
+        refuse_start_argument();
+    if (restore_name[0] != 0)
+        restore_request = 1;   // the argument named a file: the cursor starts on it
+    char path[PATH_BUFFER_SIZE];
+    copy_text(path, parsed_drive);
+    append_text(path, parsed_dir);
+    dos_select_drive(parsed_drive[0] - 'A');
+    if (dos_change_directory(path) != DOS_OK)
+        refuse_start_argument();
+    read_current_directory();
+}
+
+void take_start_place() {
+    std::memcpy(start_drive, current_drive, sizeof start_drive);
+    start_dir[0] = 0;
+    if (cur_total > HARD_DISK_BYTES)
+        copy_text(start_dir, current_dir);
+    save_directory_slot(0, 0);
+}
+
+}  // namespace
+
+void refresh_screen() {
+    switch (refresh_level) {
+    case REFRESH_CURSOR_HOME: refresh_cursor_home(); [[fallthrough]];
+    case REFRESH_MARKS: refresh_marks(); [[fallthrough]];
+    case REFRESH_READ: read_directory(); [[fallthrough]];
+    case REFRESH_LAYOUT: refresh_layout(); [[fallthrough]];
+    case REFRESH_PAGE: refresh_page(); [[fallthrough]];
+    case REFRESH_BANNER: refresh_banner(); break;
+    default: break;
+    }
+    last_error = ERR_NONE;
+    refresh_level = 0;
+}
+
+void dispatch_function_key(uint16_t code) {
+    for (int k = 0; k < 5; ++k)
+        if (code == VF_KEY_CODES[k]) {
+            dispatch_vf_key(k);
+            return;
+        }
+    for (int k = 0; k < 10; ++k) {
+        if (code != FUNCTION_KEYS[k].code)
+            continue;
+        const int bank = key_bank;
+        if (bank > 2)
+            return;
+        highlight_label(bank, k);
+        if (function_key_gated(k, bank) && !check_current_directory())
+            return;
+        FUNCTION_KEYS[k].banks[bank]();
+        return;
+    }
+}
+
+void dispatch_key(uint16_t ch) {
+    if (ch == 0)
+        return;
+    if (ch >= 'a' && ch <= 'z')
+        ch = uint16_t(ch - 'a' + 'A');
+    const PlainKeyRow* row = plain_key_row(ch);
+    if (row) {
+        const Highlight h = key_bank == 1 ? row->shifted : row->plain;
+        if (h.k >= 0)
+            highlight_label(h.bank, h.k);
+    }
+    if (plain_key_gated(ch, row) && !check_current_directory())
+        return;
+    dispatch_plain_key(ch);
+}
+
+int grph_row_for_key(uint16_t code) {
+    int row = -1;
+    for (int k = 0; k < 10; ++k)
+        if (code == FUNCTION_KEY_CODES[k])
+            row = k;
+    for (int letter = 0; letter < 26; ++letter)
+        if (code == LETTER_KEY_CODES[letter])
+            row = 10 + letter;
+    if (row >= 0)
+        flush_keyboard();
+    return row;
+}
+
+int check_current_directory() {
+    char path[PATH_BUFFER_SIZE];
+    current_path(path);
+    if (probe_drive(current_drive[0]) == ERR_NONE && check_path(path, 0) > 0 &&
+        dos_change_directory(path) == DOS_OK)
+        return 1;
+    last_error = ERR_DRIVE_OR_PATH;
+    saved_cursor = cursor_index;
+    show_error_box(1);
+    return 0;
+}
+
+void open_entry(int flag) {
+    (void)flag;
+    flush_keyboard();
+    const FileEntry& e = file_table[cursor_index];
+    if ((e.attr & 0x10) || (e.attr & 0x40)) {
+        enter_entry();
+        return;
+    }
+    if (e.attr & 0x08) {
+        double_beep();
+        return;
+    }
+    not_yet_built();   // running, editing and viewing files come with the outside programs
+}
+
+void enter_entry() {
+    figure_on_display = 0;
+    char saved_dir[sizeof current_dir];
+    std::memcpy(saved_dir, current_dir, sizeof saved_dir);
+    saved_cursor = cursor_index;
+    const FileEntry& e = file_table[cursor_index];
+    if (e.attr == ATTR_PARENT_ENTRY) {
+        go_to_parent();
+    } else if (e.attr == ATTR_DRIVE_ENTRY) {
+        const uint8_t result = probe_drive(e.name[0]);
+        last_error = result;
+        if (result == ERR_NONE) {
+            dos_select_drive(e.name[0] - 'A');
+            read_current_directory();
+        } else {
+            draw_cursor(cursor_index, 1, 1);
+        }
+    } else if ((e.attr & 0x10) && e.attr != ATTR_SELF_ENTRY) {
+        char path[PATH_BUFFER_SIZE];
+        current_path(path);
+        if (check_path(path, 0) > 0) {
+            append_entry_name(current_dir, sizeof current_dir, 1, cursor_index);
+            current_path(path);
+            if (std::strlen(current_dir) >= sizeof current_dir - 1 || dos_change_directory(path) != DOS_OK) {
+                last_error = ERR_DRIVE_OR_PATH;
+                std::memcpy(current_dir, saved_dir, sizeof current_dir);
+            }
+        }
+    }
+    beep();
+    if (last_error == ERR_NONE)
+        refresh_level = REFRESH_CURSOR_HOME;
+    show_error_box(1);
+}
+
+void go_up() {
+    cursor_index = int16_t(home_row());
+    enter_entry();
+}
+
+void go_to_parent() {
+    if (last_error != ERR_NONE)
+        return;
+    char saved_dir[sizeof current_dir];
+    std::memcpy(saved_dir, current_dir, sizeof saved_dir);
+    // The last component, double-byte aware.
+    const char* last_backslash = nullptr;
+    for (const char* p = current_dir; *p; p += is_kanji_lead_byte(uint8_t(*p)) && p[1] ? 2 : 1)
+        if (*p == '\\')
+            last_backslash = p;
+    if (!last_backslash || last_backslash[1] == 0)
+        return;
+    char component[13];
+    copy_text(component, last_backslash + 1);
+    current_dir[last_backslash - current_dir] = 0;
+    if (current_dir[0] == 0)
+        copy_text(current_dir, "\\");
+    char path[PATH_BUFFER_SIZE];
+    current_path(path);
+    if (dos_change_directory(path) != DOS_OK) {
+        last_error = ERR_DRIVE_OR_PATH;
+        std::memcpy(current_dir, saved_dir, sizeof current_dir);
+        return;
+    }
+    char ext[4];
+    split_name_ext(component, ext);
+    set_restore_name(component, ext, -1, 1);
+}
+
+void save_directory_slot(int k, int announce) {
+    copy_text(directory_slots[k].drive, current_drive);
+    copy_text(directory_slots[k].dir, current_dir);
+    if (!announce)
+        return;
+    show_status_message("Current Directory is Saved.", "", 1, 40, 1, 0);
+    beep();
+}
+
+void go_to_directory_slot(int k) {
+    const DirectorySlot& slot = directory_slots[k];
+    if (slot.drive[0] == 0) {
+        double_beep();
+        return;
+    }
+    char path[PATH_BUFFER_SIZE];
+    copy_text(path, slot.drive);
+    append_text(path, slot.dir);
+    const int previous_drive = dos_get_current_drive();
+    if (check_path(path, 0) < 0) {
+        last_error = ERR_DRIVE_OR_PATH;
+    } else {
+        dos_select_drive(slot.drive[0] - 'A');
+        copy_text(path, slot.drive);
+        append_text(path, slot.dir);
+        if (dos_change_directory(path) != DOS_OK) {
+            last_error = ERR_DRIVE_OR_PATH;
+            dos_select_drive(previous_drive);
+        } else {
+            read_current_directory();
+            refresh_level = REFRESH_CURSOR_HOME;
+        }
+    }
+    beep();
+    saved_cursor = cursor_index;
+    show_error_box(1);
+}
+
+void quen_main(const char* argument) {
+    handoff_mode = 0;
+    drive_count = int16_t(build_drive_table(drive_table));
+    build_drive_rows(1);
+    user_break_state = get_break_state();
+    save_key_set(user_key_set);
+    build_program_key_set();
+    leave_child_screen();
+    read_current_directory();
+    query_disk_space(current_drive[0], 0);
+    take_start_place();
+    if (argument && argument[0])
+        start_in_argument(argument);
+    refresh_level = REFRESH_CURSOR_HOME;
+    flush_keyboard();
+    for (;;) {
+        refresh_screen();
+        put_clock(58, 0, 68, 0, config.color_clock);
+        int bank = 0;
+        const KeyCode held = read_held_key(bank);
+        key_bank = int16_t(bank);
+        draw_label_row(key_bank, mask_type);
+        if (key_bank == GRPH_BANK && !grph_popup_open)
+            open_grph_popup();
+        else if (key_bank != GRPH_BANK && grph_popup_open)
+            close_grph_popup();
+        if (grph_popup_open) {
+            const int row = grph_row_for_key(held);
+            if (row >= 0)
+                run_grph_row(row);
+            continue;
+        }
+        bool function_key = false;
+        for (KeyCode code : FUNCTION_KEY_CODES)
+            function_key = function_key || held == code;
+        for (KeyCode code : VF_KEY_CODES)
+            function_key = function_key || held == code;
+        if (function_key) {
+            dispatch_function_key(held);
+            continue;
+        }
+        const KeyCode ch = read_key_char(bank);
+        key_bank = int16_t(bank);
+        dispatch_key(ch);
+    }
+}

@@ -1,0 +1,279 @@
+// Error codes and the message box, the status message, the yes/no question, and the centred
+// boxes that menus and lists are drawn in.
+#include "dialogs/messages.h"
+
+#include "browser/cursor_marks.h"
+#include "browser/drive_figures.h"
+#include "browser/file_table.h"
+#include "browser/list_screen.h"
+#include "config/config_block.h"
+#include "console/drive_table.h"
+#include "console/keyboard.h"
+#include "console/text_screen.h"
+#include "core/main_loop.h"
+#include "dialogs/line_input.h"
+
+#include <cstring>
+
+const char ERROR_MESSAGES[ERROR_CODE_COUNT][23] = {
+    "Write protected",
+    "Unit not Exist",
+    "Drive not Ready",
+    "Invalid Command",
+    "Data CRC Error",
+    "Bad Drive Request",
+    "Seek Error",
+    "No such Media",
+    "Sector not found",
+    "Out of Paper",
+    "Write Fault",
+    "Read Failure",
+    "Some Error Occurs",
+    "Drive or Path Error",
+    "Abnormal Attribute",
+    "Disk Full",
+    "User Break",
+    "Insuffient Memory",
+    "File Open Error",
+    "Same File Name Exits",
+    "Verify Fault",
+    "No Media or Media Err",
+    "Clear Mark File",
+    "Non empty Subdirectory",
+    "Format Error",
+    "Probably Fail",
+    "TAB <==> SPACE Fails",
+    "Too many directories",
+    "No Archived Files",
+    "First Mark File",
+    "Bat Disk or Disk Drive",
+};
+
+int16_t last_error = ERR_NONE;
+int16_t box_left = 0;
+int16_t box_top = 0;
+
+namespace {
+
+constexpr KeyCode CHAR_RETURN = 0x0D;
+constexpr KeyCode CHAR_ESC = 0x1B;
+
+constexpr int SCREEN_WIDTH = 80;
+constexpr int PLAIN_COLOUR = 7;
+constexpr int MESSAGE_COLUMN = 2;
+constexpr int STATUS_MESSAGE_MAX = 76;
+constexpr int QUESTION_SIZE = 102;
+
+const char YES_SUFFIX[] = "  OK (y/n) ? Y";
+const char NO_SUFFIX[] = "  OK (y/n) ? N";
+constexpr int SUFFIX_LENGTH = int(sizeof YES_SUFFIX - 1);
+
+// Appends `text` to `buffer` (holding `length` bytes) while at most `limit` bytes are used;
+// a double-byte character that does not fit whole is left out. Returns the new length.
+int append_cut(char* buffer, int length, int limit, const char* text) {
+    if (text == nullptr)
+        return length;
+    for (int i = 0; text[i] != '\0';) {
+        const int step = is_kanji_lead_byte(uint8_t(text[i])) && text[i + 1] != '\0' ? 2 : 1;
+        if (length + step > limit)
+            break;
+        for (int k = 0; k < step; ++k)
+            buffer[length++] = text[i++];
+    }
+    buffer[length] = '\0';
+    return length;
+}
+
+KeyCode wait_for_key() {
+    int bank = 0;
+    KeyCode key;
+    while ((key = read_key_char(bank)) == 0) {
+    }
+    return key;
+}
+
+// First and last screen row a box of that height covers.
+int box_top_row(int height) {
+    return (line_count + 4) / 2 - height / 2 - 1;
+}
+
+}  // namespace
+
+void collect_critical_error() {
+    last_error = take_guard_error();
+    remove_error_guard();
+}
+
+void poll_user_break() {
+    int bank = 0;
+    if (read_key_char(bank) == CHAR_ESC)
+        last_error = ERR_USER_BREAK;
+}
+
+void double_beep() {
+    beep();
+    wait_frames(4);
+    beep();
+}
+
+void open_box(int width, int height) {
+    const int top = box_top_row(height);
+    const int bottom = top + height + 1;
+    const int left = 40 - width / 2;
+    const int right = left + width;
+
+    char blanks[SCREEN_WIDTH + 1];
+    const int cells = width < 0 ? 0 : width > SCREEN_WIDTH ? SCREEN_WIDTH : width;
+    std::memset(blanks, ' ', size_t(cells));
+    blanks[cells] = '\0';
+    for (int y = top; y <= bottom; ++y)
+        put_text(left, y, PLAIN_COLOUR, blanks);
+
+    draw_box(left - 1, top, right, bottom, config.color_dialog_frame);
+    set_cursor_visible(1);
+    box_left = int16_t(left);
+    box_top = int16_t(top + 1);
+}
+
+void close_box(int height) {
+    set_cursor_visible(0);
+    const int top = box_top_row(height);
+    const int bottom = top + height + 1;
+    for (int y = top; y <= bottom; ++y)
+        clear_list_row(y);
+
+    if (items_per_page > 0) {
+        const int first = current_page * items_per_page;
+        int end = first + items_per_page;
+        if (end > entry_count)
+            end = entry_count;
+        for (int row = first; row < end; ++row) {
+            int x = 0, y = 0;
+            row_position(row, x, y);
+            if (y >= top && y <= bottom)
+                draw_row(row, 0);
+        }
+    }
+    draw_cursor(saved_cursor, 1, 1);
+}
+
+void show_error_box(int close_after) {
+    if (last_error == ERR_NONE)
+        return;
+    open_box(30, 2);
+    const char* message = last_error >= 0 && last_error < ERROR_CODE_COUNT ? ERROR_MESSAGES[last_error] : "";
+    put_text(box_left + 5, box_top, config.color_dialog_text, message);
+    double_beep();
+    put_text(box_left + 5, box_top + 1, config.color_dialog_text, "Hit Any Key ! ");
+    move_cursor(box_left + 20, box_top + 1);
+    pause_frames(5);
+    wait_for_key();
+    if (close_after)
+        close_box(2);
+    else
+        set_cursor_visible(0);
+    // Whatever the guard caught meanwhile is dropped with the error shown.
+    install_error_guard();
+    collect_critical_error();
+    last_error = ERR_NONE;
+}
+
+void show_status_message(const char* text, const char* tail, int beeps, int pause, int clear_after, int cursor_after) {
+    clear_message_line();
+    char line[STATUS_MESSAGE_MAX + 1];
+    line[0] = '\0';
+    int length = append_cut(line, 0, STATUS_MESSAGE_MAX, text);
+    length = append_cut(line, length, STATUS_MESSAGE_MAX, tail);
+    put_text(MESSAGE_COLUMN, message_row, PLAIN_COLOUR, line);
+    if (cursor_after)
+        move_cursor(MESSAGE_COLUMN + length, message_row);
+    for (int i = 0; i < beeps; ++i) {
+        beep();
+        wait_frames(3);
+    }
+    if (pause != 0)
+        pause_frames(pause);
+    if (clear_after)
+        clear_message_line();
+}
+
+int ask_yes_no(const char* title, int row, const char* part1, const char* part2, const char* part3,
+               const char* part4, int default_yes, int mode) {
+    if (mode == 3 || mode == 4)
+        show_destination_free(input_buffer[0]);
+    clear_message_line();
+
+    // The question is cut before the answer part, which always stays whole.
+    char question[QUESTION_SIZE];
+    constexpr int body_limit = QUESTION_SIZE - 1 - SUFFIX_LENGTH;
+    question[0] = '\0';
+    int length = append_cut(question, 0, body_limit, title);
+    length = append_cut(question, length, body_limit, " ");
+    if (row >= 0 && row <= FILE_TABLE_SPARE_ROW) {
+        char name[FILE_NAME_SIZE + 1];
+        char ext[FILE_EXT_SIZE + 1];
+        std::memcpy(name, file_table[row].name, FILE_NAME_SIZE);
+        name[FILE_NAME_SIZE] = '\0';
+        std::memcpy(ext, file_table[row].ext, FILE_EXT_SIZE);
+        ext[FILE_EXT_SIZE] = '\0';
+        length = append_cut(question, length, body_limit, name);
+        if (ext[0] != '\0') {
+            length = append_cut(question, length, body_limit, ".");
+            length = append_cut(question, length, body_limit, ext);
+        }
+        length = append_cut(question, length, body_limit, " ");
+    }
+    length = append_cut(question, length, body_limit, part1);
+    length = append_cut(question, length, body_limit, part2);
+    length = append_cut(question, length, body_limit, part3);
+    length = append_cut(question, length, body_limit, part4);
+    length = append_cut(question, length, QUESTION_SIZE - 1, default_yes == 1 ? YES_SUFFIX : NO_SUFFIX);
+
+    put_text(MESSAGE_COLUMN, message_row, PLAIN_COLOUR, question);
+    // A question longer than the line goes on into the next row, as the text does.
+    const int answer_cell = MESSAGE_COLUMN + length - 1;
+    move_cursor(answer_cell % SCREEN_WIDTH, message_row + answer_cell / SCREEN_WIDTH);
+    set_cursor_visible(1);
+
+    flush_keyboard();
+    const KeyCode key = wait_for_key();
+    set_cursor_visible(0);
+    clear_message_line();
+
+    if (key == 'Y' || key == 'y' || (key == CHAR_RETURN && default_yes == 1))
+        return 1;
+    beep();
+    return 0;
+}
+
+void draw_menu_hints(int column, int row) {
+    put_text(column, row, config.color_dialog_title, "Use Cursor Key to Change");
+    put_text(column, row + 1, config.color_dialog_title, "Ret to Go, ESC to Abort");
+}
+
+int run_choice_menu(const char* const* items, int count, int column, int first_row, int selected, int wrap) {
+    if (count <= 0)
+        return -1;
+    if (selected < 0 || selected >= count)
+        selected = 0;
+    for (int i = 0; i < count; ++i)
+        put_text(column, first_row + i, i == selected ? config.color_dialog_choice : config.color_dialog_text, items[i]);
+
+    for (;;) {
+        const KeyCode key = wait_for_key();
+        if (key == CHAR_RETURN)
+            return selected;
+        if (key == CHAR_ESC)
+            return -1;
+        int next = selected;
+        if (key == KEY_UP)
+            next = selected > 0 ? selected - 1 : wrap ? count - 1 : 0;
+        else if (key == KEY_DOWN)
+            next = selected < count - 1 ? selected + 1 : wrap ? 0 : count - 1;
+        if (next == selected)
+            continue;
+        put_text(column, first_row + selected, config.color_dialog_text, items[selected]);
+        put_text(column, first_row + next, config.color_dialog_choice, items[next]);
+        selected = next;
+    }
+}
