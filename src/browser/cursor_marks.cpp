@@ -39,22 +39,12 @@ void beep_at_end() {
 
 int current_drive_row() { return drive_row_index(current_drive[0]); }
 
-// The size a file takes on the current drive: whole clusters, saturating.
-uint32_t allocation_size(uint32_t size) {
-    const uint64_t cluster = cur_cluster_size ? cur_cluster_size : 1;
-    const uint64_t rounded = (uint64_t(size) + cluster - 1) / cluster * cluster;
-    return rounded > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(rounded);
-}
-
-uint32_t saturating_add(uint32_t a, uint32_t b) {
-    const uint64_t sum = uint64_t(a) + b;
-    return sum > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(sum);
-}
+uint32_t allocation_size(uint32_t size) { return allocated_bytes(size, cur_cluster_size); }
 
 void mark_row(int row) {
     file_table[row].mark = mark_sequence++;
     ++marked_count;
-    marked_bytes = saturating_add(marked_bytes, allocation_size(file_table[row].size));
+    marked_bytes = saturate_bytes(uint64_t(marked_bytes) + allocation_size(file_table[row].size));
 }
 
 void unmark_row(int row) {

@@ -66,10 +66,7 @@ const char* device_name_of(int row) {
 
 void draw_drive_free_space(int row, int x, int y, ColourNumber colour) {
     query_disk_space(file_table[row].name[0], 1);
-    if (query_free == FIGURE_FAILED)
-        put_text(x + 21, y, colour, " MediaErr ");
-    else
-        put_number(query_free, 10, x + 21, y, colour);
+    put_figure(query_free, query_failed, 10, x + 21, y, colour);
     put_text(x + 32, y, colour, "bytes");
 }
 

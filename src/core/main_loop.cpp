@@ -19,7 +19,7 @@
 #include "core/quit.h"
 #include "dialogs/line_input.h"
 #include "dialogs/messages.h"
-#include "launch/console_handover.h"
+#include "launch/child_screen.h"
 #include "platform/dos/console.h"
 #include "platform/dos/files.h"
 
@@ -554,7 +554,7 @@ void go_to_directory_slot(int k) {
     show_error_box(1);
 }
 
-void quen_main(const char* argument) {
+void start_up(const char* argument) {
     handoff_mode = 0;
     drive_count = int16_t(build_drive_table(drive_table));
     build_drive_rows(1);
@@ -569,6 +569,10 @@ void quen_main(const char* argument) {
         start_in_argument(argument);
     refresh_level = REFRESH_CURSOR_HOME;
     flush_keyboard();
+}
+
+void quen_main(const char* argument) {
+    start_up(argument);
     for (;;) {
         refresh_screen();
         put_clock(58, 0, 68, 0, config.color_clock);

@@ -11,6 +11,10 @@ extern int16_t saved_cursor;
 extern char start_drive[3];
 extern char start_dir[65];
 
+// Start-up up to the first repaint: drive table and rows, key sets, screen, current
+// directory and its disk, the start place and `argument` (as for quen_main). Leaves
+// refresh_level set for the first refresh_screen().
+void start_up(const char* argument);
 // The program: start-up, then the main loop until quit. `argument` is the start directory
 // or file ("" for none). Does not return.
 [[noreturn]] void quen_main(const char* argument);

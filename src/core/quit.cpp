@@ -5,7 +5,7 @@
 #include "console/text_buffers.h"
 #include "core/main_loop.h"
 #include "dialogs/messages.h"
-#include "launch/console_handover.h"
+#include "launch/child_screen.h"
 #include "platform/dos/console.h"
 #include "platform/dos/files.h"
 

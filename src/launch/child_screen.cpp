@@ -1,6 +1,10 @@
-// The pause after a child program: the user reads its output, then presses a key.
+// Console hand-over and the pause after a child program. Writes the key definitions, break
+// state, display mode and line_count.
 #include "launch/child_screen.h"
 
+#include "browser/list_screen.h"
+#include "config/config_block.h"
+#include "console/background.h"
 #include "console/keyboard.h"
 #include "console/text_screen.h"
 #include "platform/dos/console.h"
@@ -22,4 +26,42 @@ void wait_any_key() {
     while (dos_direct_console_input() == 0) {
     }
     console_print("\r\n");
+}
+
+void enter_child_screen(int force_child_colors) {
+    clear_screen();
+    move_cursor(0, 0);
+    if (config.child_color == 0 || force_child_colors != 0)
+        set_background(BACKGROUND_RESET, config.back_palette_a, config.back_palette_b);
+    load_key_set(user_key_set);
+    set_ctrl_key_mode(1);
+    set_break_mode(user_break_state, 1);
+    set_cursor_visible(1);
+    pause_frames(1);
+}
+
+void leave_child_screen() {
+    move_cursor(0, 0);
+    set_cursor_visible(0);
+    load_key_set(program_key_set);
+    set_ctrl_key_mode(0);
+    set_break_mode(user_break_state, 0);
+    select_kanji_mode();
+    set_background(config.back_color, config.back_palette_a, config.back_palette_b);
+    high_resolution = display_is_high_resolution();
+    if (high_resolution) {
+        line_count = config.screen_lines_alt == 31 ? 31 : 25;
+    } else {
+        const int lines = config.screen_lines;
+        line_count = int16_t(lines == 20 || lines == 25 || lines == 31 ? lines : 0);
+        if (line_count == 0) {
+            set_text_lines(25);
+            line_count = int16_t(bios_text_lines());
+        }
+    }
+    // The console shows as many lines as the layout uses, so no row of it is lost.
+    set_text_lines(line_count);
+    flush_keyboard();
+    compute_rows();
+    compute_layout();
 }

@@ -203,15 +203,19 @@ AliasParts alias_parts(const std::string& shift_jis) {
     }
     parts.base = cut(with_ascii_case(parts.base, true), ALIAS_BASE);
     if (parts.base.empty())
-        parts.base = "_";
+        parts.base.assign(1, '_');
     return parts;
 }
 
 std::string alias_of(const AliasParts& parts, unsigned number) {
-    const std::string tail = "~" + std::to_string(number);
-    std::string alias = cut(parts.base, MAX_BASE - tail.size()) + tail;
-    if (!parts.extension.empty())
-        alias += "." + parts.extension;
+    std::string tail(1, '~');
+    tail += std::to_string(number);
+    std::string alias = cut(parts.base, MAX_BASE - tail.size());
+    alias += tail;
+    if (!parts.extension.empty()) {
+        alias += '.';
+        alias += parts.extension;
+    }
     return alias;
 }
 

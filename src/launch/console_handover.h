@@ -1,9 +1,0 @@
-// Handing the console to a child program (or back to the user at quit) and taking it back:
-// key definitions, break handling, colours, text lines and the list layout.
-#pragma once
-
-// Gives the console back to the user's settings. force_child_colors != 0 resets the
-// graphics background whatever child_color says.
-void enter_child_screen(int force_child_colors);
-// Takes the console for the program and recomputes the list layout for its line count.
-void leave_child_screen();
