@@ -1,12 +1,14 @@
 # make        build build/quen and build/instquen
 # make run    build if needed and start QUEN in this terminal
 # make test   install what is missing, build with the sanitizers and run every test
+# make bench  build the benchmarks (Release) and run them
 
 BUILD := build
 TEST_BUILD := build/sanitize
+BENCH_BUILD := build/bench
 JOBS ?= $(shell nproc)
 
-.PHONY: all run test deps clean
+.PHONY: all run test bench deps clean
 
 all:
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUEN_TESTS=OFF >/dev/null
@@ -22,6 +24,11 @@ test: deps
 	@cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUEN_SANITIZE=ON >/dev/null
 	@cmake --build $(TEST_BUILD) -j $(JOBS)
 	@cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+bench: deps
+	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUEN_BENCHMARKS=ON -DQUEN_TESTS=OFF >/dev/null
+	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target list_benchmark
+	@$(BENCH_BUILD)/list_benchmark
 
 clean:
 	rm -rf $(BUILD)

@@ -97,8 +97,8 @@ int main(int argc, char** argv) {
         return 1;
     TempDrive drive;
     fill_drive(drive);
-    sort_order = SORT_BY_NAME;
     start_up("");
+    sort_order = SORT_BY_NAME;
     repaint_home();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,9 +1,9 @@
 #!/bin/bash
-# Installs what building and testing QUEN needs. As root it runs apt-get; otherwise it prints
-# the apt-get line to run and fails.
+# Installs what building, testing and benchmarking QUEN needs. As root it runs apt-get;
+# otherwise it prints the apt-get line to run and fails.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ libgtest-dev tmux)
+packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev tmux)
 
 missing=()
 for p in "${packages[@]}"; do

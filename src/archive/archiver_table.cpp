@@ -7,7 +7,6 @@
 
 namespace {
 char name_buffer[ARCHIVER_NAME_SIZE];
-constexpr int REFRESH_ARCHIVER_BANNER = 6;
 }  // namespace
 
 const char* archiver_program_name(int row, int which) {
@@ -33,6 +32,6 @@ void cycle_archiver(int up) {
     else
         row = row <= 0 ? ARCHIVER_ROWS - 1 : row - 1;
     config.current_archiver = int16_t(row);
-    refresh_level = REFRESH_ARCHIVER_BANNER;
+    refresh_level = REFRESH_BANNER;
     beep();
 }

@@ -24,7 +24,6 @@ char wild_ext[4] = "*";
 namespace {
 
 constexpr int WILD_MASK = 9;
-constexpr int REFRESH_MARKS_AND_READ = 2;
 
 void move_cursor_to(int row) {
     draw_cursor(cursor_index, 0, 0);
@@ -223,7 +222,7 @@ int first_marked_row() {
 void set_mask(int k) {
     set_restore_name(nullptr, nullptr, cursor_index, 1);
     mask_type = int16_t(k);
-    refresh_level = REFRESH_MARKS_AND_READ;
+    refresh_level = REFRESH_MARKS;
 }
 
 int mask_accepts(int row) {

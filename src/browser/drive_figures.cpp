@@ -48,7 +48,6 @@ constexpr int DESTINATION_END_COLUMN = 58;
 
 constexpr char MEDIA_ERROR[] = " MediaErr ";
 constexpr int MEDIA_ERROR_CELLS = int(sizeof MEDIA_ERROR) - 1;
-constexpr char BLANKS[] = "                                        ";
 
 // The figure last drawn on the cursor row, for drawing it again without a new query.
 uint32_t row_figure = 0;
@@ -143,7 +142,7 @@ void put_figure(uint32_t value, int failed, int width, int column, int row, Colo
         return;
     }
     const int pad = width > MEDIA_ERROR_CELLS ? width - MEDIA_ERROR_CELLS : 0;
-    put_field(column, row, colour, BLANKS, pad);
+    put_blanks(column, row, pad, colour);
     put_field(column + pad, row, colour, MEDIA_ERROR, width - pad);
 }
 
@@ -297,7 +296,7 @@ void toggle_drive_free_space() {
         for (int row = 0; row < drive_count && row < entry_count && row < items_per_page; ++row) {
             int x, y;
             row_position(row, x, y);
-            put_field(x, y, BLANK_COLOUR, BLANKS, column_width);
+            put_blanks(x, y, column_width, BLANK_COLOUR);
             draw_row(row, 0);
         }
     }

@@ -447,11 +447,11 @@ void finish_after_write(int wait, int recompute_current) {
     if (upper(input_buffer[0]) == current_drive[0]) {
         if (!recomputed)
             query_disk_space(current_drive[0], 0);
-        refresh_level = 2;
+        refresh_level = REFRESH_MARKS;
     } else {
         // The status lines show the destination's figures until the next directory read.
         query_disk_space(upper(input_buffer[0]), 0);
-        refresh_level = 4;
+        refresh_level = REFRESH_LAYOUT;
     }
     if (wait)
         wait_any_key();
@@ -459,16 +459,16 @@ void finish_after_write(int wait, int recompute_current) {
 
 void finish_on_row(int row) {
     set_restore_name(nullptr, nullptr, row, 1);
-    refresh_level = 2;
+    refresh_level = REFRESH_MARKS;
 }
 
 void finish_keep_cursor(int dest_known, int wait) {
     set_restore_name(nullptr, nullptr, cursor_index, 1);
     if (dest_known) {
         const char dest = upper(input_buffer[0]);
-        refresh_level = dest != 0 && dest != current_drive[0] ? 4 : 2;
+        refresh_level = dest != 0 && dest != current_drive[0] ? REFRESH_LAYOUT : REFRESH_MARKS;
     } else {
-        refresh_level = 3;
+        refresh_level = REFRESH_READ;
     }
     if (wait)
         wait_any_key();

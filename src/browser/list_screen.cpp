@@ -35,11 +35,6 @@ constexpr int PATH_FIELD = 50;
 constexpr int MASK_FIELD = 12;
 constexpr int MASK_FIELD_END = 78;
 constexpr int WILD_MASK = 9;
-constexpr const char BLANKS[] = "                                                                                ";
-
-void put_blanks(int column, int row, int count, ColourNumber colour) {
-    put_field(column, row, colour, BLANKS, count);
-}
 
 bool full_listing() { return config.detail_view != 0; }
 

@@ -191,7 +191,7 @@ void sort_menu() {
         return;
     sort_order = int16_t(choice);
     sort_table(choice);
-    refresh_level = choice == SORT_NONE ? 2 : 4;
+    refresh_level = choice == SORT_NONE ? REFRESH_MARKS : REFRESH_LAYOUT;
     restore_request = choice == SORT_NONE ? 3 : 2;
     sort_table(choice);
 }

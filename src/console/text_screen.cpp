@@ -138,6 +138,13 @@ void put_field(int column, int row, ColourNumber colour, const char* text, int c
     store_text(cell_index(column, row), attribute_for_colour(colour, false), text, cells);
 }
 
+void put_blanks(int column, int row, int count, ColourNumber colour) {
+    select_text_segment();
+    const TextAttr attr = attribute_for_colour(colour, false);
+    for (int i = 0; i < count; ++i)
+        store_cell(cell_index(column + i, row), ' ', attr);
+}
+
 void draw_horizontal_line(int left, int row, int right, ColourNumber colour) {
     select_text_segment();
     const TextAttr attr = attribute_for_colour(colour, false);

@@ -45,6 +45,8 @@ void put_text(int column, int row, ColourNumber colour, const char* text);
 // A field: like put_text, but at most `cells` cells (ending early at the NUL), never
 // underlined, and the colour mapped as given (every value from 24 up is reverse and blink).
 void put_field(int column, int row, ColourNumber colour, const char* text, int cells);
+// `count` blanks from (column, row), never past the cells of one row's worth of a field.
+void put_blanks(int column, int row, int count, ColourNumber colour);
 void draw_horizontal_line(int left, int row, int right, ColourNumber colour);
 void draw_vertical_line(int column, int top_row, int end_row, ColourNumber colour);
 void draw_box(int left, int top, int right, int bottom, ColourNumber colour);

@@ -34,12 +34,6 @@ char start_dir[65] = "";
 
 namespace {
 
-constexpr int REFRESH_CURSOR_HOME = 1;
-constexpr int REFRESH_MARKS = 2;
-constexpr int REFRESH_READ = 3;
-constexpr int REFRESH_LAYOUT = 4;
-constexpr int REFRESH_PAGE = 5;
-constexpr int REFRESH_BANNER = 6;
 constexpr uint32_t HARD_DISK_BYTES = 3000000;
 constexpr int GRPH_BANK = 3;
 constexpr int POPUP_WIDTH = 48;

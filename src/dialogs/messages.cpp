@@ -122,12 +122,9 @@ void open_box(int width, int height) {
     const int left = 40 - width / 2;
     const int right = left + width;
 
-    char blanks[SCREEN_WIDTH + 1];
     const int cells = width < 0 ? 0 : width > SCREEN_WIDTH ? SCREEN_WIDTH : width;
-    std::memset(blanks, ' ', size_t(cells));
-    blanks[cells] = '\0';
     for (int y = top; y <= bottom; ++y)
-        put_text(left, y, PLAIN_COLOUR, blanks);
+        put_blanks(left, y, cells, PLAIN_COLOUR);
 
     draw_box(left - 1, top, right, bottom, config.color_dialog_frame);
     set_cursor_visible(1);
