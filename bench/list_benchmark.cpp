@@ -17,8 +17,6 @@
 namespace {
 
 constexpr int FILE_COUNT = 1000;
-constexpr int REFRESH_CURSOR_HOME = 1;
-constexpr int REFRESH_READ = 3;
 constexpr int TERM_COLUMNS = 80;
 
 // Names in a scattered order, a few extensions, sizes of a few bytes to some kilobytes.
@@ -50,8 +48,9 @@ void BM_FullRepaint(benchmark::State& state) {
 }
 BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMicrosecond);
 
-// Bytes of the frame after one cursor move and after a page change, the first frame
-// (a full repaint of the terminal) already sent.
+// Bytes of the frame after one cursor move (from the drive row to the first file) and after
+// a page change, the first frame (a full repaint of the terminal) already sent. The counts
+// are the same every time, so one iteration does.
 void BM_RendererBytes(benchmark::State& state) {
     size_t first = 0, cursor_move = 0, page_change = 0;
     for (auto _ : state) {
@@ -67,7 +66,7 @@ void BM_RendererBytes(benchmark::State& state) {
     state.counters["bytes_per_cursor_move"] = double(cursor_move);
     state.counters["bytes_per_page_change"] = double(page_change);
 }
-BENCHMARK(BM_RendererBytes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RendererBytes)->Unit(benchmark::kMicrosecond)->Iterations(1);
 
 // One iteration moves the cursor down a whole page, rendering after each move; the moves
 // carry on down the list (and round), so each page's change is in it. Time is per move.

@@ -1,9 +1,11 @@
 #!/bin/bash
-# Installs what building, testing and benchmarking QUEN needs. As root it runs apt-get;
-# otherwise it prints the apt-get line to run and fails.
+# Installs what building and testing QUEN needs ("bench" as argument: also what the
+# benchmarks need). As root it runs apt-get; otherwise it prints the apt-get line to run and
+# fails.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev tmux)
+packages=(cmake ninja-build g++ libgtest-dev tmux python3)
+[ "${1:-}" = bench ] && packages+=(libbenchmark-dev)
 
 missing=()
 for p in "${packages[@]}"; do

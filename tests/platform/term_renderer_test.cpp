@@ -293,6 +293,54 @@ TEST_F(RendererTest, OneChangedCellIsAllThatIsSent) {
     expect_shows(term, s);
 }
 
+TEST_F(RendererTest, ShortUnchangedGapIsRewrittenNotJumped) {
+    ScreenSnapshot s = blank_screen();
+    put_text(s, 0, 0, "0123456789");
+    put_text(s, 0, 21, "-");
+    Renderer renderer({});
+    FakeTerminal term(80, 25);
+    term.feed(renderer.frame(s, 80, 25));
+
+    put_text(s, 0, 2, "X");
+    put_text(s, 0, 4, "X");
+    std::string out = renderer.frame(s, 80, 25);
+    EXPECT_EQ(out, "\x1b[0m\x1b[1;3H\x1b[37mX3X");
+    term.feed(out);
+    expect_shows(term, s);
+
+    // A gap longer than the move is jumped; so is one that needs another colour.
+    put_text(s, 0, 0, "A");
+    put_text(s, 0, 9, "B");
+    put_text(s, 0, 20, "C", 0x81);
+    put_text(s, 0, 22, "D", 0x81);
+    out = renderer.frame(s, 80, 25);
+    EXPECT_EQ(out, "\x1b[0m\x1b[1;1H\x1b[37mA\x1b[10GB\x1b[21G\x1b[32mC\x1b[23GD");
+    term.feed(out);
+    expect_shows(term, s);
+}
+
+TEST_F(RendererTest, PlainBlanksKeepThePen) {
+    ScreenSnapshot s = blank_screen();
+    put_text(s, 1, 1, "ab   cd", 0xE5);
+    Renderer renderer({});
+    FakeTerminal term(80, 25);
+    term.feed(renderer.frame(s, 80, 25));
+
+    put_text(s, 1, 1, "ab", 0x81);
+    put_text(s, 1, 3, "   ");
+    put_text(s, 1, 6, "cd", 0x81);
+    const std::string out = renderer.frame(s, 80, 25);
+    EXPECT_EQ(out, "\x1b[0m\x1b[2;2H\x1b[32mab   cd");
+    term.feed(out);
+    expect_shows(term, s);
+    for (int x = 3; x < 6; ++x) EXPECT_FALSE(term.at(1, x).pen.reverse) << x;
+
+    // An underlined blank gets its own SGR.
+    put_text(s, 1, 4, " ", 0xE9);
+    term.feed(renderer.frame(s, 80, 25));
+    EXPECT_TRUE(term.at(1, 4).pen.underline);
+}
+
 TEST_F(RendererTest, CursorOnlyChangesSendNoCells) {
     ScreenSnapshot s = blank_screen();
     put_text(s, 0, 0, "text");

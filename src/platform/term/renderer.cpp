@@ -83,15 +83,43 @@ Renderer::Style Renderer::style_for(uint8_t attr, const ScreenSnapshot& screen) 
     return s;
 }
 
+namespace {
+
+template <typename Cell>
+bool plain_blank(const Cell& c) {
+    return c.utf8 == " " && !c.style.underline && !c.style.reverse;
+}
+
+}  // namespace
+
 bool Renderer::same_look(const Cell& a, const Cell& b) {
     if (a.utf8 != b.utf8) return false;
-    auto plain_blank = [](const Cell& c) {
-        return c.utf8 == " " && !c.style.underline && !c.style.reverse;
-    };
     if (plain_blank(a) && plain_blank(b)) {
         return a.style.background == b.style.background && a.style.rgb == b.style.rgb;
     }
     return a.style == b.style;
+}
+
+bool Renderer::shows_with(const Cell& cell, const Style& pen) {
+    if (cell.style == pen) return true;
+    return plain_blank(cell) && !pen.underline && !pen.reverse &&
+           pen.background == cell.style.background && pen.rgb == cell.style.rgb;
+}
+
+void Renderer::fill_gap(std::string& out, const std::vector<Cell>& row, int column) {
+    const int from = pen_column_;
+    if (from < 0 || from >= column) return;
+    // What move_to would send: CSI, the column, 'G'.
+    const size_t move_bytes = 3 + std::to_string(column + 1).size();
+    size_t bytes = 0;
+    for (int x = from; x < column; ++x) {
+        const Cell& c = row[x];
+        if (c.width != 1 || c.double_byte || !shows_with(c, pen_)) return;
+        bytes += c.utf8.size();
+        if (bytes >= move_bytes) return;
+    }
+    for (int x = from; x < column; ++x) out += row[x].utf8;
+    pen_column_ = column;
 }
 
 void Renderer::emit_style(std::string& out, const Style& style) {
@@ -205,8 +233,10 @@ std::string Renderer::frame(const ScreenSnapshot& screen, int term_columns, int 
         // wide glyph and the cell it covers come and go together.
         for (int x = 0; x < SCREEN_COLUMNS; ++x) {
             if (back[x].width == 0 || same_look(back[x], front[x])) continue;
+            if (pen_row_ == y) fill_gap(cells, back, x);
             move_to(cells, y, x);
-            emit_style(cells, back[x].style);
+            // A plain blank keeps the pen when the pen shows it right.
+            if (!shows_with(back[x], pen_)) emit_style(cells, back[x].style);
             cells += back[x].utf8;
             // Terminals disagree on the width of some glyphs: after the glyphs of a
             // double-byte character, the next cell on this row is positioned explicitly.

@@ -52,6 +52,12 @@ private:
 
     // Cells that look the same on a terminal; blanks differ only in their background.
     static bool same_look(const Cell& a, const Cell& b);
+    // `cell` written with `pen` looks as it should: its own style, or any pen that shows a
+    // plain blank's background.
+    static bool shows_with(const Cell& cell, const Style& pen);
+    // Rewrites the unchanged cells from the pen to `column` on its row when that is shorter
+    // than moving there and needs no SGR.
+    void fill_gap(std::string& out, const std::vector<Cell>& row, int column);
     std::string too_small(int lines, int term_columns, int term_rows);
     Style style_for(uint8_t attr, const ScreenSnapshot& screen) const;
     void emit_style(std::string& out, const Style& style);
