@@ -9,6 +9,9 @@
 #include "console/keyboard.h"
 #include "console/text_screen.h"
 #include "core/main_loop.h"
+#include "dialogs/line_input.h"
+#include "dialogs/messages.h"
+#include "launch/prompts.h"
 
 #include <cstring>
 
@@ -37,6 +40,34 @@ void beep_at_end() {
 }
 
 int current_drive_row() { return drive_row_index(current_drive[0]); }
+
+constexpr size_t WILD_ANSWER_MAX = 12;
+
+size_t char_length(const char* p) {
+    return is_kanji_lead_byte(uint8_t(p[0])) && p[1] != 0 ? 2 : 1;
+}
+
+// The first "." that is a character of its own, or null.
+const char* find_dot(const char* text) {
+    for (const char* p = text; *p != 0; p += char_length(p))
+        if (*p == '.')
+            return p;
+    return nullptr;
+}
+
+// Up to `limit` bytes of `text` (to its NUL or `end`) into `out` (limit + 1 bytes); a
+// double-byte character that does not fit whole is left out.
+void copy_cut(char* out, const char* text, const char* end, size_t limit) {
+    size_t n = 0;
+    for (const char* p = text; *p != 0 && (end == nullptr || p < end);) {
+        const size_t step = char_length(p);
+        if (n + step > limit)
+            break;
+        for (size_t i = 0; i < step; ++i)
+            out[n++] = *p++;
+    }
+    out[n] = 0;
+}
 
 uint32_t allocation_size(uint32_t size) { return allocated_bytes(size, cur_cluster_size); }
 
@@ -222,6 +253,27 @@ int first_marked_row() {
 void set_mask(int k) {
     set_restore_name(nullptr, nullptr, cursor_index, 1);
     mask_type = int16_t(k);
+    refresh_level = REFRESH_MARKS;
+}
+
+void input_wild_mask() {
+    flush_keyboard();
+    const char* dot = nullptr;
+    for (;;) {
+        input_buffer[0] = 0;
+        if (prompt_edit_line("[Wild card] Input Entry >", 0) == -1) {
+            double_beep();
+            return;
+        }
+        upcase_ascii(input_buffer);
+        dot = find_dot(input_buffer);
+        if (dot != nullptr && std::strlen(input_buffer) <= WILD_ANSWER_MAX)
+            break;
+        double_beep();
+    }
+    copy_cut(wild_name, input_buffer, dot, sizeof wild_name - 1);
+    copy_cut(wild_ext, dot + 1, nullptr, sizeof wild_ext - 1);
+    mask_type = WILD_MASK;
     refresh_level = REFRESH_MARKS;
 }
 

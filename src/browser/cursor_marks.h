@@ -32,5 +32,8 @@ void unmark_cursor_if_none();
 int first_marked_row();
 
 void set_mask(int k);
+// Asks for the wild-card mask NAME.EXT (a dot, at most 12 characters) until one is given
+// or ESC; the answer becomes wild_name and wild_ext and mask 9.
+void input_wild_mask();
 // 1 when the current mask lists the plain file of row `row`.
 int mask_accepts(int row);

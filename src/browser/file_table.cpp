@@ -5,6 +5,7 @@
 
 #include "browser/cursor_marks.h"
 #include "browser/drive_figures.h"
+#include "browser/list_screen.h"
 #include "console/drive_table.h"
 #include "console/fields.h"
 #include "console/text_screen.h"
@@ -12,6 +13,7 @@
 #include "dialogs/line_input.h"
 #include "dialogs/messages.h"
 #include "launch/child_screen.h"
+#include "launch/prompts.h"
 #include "platform/dos/files.h"
 
 #include <cstring>
@@ -472,4 +474,51 @@ void finish_keep_cursor(int dest_known, int wait) {
     }
     if (wait)
         wait_any_key();
+}
+
+int input_destination(const char* title) {
+    if (prompt_input_line(title, -1, "", "", "", 1) == -1)
+        return -1;
+    if (input_buffer[0] == '.') {
+        if (input_buffer[1] != '.') {
+            beep();
+            return -1;
+        }
+        char path[INPUT_BUFFER_SIZE];
+        bool fits = copy_text(path, sizeof path, current_drive) && append_text(path, sizeof path, current_dir);
+        char* last = find_last_char(path, '\\');
+        if (last != nullptr)
+            *last = 0;
+        if (std::strlen(path) == 2)
+            fits = fits && append_text(path, sizeof path, "\\");
+        const char* rest = input_buffer + 2;
+        if (rest[0] == '\\' && ends_with_backslash(path))
+            ++rest;
+        fits = fits && append_text(path, sizeof path, rest);
+        if (!fits) {
+            last_error = ERR_DRIVE_OR_PATH;
+            return -1;
+        }
+        std::memcpy(input_buffer, path, std::strlen(path) + 1);
+    }
+    make_absolute();
+    return check_destination(input_buffer);
+}
+
+int input_and_confirm_destination(const char* title, const char* question, int row, const char* part, int mode) {
+    if (input_destination(title) != 1)
+        return 0;
+    return ask_yes_no(question, row, part, input_buffer, "", "", 1, mode) == 1 ? 1 : 0;
+}
+
+int input_path_prompt(int ask, int prefix_kind, const char* text, const char* tail) {
+    if (ask != 1) {
+        current_path(input_buffer);
+        clear_message_line();
+        return 1;
+    }
+    if (prompt_input_line(prefix_kind == 1 ? "By" : "", -1, text, " ", tail, 1) == -1)
+        return -1;
+    make_absolute();
+    return check_destination(input_buffer);
 }

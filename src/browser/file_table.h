@@ -85,6 +85,17 @@ int check_path(char* path, int probe_file);
 int check_destination(char* path);
 // input_buffer made absolute against current_drive and current_dir.
 void make_absolute();
+// Asks for a drive and path with `title` (history, tree picking); a leading ".." stands for
+// the parent of the current directory. Returns 1 with input_buffer made absolute and
+// checked as for check_destination, -1 when cancelled or refused.
+int input_destination(const char* title);
+// input_destination, then "question [row's name] part answer  OK (y/n) ? Y" in `mode`
+// (ask_yes_no); 1 only when both succeed, else 0. row -1: no name.
+int input_and_confirm_destination(const char* title, const char* question, int row, const char* part, int mode);
+// ask 1: asks with the prefix ("" kind 0, "By" kind 1), `text`, a blank and `tail`, then
+// makes the answer absolute and checks it (1 or -1). ask 0: input_buffer = the current
+// path, the message line cleared, 1.
+int input_path_prompt(int ask, int prefix_kind, const char* text, const char* tail);
 // buf (PATH_BUFFER_SIZE bytes) = current_drive + current_dir.
 void current_path(char* buf);
 void adopt_parsed_path();

@@ -8,6 +8,7 @@
 #include "core/main_loop.h"
 #include "dialogs/messages.h"
 #include "console/text_screen.h"
+#include "launch/tables.h"
 
 #include <cstdint>
 
@@ -173,7 +174,15 @@ void sort_table(int order) {
     int count = entry_count;
     if (count > FILE_TABLE_CAPACITY)
         count = FILE_TABLE_CAPACITY;
+    // While a show or play list of marked files runs, the marks stay on their table
+    // positions instead of travelling with the rows.
+    static int16_t marks_by_position[FILE_TABLE_CAPACITY];
+    const bool keep_marks = marked_run_in_progress() && marked_count > 0;
+    for (int row = 0; keep_marks && row < count; ++row)
+        marks_by_position[row] = file_table[row].mark;
     sort_rows(count, order);
+    for (int row = 0; keep_marks && row < count; ++row)
+        file_table[row].mark = marks_by_position[row];
 }
 
 void sort_menu() {

@@ -16,12 +16,16 @@
 #include "console/text_buffers.h"
 #include "console/text_screen.h"
 #include "core/directory_slots.h"
+#include "core/history.h"
 #include "core/quit.h"
 #include "dialogs/line_input.h"
 #include "dialogs/messages.h"
 #include "launch/child_screen.h"
+#include "launch/program_commands.h"
+#include "launch/tables.h"
 #include "platform/dos/console.h"
 #include "platform/dos/files.h"
+#include "platform/host_files.h"
 
 #include <cstring>
 
@@ -66,6 +70,7 @@ void refresh_marks() {
 void refresh_layout() {
     compute_layout();
     sort_table(sort_order);
+    continue_marked_run();
     clear_screen();
     if (cursor_index >= entry_count)
         cursor_index = int16_t(entry_count - 1);
@@ -128,7 +133,7 @@ void run_grph_row(int row) {
         select_kanji_mode();
     }
     close_grph_popup();
-    not_yet_built();   // running a key command comes with the outside programs
+    run_key_command(row);
 }
 
 // ---- function keys ----
@@ -143,6 +148,10 @@ struct FunctionKeyRow {
 
 template <int K> void mask_command() { set_mask(K); }
 void directory_size_command() { show_directory_size(1); }
+void grep_after_pause() {
+    pause_frames(5);
+    grep_files();
+}
 
 constexpr FunctionKeyRow FUNCTION_KEYS[10] = {
     {KEY_F1, true, {mask_command<0>, not_yet_built, not_yet_built}},
@@ -150,11 +159,11 @@ constexpr FunctionKeyRow FUNCTION_KEYS[10] = {
     {KEY_F3, true, {mask_command<2>, not_yet_built, not_yet_built}},
     {KEY_F4, true, {mask_command<3>, not_yet_built, not_yet_built}},
     {KEY_F5, true, {mask_command<4>, not_yet_built, not_yet_built}},
-    {KEY_F6, true, {mask_command<5>, not_yet_built, not_yet_built}},
-    {KEY_F7, true, {mask_command<6>, not_yet_built, not_yet_built}},
-    {KEY_F8, true, {mask_command<7>, not_yet_built, not_yet_built}},
-    {KEY_F9, true, {mask_command<8>, not_yet_built, not_yet_built}},
-    {KEY_F10, true, {not_yet_built, directory_size_command, sort_menu}},
+    {KEY_F6, true, {mask_command<5>, show_pictures, not_yet_built}},
+    {KEY_F7, true, {mask_command<6>, play_marked, not_yet_built}},
+    {KEY_F8, true, {mask_command<7>, not_yet_built, grep_after_pause}},
+    {KEY_F9, true, {mask_command<8>, not_yet_built, edit_file}},
+    {KEY_F10, true, {input_wild_mask, directory_size_command, sort_menu}},
 };
 
 // f·1 is gated in banks 0 and 2 only.
@@ -302,17 +311,33 @@ void dispatch_plain_key(uint16_t ch) {
         break;
     case 'B': if (shift) toggle_background(); break;
     case 'F': if (shift) show_free_space(1); else not_yet_built(); break;
+    case 'E': edit_file(); break;
+    case 'G': if (shift) show_pictures(); else grep_files(); break;
+    case 'H': run_typed_command(key_bank); break;
+    case 'T': view_text(0); break;
+    case 'X': execute_cursor(key_bank == 0 ? 1 : 0); break;
+    case 'P': play_marked(); break;
     case 'N': if (shift) toggle_drive_free_space(); break;
     case 'S': if (shift) show_directory_size(1); else sort_menu(); break;
+    case 'W': input_wild_mask(); break;
     case 'Z': toggle_detail_view(); break;
     case '\\': change_to_root(); break;
-    case 0x01: case 0x02: case 0x06: case 'A': case 'C': case 'D': case 'E': case 'G': case 'H':
-    case 'K': case 'L': case 'M': case 'P': case 'R': case 'T': case 'U': case 'V': case 'W':
-    case 'X':
+    case 0x01: case 0x02: case 0x06: case 'A': case 'C': case 'D': case 'K': case 'L': case 'M':
+    case 'R': case 'U': case 'V':
         not_yet_built();
         break;
     default: beep(); break;
     }
+}
+
+// An extension equal to one of the first `count` entries of a list (no wild cards here).
+bool ext_listed(const char* ext, const char (*list)[EXT_SIZE], int count, int capacity) {
+    if (count > capacity)
+        count = capacity;
+    for (int i = 0; i < count; ++i)
+        if (std::strcmp(list[i], ext) == 0)
+            return true;
+    return false;
 }
 
 // ---- start-up ----
@@ -390,6 +415,11 @@ void dispatch_key(uint16_t ch) {
         return;
     if (ch >= 'a' && ch <= 'z')
         ch = uint16_t(ch - 'a' + 'A');
+    // SHIFT with the digit keys 1-5 types !"#$%; the saved-directory keys want the digit.
+    constexpr char SHIFTED_DIGITS[] = "!\"#$%";
+    for (int i = 0; key_bank == 1 && i < 5; ++i)
+        if (ch == uint8_t(SHIFTED_DIGITS[i]))
+            ch = uint16_t('1' + i);
     const PlainKeyRow* row = plain_key_row(ch);
     if (row) {
         const Highlight h = key_bank == 1 ? row->shifted : row->plain;
@@ -427,7 +457,6 @@ int check_current_directory() {
 }
 
 void open_entry(int flag) {
-    (void)flag;
     flush_keyboard();
     const FileEntry& e = file_table[cursor_index];
     if ((e.attr & 0x10) || (e.attr & 0x40)) {
@@ -438,7 +467,44 @@ void open_entry(int flag) {
         double_beep();
         return;
     }
-    not_yet_built();   // running, editing and viewing files come with the outside programs
+    if (ext_listed(e.ext, config.executable_exts, config.executable_ext_count, EXECUTABLE_EXT_ROWS)) {
+        if (marked_count != 0)
+            double_beep();
+        else
+            execute_line(0, flag);
+        return;
+    }
+    if (ext_listed(e.ext, config.source_exts, config.source_ext_count, SOURCE_EXT_ROWS)) {
+        edit_file();
+        return;
+    }
+    const bool lha_archive = std::strcmp(e.ext, "LZS") == 0 || std::strcmp(e.ext, "LZH") == 0;
+    if (lha_archive && config.viewer_list_option) {
+        view_text(1);
+        return;
+    }
+    // Archive extensions from the third row ("LZS") on: listing comes with the archive commands.
+    constexpr int FIRST_LISTED_ARCHIVE_ROW = 2;
+    if (lha_archive || ext_listed(e.ext, config.archive_exts + FIRST_LISTED_ARCHIVE_ROW,
+                                  config.archive_ext_count - FIRST_LISTED_ARCHIVE_ROW,
+                                  ARCHIVE_EXT_ROWS - FIRST_LISTED_ARCHIVE_ROW)) {
+        not_yet_built();
+        return;
+    }
+    // Pictures, music and commands by extension.
+    if (find_viewer_row(e.ext) >= 0) {
+        show_picture(cursor_index);
+        return;
+    }
+    if (find_player_row(e.ext) >= 0) {
+        play_music(cursor_index);
+        return;
+    }
+    if (const int row = find_ext_command_row(e.ext); row >= 0) {
+        run_ext_command(row);
+        return;
+    }
+    view_text(0);
 }
 
 void enter_entry() {
@@ -549,10 +615,14 @@ void go_to_directory_slot(int k) {
 }
 
 void start_up(const char* argument) {
+    char program[HOST_PATH_MAX];
+    program_path(program, sizeof program);
+    history_path_from_program(program);
     handoff_mode = 0;
     drive_count = int16_t(build_drive_table(drive_table));
     build_drive_rows(1);
     user_break_state = get_break_state();
+    load_history();
     save_key_set(user_key_set);
     build_program_key_set();
     leave_child_screen();

@@ -3,12 +3,37 @@
 
 #include "console/keyboard.h"
 #include "console/text_buffers.h"
+#include "core/history.h"
 #include "core/main_loop.h"
 #include "dialogs/messages.h"
 #include "launch/child_screen.h"
 #include "platform/dos/console.h"
 #include "platform/dos/files.h"
+#include "platform/host_files.h"
+#include "platform/host_options.h"
 
+#include <cstring>
+
+namespace {
+
+// --choosedir: the host path of the directory the user is left in, for a shell that
+// changes to it afterwards.
+void write_chosen_directory() {
+    const char* file = host_options().choosedir.c_str();
+    if (file[0] == 0)
+        return;
+    char path[80] = "A:\\";
+    path[0] = char('A' + dos_get_current_drive());
+    char directory[64];
+    if (dos_get_current_directory(0, directory) != DOS_OK)
+        return;
+    append_text(path, directory);
+    char host_path[HOST_PATH_MAX];
+    if (host_path_for_dos_path(path, host_path, sizeof host_path))
+        host_write_file(file, host_path, std::strlen(host_path));
+}
+
+}  // namespace
 
 void quit_program() {
     const bool in_place = key_bank != 0;
@@ -27,6 +52,8 @@ void quit_program() {
             dos_change_directory(path);
         }
     }
+    save_history();
+    write_chosen_directory();
     flush_keyboard();
     dos_terminate(0);
 }

@@ -1,6 +1,6 @@
 // What the virtual machine asks of the frontend that runs it (terminal, headless or none):
-// input at each keyboard poll, an idle wait when the program finds no key, the bell, and
-// the end of the program.
+// input at each keyboard poll, an idle wait when the program finds no key, the bell, the
+// real terminal lent to a child program, and the end of the program.
 #pragma once
 
 class Frontend {
@@ -17,6 +17,15 @@ public:
     virtual void terminate(int exit_code) { (void)exit_code; }
     // The program did something other than wait for a key (file work); resets idle counting.
     virtual void note_activity() {}
+    // A child program is about to use the real terminal; it has ended and the program takes
+    // the terminal back (the screen is shown whole again).
+    virtual void release_terminal() {}
+    virtual void take_terminal() {}
+    // The console now belongs to the user (between child programs, and at the end) or to
+    // the program again. While it belongs to the user, console text is shown as plain text.
+    virtual void set_user_console(bool on) { (void)on; }
+    // Shift-JIS text the MS-DOS console writes while it belongs to the user.
+    virtual void console_text(const char* bytes, int count) { (void)bytes; (void)count; }
 };
 
 // The frontend in use; a do-nothing one until another is installed.

@@ -16,83 +16,16 @@
 #include "platform/machine.h"
 #include "platform/pc98/keyboard.h"
 #include "platform/screen.h"
+#include "support/key_feeder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
-#include <deque>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
-
-constexpr uint8_t CHAR_RETURN = 0x0D;
-constexpr uint8_t CHAR_ESC = 0x1B;
-
-struct Key {
-    uint8_t scan;
-    uint8_t shift;
-};
-
-Key key_of(char character) {
-    Key k{};
-    EXPECT_TRUE(key_for_character(uint8_t(character), k.scan, k.shift)) << int(character);
-    return k;
-}
-
-const Key UP{SCAN_UP, 0};
-const Key DOWN{SCAN_DOWN, 0};
-const Key RETURN{SCAN_RETURN, 0};
-const Key ESC{SCAN_ESC, 0};
-
-// Delivers queued keys one per keyboard poll, each once the previous one has been read, and
-// keeps the screen as it was when each key came. A program that waits with nothing left to
-// deliver is stopped with an exception.
-class KeyFeeder : public Frontend {
-public:
-    std::deque<Key> keys;
-    std::vector<ScreenSnapshot> seen;   // the screen at each key delivered
-    int polls = 0;
-    int bells = 0;
-
-    void poll_keyboard() override {
-        ++polls;
-        if (keys.empty() || keyboard_tap_pending())
-            return;
-        seen.push_back(capture_screen());
-        keyboard_tap(keys.front().scan, keys.front().shift);
-        keys.pop_front();
-    }
-    void idle() override {
-        if (keys.empty() && !keyboard_tap_pending() && ++idle_without_keys > 2000)
-            throw std::runtime_error("waiting for a key that is never typed");
-    }
-    void bell() override { ++bells; }
-
-private:
-    int idle_without_keys = 0;
-};
-
-uint16_t code_at(const ScreenSnapshot& s, int column, int row) {
-    return s.code[row * SCREEN_COLUMNS + column];
-}
-
-uint8_t attr_at(const ScreenSnapshot& s, int column, int row) {
-    return s.attr[row * SCREEN_COLUMNS + column];
-}
-
-// `length` cells from (column, row) as text; the cells of a double-byte character give its
-// glyph once.
-std::string text_at(const ScreenSnapshot& s, int column, int row, int length) {
-    const std::vector<CellGlyph> glyphs = row_glyphs(s, row);
-    std::string text;
-    for (int c = column; c < column + length && c < SCREEN_COLUMNS; ++c)
-        if (!glyphs[size_t(c)].continuation)
-            text += glyphs[size_t(c)].utf8;
-    return text;
-}
 
 class MessagesTest : public ::testing::Test {
 protected:

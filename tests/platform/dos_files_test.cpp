@@ -287,3 +287,34 @@ TEST_F(DosFiles, FreeSpaceUsesTheFileSystemBlockSize) {
 }
 
 }  // namespace
+
+TEST(DosFilesHostPath, DosPathsLeadBackToTheHostEntries) {
+    TempDrive drive;
+    drive.make_directory("Long Directory Name");
+    drive.make_directory("Long Directory Name/inner");
+    drive.write_file("Long Directory Name/notes.text", "x");
+    drive.make_directory("short");
+    ASSERT_EQ(dos_change_directory("A:\\SHORT"), DOS_OK);
+    struct Case {
+        const char* dos_path;
+        std::string expected;   // "" for none
+    };
+    const Case cases[] = {
+        {"A:\\", drive.root()},
+        {"A:\\LONGDI~1", drive.host("Long Directory Name")},
+        {"A:\\LONGDI~1\\INNER", drive.host("Long Directory Name/inner")},
+        {"A:\\LONGDI~1\\NOTES~1.TEX", drive.host("Long Directory Name/notes.text")},
+        {"", drive.host("short")},
+        {"..\\LONGDI~1", drive.host("Long Directory Name")},
+        {"A:\\MISSING", ""},
+        {"Q:\\", ""},
+    };
+    for (const Case& c : cases) {
+        char host[4096] = "junk";
+        EXPECT_EQ(host_path_for_dos_path(c.dos_path, host, sizeof host), !c.expected.empty()) << c.dos_path;
+        EXPECT_EQ(std::string(host), c.expected) << c.dos_path;
+    }
+    char small[8] = "junk";
+    EXPECT_FALSE(host_path_for_dos_path("A:\\LONGDI~1", small, sizeof small)) << "too long for the buffer";
+    EXPECT_STREQ(small, "");
+}

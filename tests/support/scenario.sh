@@ -2,9 +2,12 @@
 set -euo pipefail
 export LC_ALL=C.UTF-8
 
-QUEN=$(realpath "${1:?usage: test.sh path/to/quen}")
 TEST_DIR=$(mktemp -d)
 trap 'rm -rf "$TEST_DIR"' EXIT
+# A copy of the program under test: its history file lands beside the copy, so no run sees
+# the history of another.
+cp "$(realpath "${1:?usage: test.sh path/to/quen}")" "$TEST_DIR/quen"
+QUEN=$TEST_DIR/quen
 failures=0
 
 fail() {

@@ -2,6 +2,7 @@
 // Writes text VRAM (through memory.h), the console work area and the console state.
 #include "platform/dos/console.h"
 
+#include "platform/dos/key_definitions.h"
 #include "platform/frontend.h"
 #include "platform/pc98/display.h"
 #include "platform/pc98/keyboard.h"
@@ -88,12 +89,22 @@ void advance_cursor(int cells) {
 
 int cursor_cell() { return console.cursor_row * 80 + console.cursor_column; }
 
+// While the console belongs to the user, what it writes is shown as plain text too.
+void show_to_user(const char* bytes, int count) {
+    if (ctrl_key_mode() != 0)
+        frontend().console_text(bytes, count);
+}
+
 void put_single(uint8_t character) {
+    const char text = char(character);
+    show_to_user(&text, 1);
     store_cell(cursor_cell(), character, console.attribute);
     advance_cursor(1);
 }
 
 void put_double(uint8_t lead, uint8_t trail) {
+    const char text[2] = {char(lead), char(trail)};
+    show_to_user(text, 2);
     uint8_t row, cell;
     shift_jis_to_jis(lead, trail, row, cell);
     if (console.cursor_column == 79)
@@ -110,6 +121,8 @@ void ring_bell() {
 }
 
 void control_character(uint8_t character) {
+    const char text = char(character);
+    show_to_user(&text, 1);
     switch (character) {
     case 0x07: ring_bell(); break;
     case 0x08: if (console.cursor_column > 0) --console.cursor_column; break;

@@ -837,6 +837,22 @@ bool dos_path_for_host_path(const std::string& host_path, std::string& dos_path)
     return true;
 }
 
+bool host_path_for_dos_path(const char* dos_path, char* host_path, size_t size) {
+    if (size == 0)
+        return false;
+    host_path[0] = 0;
+    Resolved r;
+    std::string found;
+    if (resolve(dos_path, false, r) == DOS_OK)
+        found = r.host_directory;
+    else if (resolve_existing(dos_path, r) == DOS_OK)
+        found = r.host_path;
+    if (found.empty() || found.size() >= size)
+        return false;
+    std::memcpy(host_path, found.c_str(), found.size() + 1);
+    return true;
+}
+
 void inject_host_io_failure(int error, int after_calls) {
     injected_error = error;
     injected_countdown = after_calls;

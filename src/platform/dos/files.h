@@ -134,6 +134,10 @@ void inject_host_io_failure(int error, int after_calls);
 // The DOS path ("A:\\DIR\\FILE.TXT") that shows an existing host file or directory; false
 // when it does not exist, lies on no drive, or is deeper than a DOS path can say.
 bool dos_path_for_host_path(const std::string& host_path, std::string& dos_path);
+// The other way: the host path of the existing directory or file that the DOS path (absolute
+// or relative to the current drive and directory) names, NUL-terminated in `host_path`. False,
+// with `host_path` empty, when there is none or it does not fit in `size` bytes.
+bool host_path_for_dos_path(const char* dos_path, char* host_path, size_t size);
 
 // Back to power-on state: all handles closed, searches forgotten, drive A current.
 void reset_files();

@@ -1,6 +1,7 @@
 // Key definitions of the MS-DOS extension and the CTRL-key mode. Owns the 786-byte table.
 #include "platform/dos/key_definitions.h"
 
+#include "platform/frontend.h"
 #include "platform/pc98/keyboard.h"
 
 #include <cstring>
@@ -62,7 +63,14 @@ bool dos_write_key_definition(int key_number, const uint8_t* entry) {
     return true;
 }
 
-void dos_set_ctrl_key_mode(uint16_t value) { ctrl_mode = value; }
+void dos_set_ctrl_key_mode(uint16_t value) {
+    // Mode 1 is the user's console (between child programs and after the end), mode 0 the
+    // program's: the frontend follows the switch.
+    const bool was_user = ctrl_mode != 0;
+    ctrl_mode = value;
+    if (was_user != (value != 0))
+        frontend().set_user_console(value != 0);
+}
 uint16_t ctrl_key_mode() { return ctrl_mode; }
 
 int key_number_for(uint8_t scan, uint8_t shift_bits) {

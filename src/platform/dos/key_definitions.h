@@ -22,7 +22,8 @@ bool dos_read_key_definition(int key_number, uint8_t* entry);
 // INT DCh CL=0Dh: sets definition `key_number` from `entry`.
 bool dos_write_key_definition(int key_number, const uint8_t* entry);
 // INT DCh CL=0Fh: CTRL+function-key mode. 1: CTRL+f·n and CTRL+vf·n send their own
-// definitions (42-56); 0: they send the plain key's definition.
+// definitions (42-56); 0: they send the plain key's definition. The switch is also the
+// hand-over of the console: 1 the user's, 0 the program's.
 void dos_set_ctrl_key_mode(uint16_t value);
 uint16_t ctrl_key_mode();
 

@@ -32,7 +32,12 @@ const int in_fd = STDIN_FILENO;
 const int out_fd = STDOUT_FILENO;
 struct termios saved_termios;
 bool have_saved_termios = false;
+// 0 not entered, ENTERED_SCREEN the program's screen, ENTERED_PLAIN raw keys on the plain
+// terminal (while the console belongs to the user between child programs).
+constexpr sig_atomic_t ENTERED_SCREEN = 1;
+constexpr sig_atomic_t ENTERED_PLAIN = 2;
 volatile sig_atomic_t entered = 0;
+volatile sig_atomic_t mode_before_stop = 0;
 volatile sig_atomic_t repaint_requested = 0;
 bool kitty_pushed = false;
 
@@ -68,6 +73,7 @@ void restore_default_and_raise(int signal_number) {
 
 void on_stop(int) {
     const int saved_errno = errno;
+    mode_before_stop = entered;
     terminal_leave();
     std::signal(SIGTSTP, SIG_DFL);
     raise(SIGTSTP);
@@ -77,7 +83,11 @@ void on_stop(int) {
 void on_continue(int) {
     const int saved_errno = errno;
     std::signal(SIGTSTP, on_stop);
-    terminal_enter();
+    // Only what was there before the stop: a child program may own the terminal now.
+    if (mode_before_stop == ENTERED_SCREEN)
+        terminal_enter();
+    else if (mode_before_stop == ENTERED_PLAIN)
+        terminal_enter_plain();
     repaint_requested = 1;
     errno = saved_errno;
 }
@@ -137,22 +147,32 @@ TerminalFeatures terminal_probe(InputDecoder& decoder, std::vector<DecodedEvent>
 }
 
 void terminal_enter() {
-    if (entered || !have_saved_termios)
+    if (entered == ENTERED_SCREEN || !have_saved_termios)
         return;
+    terminal_leave();
     set_raw_mode();
     write_all(ENTER_SEQUENCE, sizeof ENTER_SEQUENCE - 1);
     if (kitty_pushed)
         write_all(KITTY_PUSH, sizeof KITTY_PUSH - 1);
     else
         write_all(MODIFY_OTHER_KEYS_ON, sizeof MODIFY_OTHER_KEYS_ON - 1);
-    entered = 1;
+    entered = ENTERED_SCREEN;
+}
+
+void terminal_enter_plain() {
+    if (entered == ENTERED_PLAIN || !have_saved_termios)
+        return;
+    terminal_leave();
+    set_raw_mode();
+    entered = ENTERED_PLAIN;
 }
 
 void terminal_leave() {
     if (!entered)
         return;
+    if (entered == ENTERED_SCREEN)
+        write_all(LEAVE_SEQUENCE, sizeof LEAVE_SEQUENCE - 1);
     entered = 0;
-    write_all(LEAVE_SEQUENCE, sizeof LEAVE_SEQUENCE - 1);
     tcsetattr(in_fd, TCSADRAIN, &saved_termios);
 }
 
@@ -199,6 +219,8 @@ std::string terminal_read(double seconds) {
     const ssize_t n = ::read(in_fd, buffer, sizeof buffer);
     if (n > 0)
         bytes.assign(buffer, size_t(n));
+    else if (n == 0 || (p.revents & (POLLHUP | POLLERR)))
+        raise(SIGHUP);   // the terminal is gone: end as a hang-up does
     return bytes;
 }
 

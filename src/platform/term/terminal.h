@@ -22,9 +22,13 @@ bool terminal_open(std::string& error);
 TerminalFeatures terminal_probe(InputDecoder& decoder, std::vector<DecodedEvent>& early);
 // Raw mode, alternate screen, keyboard protocol. Does nothing when already entered.
 void terminal_enter();
+// Raw keys on the plain terminal (no alternate screen, no keyboard protocol), for the
+// console while it belongs to the user: text written then stays on the terminal.
+void terminal_enter_plain();
 // Everything back as it was before terminal_enter. Async-signal-safe; does nothing when
 // not entered.
 void terminal_leave();
+// True in either mode.
 bool terminal_entered();
 
 // Installs the signal handlers (stop/continue, termination, crashes, resize).

@@ -92,6 +92,8 @@ TerminalFrontend::TerminalFrontend(TerminalFeatures features, std::vector<Decode
 }
 
 void TerminalFrontend::render() {
+    if (user_console_)
+        return;
     if (terminal_take_repaint_request())
         renderer_.invalidate();
     int columns, rows;
@@ -131,6 +133,51 @@ void TerminalFrontend::bell() {
 void TerminalFrontend::terminate(int exit_code) {
     (void)exit_code;
     terminal_leave();
+}
+
+void TerminalFrontend::release_terminal() { terminal_leave(); }
+
+void TerminalFrontend::take_terminal() {
+    if (user_console_) {
+        terminal_enter_plain();
+        return;
+    }
+    terminal_enter();
+    renderer_.invalidate();
+    render();
+}
+
+void TerminalFrontend::set_user_console(bool on) {
+    user_console_ = on;
+    if (!terminal_entered())
+        return;   // a child program has the terminal; take_terminal follows
+    take_terminal();
+}
+
+void TerminalFrontend::console_text(const char* bytes, int count) {
+    if (!user_console_ || !terminal_entered())
+        return;
+    std::string out;
+    for (int i = 0; i < count; ++i) {
+        const uint8_t b = uint8_t(bytes[i]);
+        if (!pending_lead_.empty()) {
+            std::string utf8;
+            if (shift_jis_to_utf8(pending_lead_ + char(b), utf8))
+                out += utf8;
+            pending_lead_.clear();
+        } else if (is_shift_jis_lead_byte(b)) {
+            pending_lead_.assign(1, char(b));
+        } else if (b == 0x1A) {
+            out += "\x1b[H\x1b[2J";
+        } else if (b == 0x07 || b == '\r' || b == '\n' || b == '\b' || b == '\t' || (b >= 0x20 && b < 0x7F)) {
+            out += char(b);
+        } else if (b >= 0xA1 && b <= 0xDF) {
+            std::string utf8;
+            if (shift_jis_to_utf8(std::string(1, char(b)), utf8))
+                out += utf8;
+        }
+    }
+    terminal_write(out);
 }
 
 void TerminalFrontend::take_input(const std::string& bytes) {

@@ -8,6 +8,7 @@
 #include "platform/term/terminal.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class TerminalFrontend : public Frontend {
@@ -18,6 +19,10 @@ public:
     void idle() override;
     void bell() override;
     void terminate(int exit_code) override;
+    void release_terminal() override;
+    void take_terminal() override;
+    void set_user_console(bool on) override;
+    void console_text(const char* bytes, int count) override;
 
     // Shows the current screen now if it changed.
     void render();
@@ -35,5 +40,7 @@ private:
     Renderer renderer_;
     uint8_t held_keys_ = 0;        // modifier keys the terminal reports as held (shift bits)
     bool grph_latched_ = false;    // the next key goes with GRPH (Ctrl+])
+    bool user_console_ = false;    // plain terminal: console text shown as it comes
+    std::string pending_lead_;     // first byte of a double-byte character not yet shown
     uint64_t last_render_retrace_ = ~uint64_t(0);
 };

@@ -1,0 +1,379 @@
+// The one-line editor and its history list.
+#include "dialogs/line_editor.h"
+
+#include "browser/cursor_marks.h"
+#include "browser/file_table.h"
+#include "config/config_block.h"
+#include "console/fields.h"
+#include "console/keyboard.h"
+#include "console/text_buffers.h"
+#include "console/text_screen.h"
+#include "core/main_loop.h"
+#include "dialogs/messages.h"
+
+#include <cstring>
+
+char line_history[HISTORY_ENTRIES][HISTORY_ENTRY_SIZE];
+
+namespace {
+
+constexpr KeyCode CHAR_BS = 0x08;
+constexpr KeyCode CHAR_TAB = 0x09;
+constexpr KeyCode CHAR_RETURN = 0x0D;
+constexpr KeyCode CHAR_ESC = 0x1B;
+
+constexpr int SCREEN_WIDTH = 80;
+constexpr ColourNumber BLANK_COLOUR = 7;
+// Longest text insert_text works on; longer max_length values are taken as this.
+constexpr int WORK_SIZE = 256;
+constexpr int HISTORY_CHARS = HISTORY_ENTRY_SIZE - 1;
+constexpr int HISTORY_HALF = HISTORY_ENTRIES / 2;
+constexpr int HISTORY_BOX_WIDTH = 69;
+constexpr int HISTORY_BOX_HEIGHT = 10;
+constexpr int HISTORY_RIGHT_HALF = 35;
+
+int text_length(const char* text) { return int(std::strlen(text)); }
+
+bool is_trail_byte(KeyCode key) { return key >= 0x40 && key <= 0xFC && key != 0x7F; }
+
+// The field may run on into the next row; the cursor follows it there.
+void place_cursor(int field, int row, int pos) {
+    const int cell = field + pos;
+    move_cursor(cell % SCREEN_WIDTH, row + cell / SCREEN_WIDTH);
+}
+
+// Redraws the text in the field; cells that held more text before are blanked.
+void show_text(int field, int row, const char* text, int& drawn) {
+    const int length = text_length(text);
+    if (drawn > length)
+        put_blanks(field + length, row, drawn - length, BLANK_COLOUR);
+    put_text(field, row, config.color_input, text);
+    drawn = length;
+}
+
+KeyCode wait_for_key() {
+    int bank = 0;
+    KeyCode key;
+    while ((key = read_key_char(bank)) == 0) {
+    }
+    return key;
+}
+
+// History entry `index` in the picker, highlighted or not.
+void draw_history_entry(int index, int highlighted) {
+    const int x = box_left + 1 + (index < HISTORY_HALF ? 0 : HISTORY_RIGHT_HALF);
+    const int y = box_top + index % HISTORY_HALF;
+    put_number(uint32_t(index), 2, x, y, config.color_dialog_title);
+    put_text(x + 2, y, config.color_dialog_title, ":");
+    put_blanks(x + 4, y, HISTORY_CHARS, BLANK_COLOUR);
+    put_text(x + 4, y, highlighted ? config.color_dialog_choice : config.color_dialog_title, line_history[index]);
+}
+
+void show_history_entry(int column, int row, int index, int overwrite, int& drawn) {
+    put_blanks(column, row, drawn, BLANK_COLOUR);
+    drawn = 0;
+    show_text(column, row, line_history[index], drawn);
+    place_cursor(column, row, overwrite ? 0 : drawn);
+}
+
+}  // namespace
+
+int char_class_at(const char* text, int i) {
+    for (int k = 0; text[k] != '\0' && k <= i;) {
+        if (is_kanji_lead_byte(uint8_t(text[k])) && text[k + 1] != '\0') {
+            if (i == k)
+                return 1;
+            if (i == k + 1)
+                return 2;
+            k += 2;
+        } else {
+            if (i == k)
+                return 0;
+            ++k;
+        }
+    }
+    return 0;
+}
+
+void insert_text(char* buffer, int pos, const char* text, int overwrite, int max_length) {
+    if (max_length > WORK_SIZE - 2)
+        max_length = WORK_SIZE - 2;
+    if (max_length < 0)
+        max_length = 0;
+    const int old_length = text_length(buffer);
+    if (pos > old_length)
+        pos = old_length;
+    if (pos < 0)
+        pos = 0;
+
+    char work[WORK_SIZE];
+    int n = 0;
+    const auto put = [&](const char* from, int count) {
+        for (int i = 0; i < count && n < WORK_SIZE - 1; ++i)
+            work[n++] = from[i];
+    };
+    put(buffer, pos);
+    const int added = text_length(text);
+    put(text, added);
+    if (!overwrite) {
+        put(buffer + pos, old_length - pos);
+    } else if (n < old_length) {
+        // Whole characters are written over: the one at pos, and the ones after it that
+        // the new text covers completely.
+        const auto step = [&](int at) { return char_class_at(buffer, at) == 1 ? 2 : 1; };
+        int skip = pos;
+        if (added > 0 && skip < old_length)
+            skip += step(skip);
+        while (skip < old_length && skip - pos + step(skip) <= added)
+            skip += step(skip);
+        if (skip > old_length)
+            skip = old_length;
+        put(buffer + skip, old_length - skip);
+    }
+    work[n] = '\0';
+
+    int cut = n < max_length ? n : max_length;
+    if (cut < n && char_class_at(work, cut) == 2)
+        --cut;
+    work[cut] = '\0';
+    std::memcpy(buffer, work, size_t(cut) + 1);
+}
+
+int delete_char(char* buffer, int pos, int forward) {
+    const int length = text_length(buffer);
+    if (pos < 0 || pos >= length)
+        return 0;
+    int start = pos;
+    int count = 1;
+    int back = forward ? 0 : 1;
+    switch (char_class_at(buffer, pos)) {
+    case 1: count = 2; break;
+    case 2:
+        start = pos - 1;
+        count = 2;
+        back = forward ? 1 : 2;
+        break;
+    default: break;
+    }
+    std::memmove(buffer + start, buffer + start + count, size_t(length - start - count) + 1);
+    return back;
+}
+
+void add_to_history(const char* text) {
+    char entry[HISTORY_ENTRY_SIZE];
+    int n = text_length(text);
+    if (n > HISTORY_CHARS) {
+        n = HISTORY_CHARS;
+        if (char_class_at(text, HISTORY_CHARS) == 2)
+            --n;
+    }
+    std::memcpy(entry, text, size_t(n));
+    entry[n] = '\0';
+
+    int place = HISTORY_ENTRIES - 1;
+    for (int i = 0; i < HISTORY_ENTRIES; ++i)
+        if (std::strncmp(line_history[i], entry, HISTORY_ENTRY_SIZE) == 0) {
+            place = i;
+            break;
+        }
+    for (int i = place; i > 0; --i)
+        std::memcpy(line_history[i], line_history[i - 1], HISTORY_ENTRY_SIZE);
+    std::memcpy(line_history[0], entry, HISTORY_ENTRY_SIZE);
+}
+
+int pick_from_history(int column, int row, int old_length, int overwrite) {
+    saved_cursor = cursor_index;
+    open_box(HISTORY_BOX_WIDTH, HISTORY_BOX_HEIGHT);
+    // Entries are shown terminated whatever the history file held.
+    for (char* entry : line_history)
+        entry[HISTORY_CHARS] = '\0';
+    int selected = 0;
+    for (int i = 0; i < HISTORY_ENTRIES; ++i)
+        draw_history_entry(i, i == selected);
+    int drawn = old_length;
+    show_history_entry(column, row, selected, overwrite, drawn);
+
+    int result = -1;
+    for (;;) {
+        const KeyCode key = wait_for_key();
+        if (key == CHAR_RETURN) {
+            result = selected;
+            break;
+        }
+        if (key == CHAR_ESC)
+            break;
+        int next = selected;
+        if (key == KEY_UP)
+            next = selected > 0 ? selected - 1 : HISTORY_ENTRIES - 1;
+        else if (key == KEY_DOWN)
+            next = selected < HISTORY_ENTRIES - 1 ? selected + 1 : 0;
+        else if (key == KEY_RIGHT && selected < HISTORY_HALF)
+            next = selected + HISTORY_HALF;
+        else if (key == KEY_LEFT && selected >= HISTORY_HALF)
+            next = selected - HISTORY_HALF;
+        if (next == selected)
+            continue;
+        draw_history_entry(selected, 0);
+        draw_history_entry(next, 1);
+        selected = next;
+        show_history_entry(column, row, selected, overwrite, drawn);
+    }
+    close_box(HISTORY_BOX_HEIGHT);
+    set_cursor_visible(1);
+    return result;
+}
+
+int edit_line(int column, int row, const char* prompt, char* buffer, int max_length, int allow_tree, int start_pos,
+              int use_history) {
+    (void)allow_tree;
+    flush_keyboard();
+    put_text(column, row, config.color_input, prompt);
+    const int field = column + text_length(prompt);
+    int drawn = 0;
+    show_text(field, row, buffer, drawn);
+
+    int pos = start_pos;
+    if (pos > text_length(buffer))
+        pos = text_length(buffer);
+    if (pos < 0)
+        pos = 0;
+    int overwrite = 0;
+    int name_toggle = 0;
+    int pending_lead = -1;
+    set_cursor_shape(0);
+    set_cursor_visible(1);
+    place_cursor(field, row, pos);
+
+    KeyCode key = 0;
+    for (;;) {
+        int bank = 0;
+        key = read_key_char(bank);
+        if (key == 0)
+            continue;
+        if (key > 0xFF)
+            continue;
+        int length = text_length(buffer);
+
+        if (pending_lead >= 0) {
+            const char pair[3] = {char(pending_lead), char(key), '\0'};
+            pending_lead = -1;
+            if (is_trail_byte(key)) {
+                name_toggle = 0;
+                insert_text(buffer, pos, pair, overwrite, max_length);
+                pos += 2;
+                if (pos > text_length(buffer))
+                    pos = text_length(buffer);
+                show_text(field, row, buffer, drawn);
+                place_cursor(field, row, pos);
+                continue;
+            }
+        }
+        if (key == CHAR_RETURN || key == CHAR_ESC)
+            break;
+
+        const int keeps_toggle = key == KEY_HOME_CLR || ((key == KEY_UP || key == KEY_DOWN) && !use_history);
+        if (!keeps_toggle)
+            name_toggle = 0;
+
+        switch (key) {
+        case KEY_RIGHT:
+            if (pos < length)
+                pos += char_class_at(buffer, pos) == 1 ? 2 : 1;
+            else
+                beep();
+            break;
+        case KEY_LEFT:
+            if (pos == 0)
+                beep();
+            else if (char_class_at(buffer, pos) == 2 || char_class_at(buffer, pos - 1) != 2)
+                pos -= 1;
+            else
+                pos -= 2;
+            break;
+        case CHAR_BS:
+            if (pos == 0)
+                beep();
+            else
+                pos -= delete_char(buffer, pos - 1, 0);
+            break;
+        case KEY_DEL: pos -= delete_char(buffer, pos, 1); break;
+        case KEY_INS:
+            overwrite = overwrite ? 0 : 1;
+            set_cursor_shape(overwrite);
+            break;
+        case KEY_UP:
+        case KEY_DOWN:
+            if (use_history) {
+                const int chosen = pick_from_history(field, row, drawn, overwrite);
+                // The field shows some entry now, at most a whole one.
+                if (drawn < HISTORY_CHARS)
+                    drawn = HISTORY_CHARS;
+                if (chosen >= 0) {
+                    char entry[HISTORY_ENTRY_SIZE];
+                    copy_text(entry, line_history[chosen]);
+                    buffer[0] = '\0';
+                    insert_text(buffer, 0, entry, 0, max_length);
+                    pos = overwrite ? 0 : text_length(buffer);
+                }
+            } else {
+                beep();
+            }
+            break;
+        case KEY_HOME_CLR: {
+            const FileEntry& entry = file_table[cursor_index];
+            char piece[FILE_NAME_SIZE + FILE_EXT_SIZE];
+            char name[FILE_NAME_SIZE + 1];
+            char ext[FILE_EXT_SIZE + 1];
+            std::memcpy(name, entry.name, FILE_NAME_SIZE);
+            name[FILE_NAME_SIZE] = '\0';
+            std::memcpy(ext, entry.ext, FILE_EXT_SIZE);
+            ext[FILE_EXT_SIZE] = '\0';
+            if (name_toggle && ext[0] != '\0') {
+                copy_text(piece, ".");
+                append_text(piece, ext);
+            } else {
+                copy_text(piece, name);
+            }
+            name_toggle = name_toggle ? 0 : 1;
+            insert_text(buffer, pos, piece, overwrite, max_length);
+            if (!overwrite)
+                pos += text_length(piece);
+            if (pos > text_length(buffer))
+                pos = text_length(buffer);
+            break;
+        }
+        case KEY_HELP: break;
+        case KEY_ROLL_DOWN:
+            flush_keyboard();
+            beep();
+            break;
+        case CHAR_TAB:
+        case KEY_ROLL_UP: beep(); break;
+        default:
+            if (length >= max_length) {
+                beep();
+            } else if (is_kanji_lead_byte(uint8_t(key))) {
+                pending_lead = key;
+            } else {
+                const char single[2] = {char(key), '\0'};
+                insert_text(buffer, pos, single, overwrite, max_length);
+                pos += 1;
+                if (pos > text_length(buffer))
+                    pos = text_length(buffer);
+            }
+            break;
+        }
+        show_text(field, row, buffer, drawn);
+        place_cursor(field, row, pos);
+    }
+
+    set_cursor_shape(0);
+    set_cursor_visible(0);
+    if (key == CHAR_ESC) {
+        buffer[0] = '\0';
+        return -1;
+    }
+    if (buffer[0] != '\0' && use_history)
+        add_to_history(buffer);
+    return text_length(buffer);
+}

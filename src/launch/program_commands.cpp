@@ -1,0 +1,155 @@
+// Execute, edit, view, grep and the DOS command. Writes input_buffer and refresh_level; the
+// programs run through run_tool_command.
+#include "launch/program_commands.h"
+
+#include "browser/cursor_marks.h"
+#include "browser/file_table.h"
+#include "config/config_block.h"
+#include "config/row_flags.h"
+#include "console/keyboard.h"
+#include "console/text_buffers.h"
+#include "core/main_loop.h"
+#include "dialogs/line_input.h"
+#include "dialogs/messages.h"
+#include "launch/child_screen.h"
+#include "launch/prompts.h"
+#include "launch/tool_command.h"
+#include "platform/dos/console.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr const char* LIST_VIEWER = "miel -L";
+constexpr int PROGRESS_LINE_SIZE = 80;
+constexpr uint8_t ATTR_ARCHIVE = 0x20;
+constexpr uint8_t ATTR_VOLUME = 0x08;
+
+void console_print(const char* text) {
+    for (const char* p = text; *p != 0; ++p)
+        dos_character_output(uint8_t(*p));
+}
+
+void print_new_line() { console_print("\r\n"); }
+
+// "Searching " + word + " from " + NAME.EXT, cut to the line.
+void print_search_progress(const char* word, int row) {
+    char line[PROGRESS_LINE_SIZE];
+    copy_text(line, "Searching ");
+    append_text(line, word);
+    append_text(line, " from ");
+    char name[PATH_BUFFER_SIZE] = "";
+    append_entry_name(name, sizeof name, 2, row);
+    append_text(line, name);
+    console_print(line);
+    print_new_line();
+}
+
+}  // namespace
+
+void execute_cursor(int stay_resident) {
+    if (marked_count != 0 || (file_table[cursor_index].attr & ATTR_VOLUME)) {
+        double_beep();
+        return;
+    }
+    execute_line(has_executable_extension(cursor_index) ? 0 : 1, stay_resident);
+}
+
+void execute_line(int not_executable, int stay_resident) {
+    (void)stay_resident;   // no resident loader here: every line runs while QUEN waits
+    char name[PATH_BUFFER_SIZE] = "";
+    append_entry_name(name, sizeof name, 2, cursor_index);
+    int cursor_column;
+    if (not_executable) {
+        copy_text(input_buffer, " ");
+        append_text(input_buffer, name);
+        cursor_column = 0;
+    } else {
+        copy_text(input_buffer, name);
+        append_text(input_buffer, " ");
+        cursor_column = int(std::strlen(input_buffer));
+    }
+    if (prompt_edit_line("[Execute]", cursor_column) < 0)
+        return;
+    if (!ask_yes_no("[Execute]", -1, input_buffer, "", "", "", 1, 0))
+        return;
+    enter_child_screen(0);
+    set_restore_name(nullptr, nullptr, cursor_index, 1);
+    run_tool_command("", "", "", NO_FILE, " ", input_buffer, 1);
+    wait_any_key();
+    leave_child_screen();
+    refresh_level = REFRESH_MARKS;
+}
+
+void edit_file() {
+    const int row = cursor_index;
+    const uint8_t attr = file_table[row].attr;
+    if (attr != 0 && attr != ATTR_ARCHIVE) {
+        double_beep();
+        return;
+    }
+    pause_frames(1);
+    enter_child_screen(0);
+    run_tool_command(config.editor_command, "", "", row, "", "", 1);
+    leave_child_screen();
+    finish_on_row(row);
+}
+
+void view_text(int list_switch) {
+    const int row = cursor_index;
+    const char* program = config.viewer_command;
+    if (list_switch == 1 && std::strcmp(file_table[row].ext, "LZH") == 0) {
+        if (config.viewer_list_option)
+            program = LIST_VIEWER;
+    } else if (!is_plain_file(row)) {
+        double_beep();
+        return;
+    }
+    enter_child_screen(0);
+    run_tool_command(program, "", "", row, "", "", 1);
+    leave_child_screen();
+    finish_on_row(row);
+}
+
+void grep_files() {
+    if (marked_count == 0 && !is_plain_file(cursor_index)) {
+        double_beep();
+        return;
+    }
+    mark_cursor_if_none();
+    if (prompt_input_line("Input Search Word >", -1, "", "", "", 0) >= 0) {
+        char quoted_word[INPUT_BUFFER_SIZE + 2];
+        copy_text(quoted_word, "\"");
+        append_text(quoted_word, input_buffer);
+        append_text(quoted_word, "\"");
+        char word[INPUT_BUFFER_SIZE];
+        copy_text(word, input_buffer);
+        enter_child_screen(0);
+        for (int n = 0; n < mark_sequence; ++n) {
+            for (int row = 0; row < entry_count; ++row) {
+                if (file_table[row].mark != n)
+                    continue;
+                print_search_progress(word, row);
+                run_tool_command(config.grep_command, quoted_word, "", row, "", "", 1);
+                wait_any_key();
+                print_new_line();
+            }
+        }
+        leave_child_screen();
+        refresh_level = REFRESH_LAYOUT;
+    }
+    unmark_cursor_if_none();
+}
+
+void run_typed_command(int bank) {
+    (void)bank;   // no resident loader to hand the line to
+    if (prompt_input_line("[Dos Command] >", -1, "", "", "", 0) < 0)
+        return;
+    const int row = cursor_index;
+    set_restore_name(nullptr, nullptr, row, 1);
+    enter_child_screen(0);
+    run_tool_command(input_buffer, "", "", NO_FILE, "", "", 1);
+    pause_for_key(ROW_PAUSE);
+    leave_child_screen();
+    finish_on_row(row);
+}

@@ -1,0 +1,17 @@
+// The direct commands on outside programs: execute the cursor file (or a typed program on
+// it), edit, view as text, grep the marked files, and a typed DOS command line.
+#pragma once
+
+// X: refused with marks or on the volume label. stay_resident is 1 without a modifier.
+void execute_cursor(int stay_resident);
+// The "[Execute]" line: not_executable 1 puts the file name after a blank for a program to
+// be typed in front; 0 puts it first for arguments to be typed after it.
+void execute_line(int not_executable, int stay_resident);
+// The editor on the cursor file (attribute 00h or 20h only).
+void edit_file();
+// The text viewer on the cursor file; list_switch 1 lists an LZH archive.
+void view_text(int list_switch);
+// grep for a typed word over the marked files in mark order, or the cursor file.
+void grep_files();
+// A typed command line through the command interpreter, then a pause.
+void run_typed_command(int bank);

@@ -1,0 +1,48 @@
+// The prompts on the message line.
+#include "launch/prompts.h"
+
+#include "browser/file_table.h"
+#include "browser/list_screen.h"
+#include "console/text_buffers.h"
+#include "dialogs/line_editor.h"
+#include "dialogs/line_input.h"
+
+namespace {
+
+constexpr int PROMPT_COLUMN = 2;
+constexpr int PROMPT_SIZE = 160;
+
+int ask(const char* prompt, int allow_tree, int start_pos) {
+    const int result = edit_line(PROMPT_COLUMN, message_row, prompt, input_buffer, PROMPT_ANSWER_MAX, allow_tree,
+                                 start_pos, 1);
+    clear_message_line();
+    return result;
+}
+
+}  // namespace
+
+int prompt_input_line(const char* title, int file_index, const char* piece1, const char* piece2, const char* piece3,
+                      int allow_tree) {
+    clear_message_line();
+    char prompt[PROMPT_SIZE];
+    copy_text(prompt, title);
+    if (prompt[0] != '\0')
+        append_text(prompt, " ");
+    if (file_index != -1) {
+        append_entry_name(prompt, sizeof prompt, 0, file_index);
+        append_text(prompt, " ");
+    }
+    append_text(prompt, piece1);
+    append_text(prompt, piece2);
+    append_text(prompt, piece3);
+    input_buffer[0] = '\0';
+    return ask(prompt, allow_tree, 0);
+}
+
+int prompt_edit_line(const char* title, int cursor_column) {
+    clear_message_line();
+    char prompt[PROMPT_SIZE];
+    copy_text(prompt, title);
+    append_text(prompt, " ");
+    return ask(prompt, 0, cursor_column);
+}

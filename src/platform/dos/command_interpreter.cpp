@@ -1,0 +1,367 @@
+// The command interpreter over the host shell. The line is read as blank-separated chunks;
+// a chunk is taken whole when it is one word or names an existing entry (DOS names may hold
+// & ( ) ' ` $), otherwise it is read piece by piece: shell operators and quoted text are
+// copied as typed and the words between them are looked at one by one.
+#include "platform/dos/command_interpreter.h"
+
+#include "platform/drives/drive_map.h"
+#include "platform/drives/short_names.h"
+#include "platform/frontend.h"
+#include "platform/host_options.h"
+#include "platform/text_encoding.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr size_t HOST_PATH_SIZE = 4096;
+constexpr uint8_t WILDCARD_ATTRIBUTES = 0x10;   // directories too; hidden and system entries not
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_operator(char c) { return c == '|' || c == '&' || c == ';' || c == '<' || c == '>' || c == '(' || c == ')'; }
+bool is_quote(char c) { return c == '\'' || c == '"' || c == '`'; }
+bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+size_t char_length(const std::string& s, size_t i) {
+    return is_shift_jis_lead_byte(uint8_t(s[i])) && i + 1 < s.size() ? 2 : 1;
+}
+
+// True when a single-byte character of `s` satisfies `test`; trail bytes are skipped.
+template <typename Test>
+bool has_char(const std::string& s, Test test) {
+    for (size_t i = 0; i < s.size(); i += char_length(s, i))
+        if (char_length(s, i) == 1 && test(s[i]))
+            return true;
+    return false;
+}
+
+bool has_wildcard(const std::string& s) {
+    return has_char(s, [](char c) { return c == '*' || c == '?'; });
+}
+
+// A word that reads the same to the shell and to MS-DOS, without a dot: a program name.
+bool is_simple(const std::string& s) {
+    for (char c : s)
+        if (!(is_ascii_letter(c) || is_digit(c) || c == '_' || c == '-' || c == '+'))
+            return false;
+    return true;
+}
+
+std::string quoted(const std::string& host) {
+    std::string q = "'";
+    for (char c : host)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+bool host_path_of(const std::string& dos_path, std::string& host) {
+    char buffer[HOST_PATH_SIZE];
+    if (!host_path_for_dos_path(dos_path.c_str(), buffer, sizeof buffer))
+        return false;
+    host = buffer;
+    return true;
+}
+
+bool is_directory(const std::string& host) {
+    struct stat st {};
+    return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool is_regular_file(const std::string& host) {
+    struct stat st {};
+    return stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// A word taken apart at its last separator.
+struct DosWord {
+    bool path = false;        // has a drive or a backslash
+    bool relative = true;     // neither a drive nor a leading separator
+    std::string directory;    // "A:\WORK", "A:\", "A:", "\", "SUB", "" for the current one
+    std::string last;         // what follows the last separator
+};
+
+DosWord split_word(const std::string& word) {
+    DosWord w;
+    size_t start = 0;
+    if (word.size() >= 2 && word[1] == ':' && is_ascii_letter(word[0]) &&
+        drive_mapping((word[0] & ~0x20) - 'A') != nullptr) {
+        w.path = true;
+        w.relative = false;
+        start = 2;
+    }
+    size_t last_separator = std::string::npos;
+    for (size_t i = start; i < word.size(); i += char_length(word, i)) {
+        if (char_length(word, i) == 1 && word[i] == '\\')
+            w.path = true;
+        if (char_length(word, i) == 1 && (word[i] == '\\' || word[i] == '/'))
+            last_separator = i;
+    }
+    if (start < word.size() && (word[start] == '\\' || word[start] == '/'))
+        w.relative = false;
+    if (last_separator == std::string::npos) {
+        w.directory = word.substr(0, start);
+        w.last = word.substr(start);
+    } else {
+        // The root keeps its separator.
+        w.directory = word.substr(0, last_separator == start ? start + 1 : last_separator);
+        w.last = word.substr(last_separator + 1);
+    }
+    return w;
+}
+
+// The host path a path word stands for: an existing entry, or a new name in an existing
+// directory.
+bool resolve_path(const DosWord& w, const std::string& word, bool existing_only, std::string& host, bool& exists) {
+    exists = host_path_of(word, host);
+    if (exists || existing_only)
+        return exists;
+    if (w.last.empty() || w.last == "." || w.last == "..")
+        return false;
+    std::string directory;
+    std::string name;
+    if (!host_path_of(w.directory.empty() ? "." : w.directory, directory) || !is_directory(directory) ||
+        !host_name_for_new(w.last, name))
+        return false;
+    host = directory == "/" ? "/" + name : directory + "/" + name;
+    return true;
+}
+
+// A host path as the child should see it: relative to its working directory when the DOS
+// path was relative and lies below it; a leading '-' never reads as an option.
+std::string shown_path(const std::string& host, bool relative, const std::string& working) {
+    std::string shown = host;
+    const std::string prefix = working == "/" ? "/" : working + "/";
+    if (relative && host.size() > prefix.size() && host.compare(0, prefix.size(), prefix) == 0)
+        shown = host.substr(prefix.size());
+    if (shown[0] == '-')
+        shown = "./" + shown;
+    return shown;
+}
+
+// The entries a DOS wild card matches, quoted and separated by blanks; false when none.
+bool expand_wildcard(const DosWord& w, const std::string& word, const std::string& working, std::string& out) {
+    FindData area;
+    FindData* const saved = dos_get_transfer_area();
+    dos_set_transfer_area(&area);
+    std::vector<std::string> names;
+    for (DosError e = dos_find_first(word.c_str(), WILDCARD_ATTRIBUTES); e == DOS_OK; e = dos_find_next())
+        if (std::strcmp(area.name, ".") != 0 && std::strcmp(area.name, "..") != 0)
+            names.emplace_back(area.name);
+    dos_set_transfer_area(saved);
+    const std::string prefix = word.substr(0, word.size() - w.last.size());
+    out.clear();
+    for (const std::string& name : names) {
+        std::string host;
+        if (!host_path_of(prefix + name, host))
+            continue;
+        out += (out.empty() ? "" : " ") + quoted(shown_path(host, w.relative, working));
+    }
+    return !out.empty();
+}
+
+// The host form of one word, quoted, in `out`; false to keep the word as typed. In command
+// position a plain program name stays as typed; an entry named there runs from its directory.
+bool rewrite_word(const std::string& word, bool command, bool existing_only, const std::string& working,
+                  std::string& out) {
+    if (word.empty() || word == "." || word == "..")
+        return false;
+    const DosWord w = split_word(word);
+    if (!w.path && has_char(word, [](char c) { return c == '/'; }))
+        return false;   // a host path or a switch
+    if (has_wildcard(w.directory))
+        return false;
+    if (has_wildcard(w.last))
+        return !command && !existing_only && expand_wildcard(w, word, working, out);
+    std::string host;
+    bool exists = false;
+    if (!resolve_path(w, word, existing_only || !w.path, host, exists))
+        return false;
+    if (command && !w.path && is_simple(word))
+        return false;
+    std::string shown = shown_path(host, w.relative, working);
+    if (command && exists && shown.find('/') == std::string::npos && is_regular_file(host))
+        shown = "./" + shown;
+    out = quoted(shown);
+    return true;
+}
+
+// Builds the host line: typed text (converted at the end of each run) and host text.
+class HostLine {
+public:
+    void typed(const std::string& text) { pending_ += text; }
+    void host(const std::string& text) {
+        flush();
+        line_ += text;
+    }
+    bool finish(std::string& line) {
+        flush();
+        line = line_;
+        return ok_;
+    }
+
+private:
+    void flush() {
+        if (pending_.empty())
+            return;
+        std::string utf8;
+        ok_ = shift_jis_to_utf8(pending_, utf8) && ok_;
+        line_ += utf8;
+        pending_.clear();
+    }
+    std::string line_;
+    std::string pending_;
+    bool ok_ = true;
+};
+
+}  // namespace
+
+DosError host_command_line(const char* dos_line, std::string& host_line) {
+    host_line.clear();
+    std::string working;
+    if (!host_path_of(".", working))
+        return DOS_ERR_PATH_NOT_FOUND;
+    const std::string line(dos_line);
+    HostLine out;
+    bool command = true;   // the next word names a program
+    size_t i = 0;
+    while (i < line.size()) {
+        if (is_blank(line[i])) {
+            out.typed(line.substr(i++, 1));
+            continue;
+        }
+        size_t end = i;
+        while (end < line.size() && !is_blank(line[end]))
+            end += char_length(line, end);
+        const std::string chunk = line.substr(i, end - i);
+        const bool one_word = !has_char(chunk, [](char c) { return is_operator(c) || is_quote(c) || c == '$'; });
+        std::string host;
+        if (rewrite_word(chunk, command, !one_word, working, host)) {
+            out.host(host);
+            command = false;
+            i = end;
+            continue;
+        }
+        if (one_word) {
+            out.typed(chunk);
+            command = false;
+            i = end;
+            continue;
+        }
+        // Piece by piece up to the next blank outside quotes.
+        while (i < line.size() && !is_blank(line[i])) {
+            const char c = line[i];
+            if (is_quote(c)) {
+                size_t close = i + 1;
+                while (close < line.size() && line[close] != c)
+                    close += char_length(line, close);
+                close = close < line.size() ? close + 1 : close;
+                out.typed(line.substr(i, close - i));
+                i = close;
+                command = false;
+            } else if (is_operator(c)) {
+                out.typed(line.substr(i, 1));
+                command = c == '|' || c == '&' || c == ';' || c == '(';
+                ++i;
+            } else {
+                size_t word_end = i;
+                while (word_end < line.size() && !is_blank(line[word_end]) && !is_operator(line[word_end]) &&
+                       !is_quote(line[word_end]))
+                    word_end += char_length(line, word_end);
+                const std::string word = line.substr(i, word_end - i);
+                const bool glued = (i > 0 && is_quote(line[i - 1])) || (word_end < line.size() && is_quote(line[word_end]));
+                const bool descriptor = word_end < line.size() && (line[word_end] == '<' || line[word_end] == '>') &&
+                                        !has_char(word, [](char d) { return !is_digit(d); });
+                const bool expansion = has_char(word, [](char d) { return d == '$'; });
+                if (!glued && !descriptor && !expansion && rewrite_word(word, command, false, working, host))
+                    out.host(host);
+                else
+                    out.typed(word);
+                command = false;
+                i = word_end;
+            }
+        }
+    }
+    return out.finish(host_line) ? DOS_OK : DOS_ERR_BAD_FORMAT;
+}
+
+DosError dos_run_command(const char* dos_line) {
+    std::string host_line;
+    const DosError e = host_command_line(dos_line, host_line);
+    if (e != DOS_OK)
+        return e;
+    std::string working;
+    if (!host_path_of(".", working) || !is_directory(working))
+        return DOS_ERR_PATH_NOT_FOUND;
+
+    std::vector<char*> environment;
+    for (char** p = environ; *p != nullptr; ++p)
+        if (std::strncmp(*p, "COMSPEC=", 8) != 0)
+            environment.push_back(*p);
+    environment.push_back(nullptr);
+    char shell[] = "/bin/sh";
+    char switch_c[] = "-c";
+    char* const arguments[] = {shell, switch_c, host_line.data(), nullptr};
+
+    // Headless: empty input, output to the child log or standard error.
+    const HostOptions& options = host_options();
+    int input = -1;
+    int output = -1;
+    if (options.headless) {
+        input = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (!options.child_log.empty())
+            output = open(options.child_log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    }
+
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    struct sigaction saved_interrupt {};
+    struct sigaction saved_quit {};
+    sigaction(SIGINT, &ignore, &saved_interrupt);
+    sigaction(SIGQUIT, &ignore, &saved_quit);
+    frontend().release_terminal();
+    std::fflush(stdout);
+    std::fflush(stderr);
+
+    const pid_t child = fork();
+    if (child == 0) {
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGQUIT, SIG_DFL);
+        if (options.headless) {
+            if (input >= 0)
+                dup2(input, STDIN_FILENO);
+            dup2(output >= 0 ? output : STDERR_FILENO, STDOUT_FILENO);
+            if (output >= 0)
+                dup2(output, STDERR_FILENO);
+        }
+        if (chdir(working.c_str()) == 0)
+            execve(shell, arguments, environment.data());
+        _exit(127);
+    }
+    if (child > 0) {
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+
+    if (input >= 0)
+        close(input);
+    if (output >= 0)
+        close(output);
+    frontend().take_terminal();
+    sigaction(SIGINT, &saved_interrupt, nullptr);
+    sigaction(SIGQUIT, &saved_quit, nullptr);
+    frontend().note_activity();
+    return child < 0 ? DOS_ERR_INSUFFICIENT_MEMORY : DOS_OK;
+}

@@ -1,0 +1,23 @@
+// The command interpreter: a DOS command line run as a host shell command (/bin/sh -c) in the
+// host directory of the current DOS directory.
+//
+// Before it runs, the DOS paths in the line become host paths: drive paths ("A:\WORK\X.TXT",
+// "A:X.TXT"), paths with a backslash ("SUB\X.TXT", "..\X"), DOS wild cards ("*.TXT") and
+// bare words that name an entry of the current directory by its 8.3 name or alias. Each of
+// them is single-quoted for the shell. Everything else is kept as typed, so pipes,
+// redirections and quotes work as the shell reads them. Shift-JIS text becomes UTF-8.
+#pragma once
+
+#include "platform/dos/files.h"
+
+#include <string>
+
+constexpr DosError DOS_ERR_BAD_FORMAT = 11;   // the line has text with no UTF-8 form
+
+// The host form of `dos_line`; runs nothing.
+DosError host_command_line(const char* dos_line, std::string& host_line);
+
+// Runs `dos_line` and waits for it. On the terminal the child has the terminal; headless,
+// its input is empty and its output goes to the child log (standard error without one).
+// DOS_OK once the child has run, whatever its exit status.
+DosError dos_run_command(const char* dos_line);

@@ -1,0 +1,186 @@
+// The command interpreter over a real temporary drive: DOS lines into host lines, and
+// stand-in programs run through the host shell.
+#include "platform/dos/command_interpreter.h"
+
+#include "platform/frontend.h"
+#include "support/stand_in_programs.h"
+#include "support/temp_drive.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+class CommandInterpreter : public ::testing::Test {
+protected:
+    void SetUp() override {
+        drive.write_file("memo.txt", "memo");
+        drive.write_file("longfilename.txt", "long");
+        drive.write_file("$(touch PWNED)", "x");
+        drive.write_file("a;b", "x");
+        drive.write_file("a&b.txt", "x");
+        drive.write_file("it's.txt", "x");
+        drive.write_file("-rf", "x");
+        drive.write_file("cat", "x");
+        drive.write_file("2", "x");
+        drive.write_file("run.sh", "echo ran");
+        chmod(drive.host("run.sh").c_str(), 0755);
+        drive.write_file("\xE3\x83\xA1\xE3\x83\xA2.txt", "x");   // メモ.txt
+        drive.write_file("\xE8\xA1\xA8.txt", "x");               // 表.txt: trail byte 0x5C
+        drive.make_directory("sub");
+        drive.write_file("sub/inner.c", "x");
+    }
+
+    std::string host_of(const char* dos_line) {
+        std::string host_line;
+        const DosError e = host_command_line(dos_line, host_line);
+        EXPECT_EQ(e, DOS_OK) << dos_line;
+        return host_line;
+    }
+
+    TempDrive drive;
+};
+
+TEST_F(CommandInterpreter, DosLinesBecomeHostLines) {
+    const std::string root = drive.root();
+    struct Case {
+        const char* dos;
+        std::string host;
+    };
+    const Case cases[] = {
+        {"cat MEMO.TXT", "cat 'memo.txt'"},
+        {"cat  memo.txt ", "cat  'memo.txt' "},
+        {"cat LONGFI~1.TXT", "cat 'longfilename.txt'"},
+        {"args $(TOUC~1 A_B~1", "args '$(touch PWNED)' 'a;b'"},
+        {"cat A&B.TXT", "cat 'a&b.txt'"},
+        {"cat IT'S.TXT", "cat 'it'\\''s.txt'"},
+        {"cat -RF", "cat './-rf'"},
+        {"cat CAT", "cat 'cat'"},
+        {"RUN.SH", "'./run.sh'"},
+        {"   RUN.SH x", "   './run.sh' x"},
+        {"cat A:\\SUB\\INNER.C", "cat '" + root + "/sub/inner.c'"},
+        {"cat a:\\sub\\inner.c", "cat '" + root + "/sub/inner.c'"},
+        {"cat A:MEMO.TXT", "cat '" + root + "/memo.txt'"},
+        {"cat \\SUB\\INNER.C", "cat '" + root + "/sub/inner.c'"},
+        {"cat SUB\\INNER.C", "cat 'sub/inner.c'"},
+        {"ls A:", "ls '" + root + "'"},
+        {"ls A:\\", "ls '" + root + "'"},
+        {"cp MEMO.TXT SUB\\NEW.TXT", "cp 'memo.txt' 'sub/new.txt'"},
+        {"cp MEMO.TXT A:\\SUB\\NEW.TXT", "cp 'memo.txt' '" + root + "/sub/new.txt'"},
+        {"cp MEMO.TXT NOSUCH\\NEW.TXT", "cp 'memo.txt' NOSUCH\\NEW.TXT"},
+        {"cat NOSUCH.TXT", "cat NOSUCH.TXT"},
+        {"cat Q:\\X.TXT", "cat Q:\\X.TXT"},
+        {"cat . ..", "cat . .."},
+        {"echo hi | tr h H", "echo hi | tr h H"},
+        {"cat MEMO.TXT|tr a b>OUT.TXT", "cat 'memo.txt'|tr a b>OUT.TXT"},
+        {"cat MEMO.TXT 2>ERR.TXT", "cat 'memo.txt' 2>ERR.TXT"},
+        {"grep \"MEMO.TXT here\" MEMO.TXT", "grep \"MEMO.TXT here\" 'memo.txt'"},
+        {"grep '' MEMO.TXT", "grep '' 'memo.txt'"},
+        {"echo $HOME ${MEMO.TXT}", "echo $HOME ${MEMO.TXT}"},
+        {"ls /tmp sub/inner.c -l", "ls /tmp sub/inner.c -l"},
+        {"cat *.TXT", "cat 'a&b.txt' 'it'\\''s.txt' 'longfilename.txt' 'memo.txt' '\xE3\x83\xA1\xE3\x83\xA2.txt' '\xE8\xA1\xA8.txt'"},
+        {"cat A:\\SUB\\*.*", "cat '" + root + "/sub/inner.c'"},
+        {"cat SUB\\I?NER.*", "cat 'sub/inner.c'"},
+        {"cat *.XYZ", "cat *.XYZ"},
+        {"cat \x83\x81\x83\x82.TXT", "cat '\xE3\x83\xA1\xE3\x83\xA2.txt'"},
+        {"cat \x95\x5C.TXT", "cat '\xE8\xA1\xA8.txt'"},
+        {"echo \x83\x81 \xB1", "echo \xE3\x83\xA1 \xEF\xBD\xB1"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(host_of(c.dos), c.host) << c.dos;
+}
+
+TEST_F(CommandInterpreter, RelativePathsFromASubdirectory) {
+    ASSERT_EQ(dos_change_directory("A:\\SUB"), DOS_OK);
+    EXPECT_EQ(host_of("cat INNER.C ..\\MEMO.TXT"), "cat 'inner.c' '" + drive.root() + "/memo.txt'");
+    EXPECT_EQ(host_of("cat MEMO.TXT"), "cat MEMO.TXT");
+}
+
+TEST_F(CommandInterpreter, TextWithoutUtf8FormIsRefused) {
+    std::string host_line;
+    EXPECT_EQ(host_command_line("echo \x81", host_line), DOS_ERR_BAD_FORMAT);
+    StandInPrograms programs;
+    programs.add_recorder("args");
+    EXPECT_EQ(dos_run_command("args \x81"), DOS_ERR_BAD_FORMAT);
+    EXPECT_FALSE(programs.ran("args"));
+}
+
+TEST_F(CommandInterpreter, NamesFromTheListingReachTheProgramWholeAndRunNothing) {
+    StandInPrograms programs;
+    programs.add_recorder("args");
+    ASSERT_EQ(dos_run_command("args $(TOUC~1 A_B~1 IT'S.TXT A&B.TXT"), DOS_OK);
+    const std::vector<std::string> expected = {"$(touch PWNED)", "a;b", "it's.txt", "a&b.txt"};
+    EXPECT_EQ(programs.arguments("args"), expected);
+    EXPECT_FALSE(drive.exists("PWNED"));
+    EXPECT_FALSE(drive.exists("b"));
+    EXPECT_EQ(programs.child_log(), "");
+}
+
+TEST_F(CommandInterpreter, TypedPipesRedirectionsAndTheEnvironment) {
+    StandInPrograms programs;
+    setenv("COMSPEC", "A:\\COMMAND.COM", 1);
+    ASSERT_EQ(dos_run_command("echo hi | tr h H"), DOS_OK);
+    ASSERT_EQ(dos_run_command("echo ${COMSPEC-none}; pwd"), DOS_OK);
+    ASSERT_EQ(dos_run_command("wc -c"), DOS_OK);   // standard input is empty
+    ASSERT_EQ(dos_run_command("cat MEMO.TXT >COPY.TXT"), DOS_OK);
+    unsetenv("COMSPEC");
+    EXPECT_EQ(programs.child_log(), "Hi\nnone\n" + drive.root() + "\n0\n");
+    EXPECT_EQ(drive.read_file("COPY.TXT"), "memo");
+}
+
+TEST_F(CommandInterpreter, RunsInTheCurrentDirectory) {
+    StandInPrograms programs;
+    ASSERT_EQ(dos_change_directory("A:\\SUB"), DOS_OK);
+    ASSERT_EQ(dos_run_command("pwd; ls"), DOS_OK);
+    EXPECT_EQ(programs.child_log(), drive.root() + "/sub\ninner.c\n");
+}
+
+// Records the order of the hand-over of the terminal and the child's run.
+class HandOverFrontend : public Frontend {
+public:
+    explicit HandOverFrontend(std::string marker) : marker_(std::move(marker)) {}
+    void release_terminal() override { events += ran() ? "release-after " : "release "; }
+    void take_terminal() override { events += ran() ? "take" : "take-before"; }
+    std::string events;
+
+private:
+    bool ran() const {
+        struct stat st {};
+        return stat(marker_.c_str(), &st) == 0;
+    }
+    std::string marker_;
+};
+
+TEST_F(CommandInterpreter, TerminalIsLentAroundTheChild) {
+    StandInPrograms programs;
+    HandOverFrontend frontend_in_use(drive.host("MARK"));
+    set_frontend(&frontend_in_use);
+    ASSERT_EQ(dos_run_command("touch MARK"), DOS_OK);
+    set_frontend(nullptr);
+    EXPECT_EQ(frontend_in_use.events, "release take");
+}
+
+bool handler_is(int signal_number, void (*handler)(int)) {
+    struct sigaction now {};
+    sigaction(signal_number, nullptr, &now);
+    return now.sa_handler == handler;
+}
+
+void count_signal(int) {}
+
+TEST_F(CommandInterpreter, InterruptsFromTheTerminalReachOnlyTheChild) {
+    StandInPrograms programs;
+    std::signal(SIGINT, count_signal);
+    std::signal(SIGQUIT, count_signal);
+    // The child's own interrupt keys work: it ends on SIGINT; the program is not hit.
+    ASSERT_EQ(dos_run_command("kill -INT $PPID; kill -QUIT $PPID; kill -INT $$; echo not reached"), DOS_OK);
+    EXPECT_EQ(programs.child_log(), "");
+    EXPECT_TRUE(handler_is(SIGINT, count_signal));
+    EXPECT_TRUE(handler_is(SIGQUIT, count_signal));
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGQUIT, SIG_DFL);
+}
+
+}  // namespace

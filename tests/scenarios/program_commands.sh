@@ -1,0 +1,60 @@
+#!/bin/bash
+# Execute, edit, view, grep and the DOS command, against stand-in programs on PATH that write
+# down the arguments they were given.
+source "$(dirname "$0")/../support/scenario.sh"
+dir=$TEST_DIR/files
+bin=$TEST_DIR/bin
+log=$TEST_DIR/calls
+mkdir -p "$dir" "$bin"
+for program in edit miel grep; do
+    printf '#!/bin/sh\necho "%s $*" >> "%s"\n' "$program" "$log" > "$bin/$program"
+    chmod +x "$bin/$program"
+done
+printf '#!/bin/sh\necho "game $*" >> "%s"\n' "$log" > "$dir/game.exe"
+chmod +x "$dir/game.exe"
+echo alpha > "$dir/a.txt"
+echo beta > "$dir/b.txt"
+echo "a long name" > "$dir/long file name.doc"
+run() { PATH="$bin:$PATH" "$QUEN" --headless --drive "A=$dir" --child-log "$TEST_DIR/child" --keys "$1" > "$TEST_DIR/out"; }
+calls() { cat "$log" 2>/dev/null; rm -f "$log"; }
+
+# Rows at the root: A:, A.TXT, B.TXT, GAME.EXE, LONGFI~1.DOC (directory order is host order).
+run 'DOWN e'
+[ "$(calls)" = "edit a.txt" ] || fail "E runs the editor on the cursor file"
+
+run 'DOWN DOWN t'
+[ "$(calls)" = "miel b.txt" ] || fail "T runs the viewer on the cursor file"
+
+run 'DOWN DOWN DOWN DOWN t'
+[ "$(calls)" = "miel long file name.doc" ] || fail "an alias reaches the program as its long host name"
+
+# Marks 0 on B.TXT and 1 on A.TXT: B.TXT is searched first; the marks stay.
+run 'DOWN DOWN SPC UP UP SPC g "beta" RET x x'
+[ "$(calls)" = "$(printf 'grep beta b.txt\ngrep beta a.txt')" ] || fail "grep in mark order"
+expect_line "$TEST_DIR/out" 'Marked Files:    2' "the marks stay after grep"
+
+# Nothing marked: only the cursor file, left unmarked.
+run 'DOWN g "alpha" RET x'
+[ "$(calls)" = "grep alpha a.txt" ] || fail "grep on the cursor file"
+expect_line "$TEST_DIR/out" 'Marked Files:    0' "the cursor file is unmarked again"
+
+# X on a program presets its name and a blank; the typed arguments follow.
+run 'DOWN DOWN DOWN x "one two" RET RET x'
+[ "$(calls)" = "game one two" ] || fail "X runs the program with the typed arguments"
+
+# X with a file marked only double-beeps.
+run 'DOWN SPC DOWN x'
+[ -z "$(calls)" ] || fail "X with marks runs nothing"
+expect_line "$TEST_DIR/out" '^beeps 2$' "X with marks double-beeps"
+
+# H: a pipe the user typed works, and QUEN waits for a key.
+run 'h "echo hi | tr h H > out.txt" RET x'
+[ "$(cat "$dir/out.txt" 2>/dev/null)" = "Hi" ] || fail "H runs the typed line through the shell"
+
+# E on a read-only file double-beeps.
+chmod a-w "$dir/b.txt"
+run 'DOWN DOWN e'
+[ -z "$(calls)" ] || fail "E on a read-only file runs nothing"
+chmod u+w "$dir/b.txt"
+
+finish
