@@ -50,6 +50,8 @@ TEST_F(CommandInterpreter, DosLinesBecomeHostLines) {
         std::string host;
     };
     const Case cases[] = {
+        {"ECHO hi", "echo hi"},
+        {"GREP x MEMO.TXT | SORT", "grep x 'memo.txt' | sort"},
         {"cat MEMO.TXT", "cat 'memo.txt'"},
         {"cat  memo.txt ", "cat  'memo.txt' "},
         {"cat LONGFI~1.TXT", "cat 'longfilename.txt'"},

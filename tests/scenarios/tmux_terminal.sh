@@ -7,7 +7,7 @@ command -v tmux >/dev/null || { fail "tmux is not installed"; finish; }
 
 export TMUX_TMPDIR=$TEST_DIR
 session=quen
-trap 'tmux kill-server 2>/dev/null; rm -rf "$TEST_DIR"' EXIT
+trap 'tmux kill-server 2>/dev/null; sleep 0.3; rm -rf "$TEST_DIR"' EXIT
 mkdir -p "$TEST_DIR/files/sub"
 echo hello > "$TEST_DIR/files/a.txt"
 cd "$TEST_DIR/files"

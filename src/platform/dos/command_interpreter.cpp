@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -196,6 +197,37 @@ bool rewrite_word(const std::string& word, bool command, bool existing_only, con
     return true;
 }
 
+bool on_path(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    if (!path)
+        return false;
+    std::string directories(path);
+    size_t start = 0;
+    while (start <= directories.size()) {
+        size_t colon = directories.find(':', start);
+        if (colon == std::string::npos)
+            colon = directories.size();
+        const std::string directory = colon > start ? directories.substr(start, colon - start) : ".";
+        if (access((directory + "/" + program).c_str(), X_OK) == 0)
+            return true;
+        start = colon + 1;
+    }
+    return false;
+}
+
+// A program word as typed, or in lower case when only that spelling is on the host (DOS
+// names are case-insensitive: GREP finds grep, ECHO the shell's echo).
+std::string program_word(const std::string& word) {
+    if (!has_char(word, [](char c) { return c >= 'A' && c <= 'Z'; }) || has_char(word, [](char c) { return c == '/'; }) ||
+        !is_simple(word) || on_path(word))
+        return word;
+    std::string lower = word;
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return lower;
+}
+
 // Builds the host line: typed text (converted at the end of each run) and host text.
 class HostLine {
 public:
@@ -253,7 +285,7 @@ DosError host_command_line(const char* dos_line, std::string& host_line) {
             continue;
         }
         if (one_word) {
-            out.typed(chunk);
+            out.typed(command ? program_word(chunk) : chunk);
             command = false;
             i = end;
             continue;
@@ -286,7 +318,7 @@ DosError host_command_line(const char* dos_line, std::string& host_line) {
                 if (!glued && !descriptor && !expansion && rewrite_word(word, command, false, working, host))
                     out.host(host);
                 else
-                    out.typed(word);
+                    out.typed(command && !glued ? program_word(word) : word);
                 command = false;
                 i = word_end;
             }
