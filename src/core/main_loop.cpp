@@ -20,6 +20,11 @@
 #include "core/quit.h"
 #include "dialogs/line_input.h"
 #include "dialogs/messages.h"
+#include "fileops/attributes_dialog.h"
+#include "fileops/catenate_split.h"
+#include "fileops/copy_move.h"
+#include "fileops/delete_rename.h"
+#include "fileops/tab_conversion.h"
 #include "launch/child_screen.h"
 #include "launch/program_commands.h"
 #include "launch/tables.h"
@@ -148,21 +153,24 @@ struct FunctionKeyRow {
 
 template <int K> void mask_command() { set_mask(K); }
 void directory_size_command() { show_directory_size(1); }
+void copy_command_plain() { copy_command(COPY_KIND_COPY); }
+void make_dir_copy_command() { copy_command(COPY_KIND_MAKE_DIR); }
+void move_command() { copy_command(COPY_KIND_MOVE); }
 void grep_after_pause() {
     pause_frames(5);
     grep_files();
 }
 
 constexpr FunctionKeyRow FUNCTION_KEYS[10] = {
-    {KEY_F1, true, {mask_command<0>, not_yet_built, not_yet_built}},
-    {KEY_F2, true, {mask_command<1>, not_yet_built, not_yet_built}},
-    {KEY_F3, true, {mask_command<2>, not_yet_built, not_yet_built}},
-    {KEY_F4, true, {mask_command<3>, not_yet_built, not_yet_built}},
-    {KEY_F5, true, {mask_command<4>, not_yet_built, not_yet_built}},
+    {KEY_F1, true, {mask_command<0>, current_change_command, not_yet_built}},
+    {KEY_F2, true, {mask_command<1>, make_dir_command, not_yet_built}},
+    {KEY_F3, true, {mask_command<2>, copy_command_plain, not_yet_built}},
+    {KEY_F4, true, {mask_command<3>, make_dir_copy_command, not_yet_built}},
+    {KEY_F5, true, {mask_command<4>, delete_command, not_yet_built}},
     {KEY_F6, true, {mask_command<5>, show_pictures, not_yet_built}},
     {KEY_F7, true, {mask_command<6>, play_marked, not_yet_built}},
-    {KEY_F8, true, {mask_command<7>, not_yet_built, grep_after_pause}},
-    {KEY_F9, true, {mask_command<8>, not_yet_built, edit_file}},
+    {KEY_F8, true, {mask_command<7>, rename_command, grep_after_pause}},
+    {KEY_F9, true, {mask_command<8>, move_command, edit_file}},
     {KEY_F10, true, {input_wild_mask, directory_size_command, sort_menu}},
 };
 
@@ -289,7 +297,14 @@ void dispatch_plain_key(uint16_t ch) {
     case 0x04: cursor_right(); break;
     case 0x05: if (shift) next_page(); else cursor_up(); break;
     case 0x08: go_up(); break;
-    case 0x09: if (key_bank == 1 || key_bank == 2) not_yet_built(); else toggle_mark_and_redraw(); break;
+    case 0x09:
+        if (key_bank == 1)
+            tab_command(TAB_DETAB);
+        else if (key_bank == 2)
+            tab_command(TAB_ENTAB);
+        else
+            toggle_mark_and_redraw();
+        break;
     case 0x0A: cycle_archiver(0); break;
     case 0x0B: cycle_archiver(1); break;
     case 0x0D: return_key(); break;
@@ -311,9 +326,17 @@ void dispatch_plain_key(uint16_t ch) {
         break;
     case 'B': if (shift) toggle_background(); break;
     case 'F': if (shift) show_free_space(1); else not_yet_built(); break;
+    case 'A': if (shift) not_yet_built(); else attribute_command(); break;
+    case 'C': if (shift) make_dir_copy_command(); else copy_command_plain(); break;
+    case 'D': delete_command(); break;
     case 'E': edit_file(); break;
     case 'G': if (shift) show_pictures(); else grep_files(); break;
     case 'H': run_typed_command(key_bank); break;
+    case 'K': catenate_split_menu(); break;
+    case 'L': current_change_command(); break;
+    case 'M': make_dir_command(); break;
+    case 'R': rename_command(); break;
+    case 'V': move_command(); break;
     case 'T': view_text(0); break;
     case 'X': execute_cursor(key_bank == 0 ? 1 : 0); break;
     case 'P': play_marked(); break;
@@ -322,8 +345,7 @@ void dispatch_plain_key(uint16_t ch) {
     case 'W': input_wild_mask(); break;
     case 'Z': toggle_detail_view(); break;
     case '\\': change_to_root(); break;
-    case 0x01: case 0x02: case 0x06: case 'A': case 'C': case 'D': case 'K': case 'L': case 'M':
-    case 'R': case 'U': case 'V':
+    case 0x01: case 0x02: case 0x06: case 'U':
         not_yet_built();
         break;
     default: beep(); break;

@@ -10,6 +10,7 @@
 #include "console/text_screen.h"
 #include "core/main_loop.h"
 #include "dialogs/messages.h"
+#include "fileops/directory_tree.h"
 
 #include <cstring>
 
@@ -225,7 +226,6 @@ int pick_from_history(int column, int row, int old_length, int overwrite) {
 
 int edit_line(int column, int row, const char* prompt, char* buffer, int max_length, int allow_tree, int start_pos,
               int use_history) {
-    (void)allow_tree;
     flush_keyboard();
     put_text(column, row, config.color_input, prompt);
     const int field = column + text_length(prompt);
@@ -342,7 +342,19 @@ int edit_line(int column, int row, const char* prompt, char* buffer, int max_len
                 pos = text_length(buffer);
             break;
         }
-        case KEY_HELP: break;
+        case KEY_HELP:
+            if (allow_tree) {
+                directory_tree(buffer[0]);
+                buffer[0] = '\0';
+                insert_text(buffer, 0, tree_result, 0, max_length);
+                pos = text_length(buffer);
+                // The picker took the message line: the prompt comes back with the path.
+                put_text(column, row, config.color_input, prompt);
+                drawn = 0;
+                set_cursor_shape(overwrite);
+                set_cursor_visible(1);
+            }
+            break;
         case KEY_ROLL_DOWN:
             flush_keyboard();
             beep();

@@ -195,6 +195,36 @@ TEST_F(DosFiles, TimesBefore1980AreClampedAndFileTimesCanBeSet) {
     EXPECT_EQ(st.st_mtime, 1797749600);   // 2026-12-20 06:53:20 UTC
 }
 
+TEST_F(DosFiles, PathTimesOfFilesAndDirectories) {
+    drive.make_directory("sub");
+    drive.write_file("sub/f.txt", "x");
+    const uint16_t date = (46 << 9) | (12 << 5) | 20, time = (6 << 11) | (53 << 5) | 10;
+    struct Case {
+        const char* path;
+        DosError result;
+        const char* host;   // whose mtime is set
+    };
+    const Case cases[] = {
+        {"A:\\SUB\\F.TXT", DOS_OK, "sub/f.txt"},
+        {"A:\\SUB", DOS_OK, "sub"},
+        {"A:\\SUB\\.", DOS_OK, "sub"},
+        {"A:\\", DOS_OK, ""},
+        {"A:\\SUB\\NONE.TXT", DOS_ERR_FILE_NOT_FOUND, nullptr},
+        {"A:\\NONE\\F.TXT", DOS_ERR_PATH_NOT_FOUND, nullptr},
+    };
+    for (const Case& c : cases) {
+        struct timeval old_times[2] = {{86400 * 4000, 0}, {86400 * 4000, 0}};
+        utimes(drive.host("sub/f.txt").c_str(), old_times);
+        utimes(drive.host("sub").c_str(), old_times);
+        EXPECT_EQ(dos_set_path_time(c.path, date, time), c.result) << c.path;
+        if (c.host == nullptr)
+            continue;
+        struct stat st {};
+        stat(drive.host(c.host).c_str(), &st);
+        EXPECT_EQ(st.st_mtime, 1797749600) << c.path;
+    }
+}
+
 TEST_F(DosFiles, RenameAndDirectories) {
     drive.write_file("a.txt", "x");
     ASSERT_EQ(dos_make_directory("NEWDIR"), DOS_OK);

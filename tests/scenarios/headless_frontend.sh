@@ -8,14 +8,14 @@ mkdir -p "$dir/sub"
 echo hello > "$dir/a.txt"
 run() { "$QUEN" --headless --drive "A=$dir" "$@"; }
 
-# A held modifier changes the label row; S-F3 holds SHIFT for one key and is seen as SHIFT+f3.
-run --keys '+SHIFT SCREEN WAIT:1 SCREEN -SHIFT WAIT:1 SCREEN S-F3 WAIT:1 SCREEN' > "$out"
+# A held modifier changes the label row; C-F1 holds CTRL for one key and is seen as CTRL+f1.
+run --keys '+SHIFT SCREEN WAIT:1 SCREEN -SHIFT WAIT:1 SCREEN C-F1 WAIT:1 SCREEN' > "$out"
 screen 2 "$out" > "$TEST_DIR/s2"
 expect_line "$TEST_DIR/s2" 'Logdsk Makdir +Copy +md-Cpy Delete' "held SHIFT shows bank 1"
 screen 3 "$out" > "$TEST_DIR/s3"
 expect_line "$TEST_DIR/s3" '\*\.\* +TEXT +Docmnt Packed ComExe' "released SHIFT shows bank 0"
 screen 4 "$out" > "$TEST_DIR/s4"
-expect_line "$TEST_DIR/s4" '^beeps 2$' "SHIFT+f3 is refused with a double beep until copying exists"
+expect_line "$TEST_DIR/s4" '^beeps 2$' "CTRL+f1 is refused with a double beep until archiving exists"
 
 # ESC asks "Quit Quen"; RETURN answers yes and the program ends with 0.
 set +e

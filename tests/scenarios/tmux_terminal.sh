@@ -31,7 +31,6 @@ wait_for 'QUEN Ver 4.30' "start-up screen"
 wait_for '└─+ \[\[ ARCHIVER' "the frame is drawn with box-drawing characters"
 wait_for '^  A +\.TXT +6 ' "the directory is listed"
 
-# Shift+F3 as xterm sends it (CSI 1;2R): SHIFT+f3 highlights the " Copy " label.
 tmux send-keys -t $session DOWN
 wait_for 'File:  A +\.TXT' "DOWN moves the cursor"
 
@@ -41,7 +40,9 @@ wait_for 'Logdsk Makdir +Copy' "the label row follows the held Shift"
 tmux send-keys -t $session -H 1b 5b 35 37 34 34 31 3b 31 3a 33 75
 wait_for 'TEXT +Docmnt Packed' "releasing Shift"
 tmux send-keys -t $session S-F3
-wait_for 'TEXT +Docmnt Packed' "Shift+F3 is refused until copying exists"
+wait_for '\[Copy\] Input Drive, Path >' "Shift+F3 (CSI 1;2R) is SHIFT+f3: the copy prompt"
+tmux send-keys -t $session Escape
+wait_for 'TEXT +Docmnt Packed' "ESC cancels the prompt"
 
 # The headless frontend prints the same list for the same state.
 env -i PATH="$PATH" "$QUEN" --headless --keys 'DOWN' > "$TEST_DIR/headless"

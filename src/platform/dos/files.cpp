@@ -64,6 +64,28 @@ std::map<void*, uint32_t> memory_blocks;
 
 int injected_error = 0;
 int injected_countdown = 0;
+int corruption_countdown = 0;
+std::map<int, uint64_t> write_limits;   // drive -> bytes it still accepts
+
+// True when this host write is the one chosen to store corrupted data.
+bool injected_corruption() { return corruption_countdown > 0 && --corruption_countdown == 0; }
+
+// The bytes of a `count`-byte write at `position` of a file of `size` bytes that drive
+// `drive` still accepts: what lies within the file's length, and what its cap leaves of the rest.
+uint16_t accepted_by_drive(int drive, uint64_t position, uint64_t size, uint16_t count) {
+    const auto it = write_limits.find(drive);
+    if (it == write_limits.end())
+        return count;
+    const uint64_t within = size > position ? size - position : 0;
+    return uint16_t(std::min<uint64_t>(count, within + it->second));
+}
+
+// Charges the growth of a file from `size` to `end` bytes to its drive's cap.
+void charge_drive(int drive, uint64_t size, uint64_t end) {
+    const auto it = write_limits.find(drive);
+    if (it != write_limits.end() && end > size)
+        it->second -= std::min<uint64_t>(end - size, it->second);
+}
 
 // True when this host read or write is the one chosen to fail; sets errno.
 bool injected_failure() {
@@ -387,6 +409,24 @@ DosError take_handle(int fd, int drive, uint16_t& handle) {
     return DOS_ERR_TOO_MANY_OPEN_FILES;
 }
 
+// Creates (or with `exclusive` only creates anew) the file `host_path` for reading and
+// writing with the MS-DOS attributes `attributes`.
+DosError create_host_file(const std::string& host_path, int drive, uint8_t attributes, bool exclusive, uint16_t& handle) {
+    const int flags = O_RDWR | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC);
+    const int fd = ::open(host_path.c_str(), flags, 0666);
+    if (fd < 0)
+        return exclusive && errno == EEXIST ? DOS_ERR_FILE_EXISTS : error_of(errno, drive, true);
+    if (attributes & (DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM))
+        store_attributes(host_path, uint8_t(attributes | DOS_ATTR_ARCHIVE));
+    if (attributes & DOS_ATTR_READ_ONLY) {
+        struct stat st {};
+        if (fstat(fd, &st) == 0)
+            fchmod(fd, mode_for_read_only(st.st_mode, true) & 07777);
+    }
+    frontend().note_activity();
+    return take_handle(fd, drive, handle);
+}
+
 bool is_current_directory_of_a_drive(const std::string& host_path) {
     for (auto& [drive, dos_directory] : current_directories) {
         Resolved r;
@@ -465,7 +505,14 @@ DosError dos_find_next() {
     Search* s = search_of(transfer_area);
     if (!s)
         return DOS_ERR_NO_MORE_FILES;
-    return search_step(*s);
+    // A search in use becomes the newest, so that the limit drops searches left behind (the
+    // inner ones of a walk) and never the outer one a walk comes back to; a finished one goes.
+    std::rotate(searches.begin() + (s - searches.data()), searches.begin() + (s - searches.data()) + 1,
+                searches.end());
+    const DosError result = search_step(searches.back());
+    if (result == DOS_ERR_NO_MORE_FILES)
+        searches.pop_back();
+    return result;
 }
 
 // ---- handles ----
@@ -504,18 +551,20 @@ DosError dos_create(const char* path, uint8_t attributes, uint16_t& handle) {
                 return DOS_ERR_ACCESS_DENIED;
         }
     }
-    const int fd = ::open(host_path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return error_of(errno, r.drive, true);
-    if (attributes & (DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM))
-        store_attributes(host_path, uint8_t(attributes | DOS_ATTR_ARCHIVE));
-    if (attributes & DOS_ATTR_READ_ONLY) {
-        struct stat st {};
-        if (fstat(fd, &st) == 0)
-            fchmod(fd, mode_for_read_only(st.st_mode, true) & 07777);
-    }
-    frontend().note_activity();
-    return take_handle(fd, r.drive, handle);
+    return create_host_file(host_path, r.drive, attributes, false, handle);
+}
+
+DosError dos_create_new(const char* path, uint8_t attributes, uint16_t& handle) {
+    Resolved r;
+    const DosError e = resolve(path, true, r);
+    if (e != DOS_OK)
+        return e;
+    if (r.exists)
+        return DOS_ERR_FILE_EXISTS;
+    std::string host_name;
+    if (!host_name_for_new(r.last, host_name) || !is_valid_short_name(r.last))
+        return DOS_ERR_PATH_NOT_FOUND;
+    return create_host_file(host_join(r.host_directory, host_name), r.drive, attributes, true, handle);
 }
 
 DosError dos_read(uint16_t handle, void* buffer, uint16_t count, uint16_t& done) {
@@ -546,17 +595,32 @@ DosError dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t
     if (position < 0 || uint64_t(position) + count > 0xFFFFFFFFu)
         return DOS_ERR_ACCESS_DENIED;
     const auto* bytes = static_cast<const uint8_t*>(buffer);
-    while (done < count) {
-        const ssize_t n = injected_failure() ? -1 : ::write(f->fd, bytes + done, count - done);
+    std::vector<uint8_t> corrupted;
+    if (injected_corruption()) {
+        corrupted.assign(bytes, bytes + count);
+        corrupted[0] = uint8_t(~corrupted[0]);
+        bytes = corrupted.data();
+    }
+    uint64_t size = 0;   // the file's length before the write, where a cap needs it
+    struct stat before {};
+    if (write_limits.count(f->drive) && fstat(f->fd, &before) == 0)
+        size = uint64_t(before.st_size);
+    const uint16_t accepted = accepted_by_drive(f->drive, uint64_t(position), size, count);
+    DosError result = DOS_OK;
+    while (done < accepted) {
+        const ssize_t n = injected_failure() ? -1 : ::write(f->fd, bytes + done, accepted - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && errno == ENOSPC)
-            return DOS_OK;   // a full disk shows as a short write
-        if (n < 0)
-            return error_of(errno, f->drive, true);
+            break;   // a full disk shows as a short write
+        if (n < 0) {
+            result = error_of(errno, f->drive, true);
+            break;
+        }
         done = uint16_t(done + n);
     }
-    return DOS_OK;
+    charge_drive(f->drive, size, uint64_t(position) + done);
+    return result;
 }
 
 DosError dos_seek(uint16_t handle, uint8_t whence, int32_t offset, uint32_t& position) {
@@ -676,6 +740,55 @@ DosError dos_rename(const char* old_path, const char* new_path) {
     return ::rename(from.host_path.c_str(), target.c_str()) == 0 ? DOS_OK : error_of(errno, from.drive, true);
 }
 
+DosError dos_rename_replace(const char* old_path, const char* new_path) {
+    Resolved from, to;
+    DosError e = resolve_existing(old_path, from);
+    if (e != DOS_OK)
+        return e;
+    e = resolve(new_path, true, to);
+    if (e != DOS_OK)
+        return e;
+    if (to.drive != from.drive)
+        return DOS_ERR_NOT_SAME_DEVICE;
+    struct stat moved {};
+    if (lstat(from.host_path.c_str(), &moved) != 0)
+        return error_of(errno, from.drive, false);
+    if (S_ISDIR(moved.st_mode))
+        return DOS_ERR_ACCESS_DENIED;
+    if (!to.exists)
+        return dos_rename(old_path, new_path);
+    if (to.host_path == from.host_path)
+        return DOS_OK;
+    std::string target = to.host_path;
+    struct stat replaced {};
+    if (stat(target.c_str(), &replaced) == 0) {
+        if (S_ISDIR(replaced.st_mode) || attributes_of(target, base_name(target), replaced) & DOS_ATTR_READ_ONLY)
+            return DOS_ERR_ACCESS_DENIED;
+        struct stat link {};
+        if (lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+            if (char* resolved = realpath(target.c_str(), nullptr)) {
+                target = resolved;
+                std::free(resolved);
+            }
+        }
+        // The replaced file's owner and permission bits; an owner change that is not allowed
+        // leaves the moved file's own.
+        if (moved.st_uid != replaced.st_uid || moved.st_gid != replaced.st_gid) {
+            const int refused = chown(from.host_path.c_str(), replaced.st_uid, replaced.st_gid);
+            (void)refused;
+        }
+        const bool read_only = attributes_of(from.host_path, base_name(from.host_path), moved) & DOS_ATTR_READ_ONLY;
+        chmod(from.host_path.c_str(), mode_for_read_only(replaced.st_mode, read_only) & 07777);
+    }
+    if (::rename(from.host_path.c_str(), target.c_str()) == 0)
+        return DOS_OK;
+    if (errno == EXDEV && target != to.host_path && ::rename(from.host_path.c_str(), to.host_path.c_str()) == 0)
+        return DOS_OK;   // the link's file lies on another file system: the link is replaced
+    const int error = errno;
+    chmod(from.host_path.c_str(), moved.st_mode & 07777);
+    return error_of(error, from.drive, true);
+}
+
 DosError dos_make_directory(const char* path) {
     Resolved r;
     const DosError e = resolve(path, true, r);
@@ -706,6 +819,26 @@ DosError dos_remove_directory(const char* path) {
     return errno == ENOTEMPTY || errno == EEXIST ? DOS_ERR_ACCESS_DENIED : error_of(errno, r.drive, true);
 }
 
+DosError dos_set_path_time(const char* path, uint16_t date, uint16_t time) {
+    Resolved r;
+    const DosError e = resolve(path, true, r);
+    if (e != DOS_OK)
+        return e;
+    std::string target;
+    if (r.last.empty() || r.last == ".")
+        target = r.host_directory;
+    else if (r.exists)
+        target = r.host_path;
+    else
+        return r.last == ".." ? DOS_ERR_PATH_NOT_FOUND : DOS_ERR_FILE_NOT_FOUND;
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = host_time_of(date, time);
+    times[1].tv_nsec = 0;
+    return utimensat(AT_FDCWD, target.c_str(), times, 0) == 0 ? DOS_OK : error_of(errno, r.drive, true);
+}
+
 // ---- drives ----
 
 DosError dos_get_disk_free_space(int drive, DiskFreeSpace& space) {
@@ -720,6 +853,11 @@ DosError dos_get_disk_free_space(int drive, DiskFreeSpace& space) {
     space.sectors_per_cluster = uint16_t(std::min(cluster / space.bytes_per_sector, 0xFFFFul));
     space.total_clusters = uint32_t(std::min<uint64_t>(s.f_blocks, 0xFFFFFFFFu));
     space.free_clusters = uint32_t(std::min<uint64_t>(s.f_bavail, 0xFFFFFFFFu));
+    const auto limit = write_limits.find(m->drive);
+    if (limit != write_limits.end()) {
+        const uint64_t cluster_bytes = uint64_t(space.bytes_per_sector) * space.sectors_per_cluster;
+        space.free_clusters = uint32_t(std::min<uint64_t>(space.free_clusters, limit->second / std::max<uint64_t>(cluster_bytes, 1)));
+    }
     return DOS_OK;
 }
 
@@ -858,6 +996,15 @@ void inject_host_io_failure(int error, int after_calls) {
     injected_countdown = after_calls;
 }
 
+void inject_host_write_corruption(int after_calls) { corruption_countdown = after_calls; }
+
+void set_drive_write_limit(int drive, uint64_t bytes) {
+    if (bytes == DRIVE_WRITE_UNLIMITED)
+        write_limits.erase(drive);
+    else
+        write_limits[drive] = bytes;
+}
+
 void reset_files() {
     for (OpenFile& f : handles)
         if (f.fd >= 0) {
@@ -871,4 +1018,6 @@ void reset_files() {
     critical_handler = default_critical_handler;
     memory_limit = DEFAULT_MEMORY_PARAGRAPHS;
     injected_countdown = 0;
+    corruption_countdown = 0;
+    write_limits.clear();
 }

@@ -73,6 +73,9 @@ constexpr int DOS_HANDLE_LIMIT = 40;   // open at once, besides the five standar
 
 DosError dos_open(const char* path, uint8_t mode, uint16_t& handle);        // 3Dh
 DosError dos_create(const char* path, uint8_t attributes, uint16_t& handle); // 3Ch
+// Function 5Bh: like 3Ch, but never touches an existing file: a name that exists (in the 8.3
+// view or on the host) answers 80.
+DosError dos_create_new(const char* path, uint8_t attributes, uint16_t& handle);
 DosError dos_read(uint16_t handle, void* buffer, uint16_t count, uint16_t& done);   // 3Fh
 DosError dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t& done);  // 40h
 // Function 42h: whence 0 start, 1 current, 2 end.
@@ -87,8 +90,20 @@ DosError dos_get_attributes(const char* path, uint16_t& attributes);  // 4300h
 DosError dos_set_attributes(const char* path, uint16_t attributes);   // 4301h
 DosError dos_delete(const char* path);                                 // 41h
 DosError dos_rename(const char* old_path, const char* new_path);       // 56h
+// Rename replacing an existing target in one step (a host rename(2)): `new_path` is either
+// the old file, left as it was, or the moved file, never missing. The moved file takes the
+// replaced file's host name (its spelling is kept), owner and permission bits (the owner write
+// bit still follows its own read-only attribute). A symbolic link as target: the file it
+// names is replaced, or the link itself when that file lies on another file system. Hard
+// links of the replaced file keep the old contents. Both on one drive (else 17); 5 when the
+// target is a directory or read-only, or `old_path` is a directory; 1 when the drive cannot
+// replace in one step.
+DosError dos_rename_replace(const char* old_path, const char* new_path);
 DosError dos_make_directory(const char* path);                         // 39h
 DosError dos_remove_directory(const char* path);                       // 3Ah
+// The date and time of a file or directory by name (host drives only: a directory cannot be
+// opened as a handle). "X:\" or "X:\DIR\." name the directory itself.
+DosError dos_set_path_time(const char* path, uint16_t date, uint16_t time);
 
 // ---- drives ----
 // The host form of function 36h: 32-bit cluster counts, the file system's block size as
@@ -130,6 +145,15 @@ void dos_start_in_host_directory(const std::string& host_directory);
 // Fault injection for tests: the `after_calls`-th host read or write from now (1 = the next
 // one) fails with `error` (an errno value such as EIO or ENOSPC). 0 turns it off.
 void inject_host_io_failure(int error, int after_calls);
+// The `after_calls`-th host write from now (1 = the next one) stores its data with the first
+// byte inverted and reports success, as a medium that does not keep what it was given. 0 off.
+void inject_host_write_corruption(int after_calls);
+// Drive `drive` (0 = A) lets its files grow by `bytes` more bytes from now (writes within a
+// file's present length are free): a write beyond that stores what fits and reports the
+// short count, as on a full disk, and the drive's free space shows no more than what is
+// left. DRIVE_WRITE_UNLIMITED lifts the cap; reset_files lifts all.
+constexpr uint64_t DRIVE_WRITE_UNLIMITED = UINT64_MAX;
+void set_drive_write_limit(int drive, uint64_t bytes);
 
 // The DOS path ("A:\\DIR\\FILE.TXT") that shows an existing host file or directory; false
 // when it does not exist, lies on no drive, or is deeper than a DOS path can say.

@@ -1,0 +1,635 @@
+#include "fileops/catenate_split.h"
+
+#include "browser/cursor_marks.h"
+#include "browser/drive_figures.h"
+#include "browser/file_table.h"
+#include "browser/list_screen.h"
+#include "config/config_block.h"
+#include "console/drive_table.h"
+#include "console/fields.h"
+#include "console/keyboard.h"
+#include "console/text_buffers.h"
+#include "console/text_screen.h"
+#include "core/main_loop.h"
+#include "dialogs/line_editor.h"
+#include "dialogs/line_input.h"
+#include "dialogs/messages.h"
+#include "fileops/copy_engine.h"
+#include "fileops/delete_rename.h"
+#include "platform/dos/files.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr uint8_t ATTR_ARCHIVE = 0x20;
+constexpr uint8_t ATTR_DIRECTORY = 0x10;
+constexpr uint8_t SEARCH_FILES_AND_DIRS = 0x16;   // hidden, system and directories too
+constexpr uint8_t SEARCH_FILES = 0x07;
+
+constexpr int MENU_WIDTH = 30;
+constexpr int MENU_HEIGHT = 8;
+constexpr int NUMBER_BOX_WIDTH = 30;
+constexpr int NUMBER_BOX_HEIGHT = 4;
+constexpr int NUMBER_DIGITS = 6;
+constexpr int MESSAGE_COLUMN = 2;
+constexpr int MESSAGE_CELLS = 76;
+constexpr int STATUS_PAUSE = 20;
+constexpr int COMPONENT_CHARS = 12;
+
+const char* const MENU_ITEMS[] = {"Text Catenate", "Binary Catenate", "Split by Lines", "Split by Size"};
+constexpr int MENU_ITEM_COUNT = 4;
+
+// Ends a guarded stretch; a device error caught meanwhile replaces an earlier error, which
+// stays otherwise.
+void end_guard() {
+    const int16_t before = last_error;
+    collect_critical_error();
+    if (last_error == ERR_NONE)
+        last_error = before;
+}
+
+// Index of the last backslash of `path` that is no second byte of a double-byte character,
+// or -1.
+int last_separator(const char* path) {
+    int last = -1;
+    for (int i = 0; path[i] != 0; ++i) {
+        if (is_kanji_lead_byte(uint8_t(path[i])) && path[i + 1] != 0) {
+            ++i;
+            continue;
+        }
+        if (path[i] == '\\')
+            last = i;
+    }
+    return last;
+}
+
+bool has_wildcard(const char* text) {
+    for (int i = 0; text[i] != 0; ++i) {
+        if (is_kanji_lead_byte(uint8_t(text[i])) && text[i + 1] != 0) {
+            ++i;
+            continue;
+        }
+        if (text[i] == '*' || text[i] == '?')
+            return true;
+    }
+    return false;
+}
+
+// The first directory entry for `path` (a plain name, no wild card) into `found`.
+bool find_entry(const char* path, uint8_t attributes, FindData& found) {
+    FindData* const caller_area = dos_get_transfer_area();
+    dos_set_transfer_area(&found);
+    const bool ok = !has_wildcard(path) && dos_find_first(path, attributes) == DOS_OK;
+    dos_set_transfer_area(caller_area);
+    return ok;
+}
+
+bool newer(uint16_t date, uint16_t time, uint16_t than_date, uint16_t than_time) {
+    return date > than_date || (date == than_date && time > than_time);
+}
+
+// The marked row with the lowest mark above `after` (-1 for the first), or -1. Marks keep
+// their gaps after unmarking, so mark order is found by value, not by counting.
+int next_marked_row(int after) {
+    int best = -1;
+    for (int row = 0; row < entry_count; ++row) {
+        const int mark = file_table[row].mark;
+        if (mark > after && (best < 0 || mark < file_table[best].mark))
+            best = row;
+    }
+    return best;
+}
+
+void show_progress(const char* text, const char* tail) {
+    clear_message_line();
+    char line[MESSAGE_CELLS + 1];
+    copy_text(line, text);
+    append_text(line, tail);
+    put_text(MESSAGE_COLUMN, message_row, config.color_progress, line);
+}
+
+// ---- catenation ----
+
+// What an existing target held before the joining, to put back when it fails.
+struct TargetBefore {
+    bool existed = false;
+    uint32_t size = 0;
+    uint8_t last_byte = 0;
+    uint16_t date = 0;
+    uint16_t time = 0;
+};
+
+// False when the target cannot be read back; nothing is then written onto it.
+bool remember_target(const char* target, TargetBefore& before) {
+    uint16_t handle = 0;
+    if (dos_open(target, DOS_OPEN_READ, handle) != DOS_OK)
+        return false;
+    uint32_t end = 0;
+    bool ok = dos_seek(handle, 2, 0, end) == DOS_OK;
+    before.size = end;
+    if (ok && end > 0) {
+        uint32_t position = 0;
+        uint16_t got = 0;
+        ok = dos_seek(handle, 0, int32_t(end - 1), position) == DOS_OK &&
+             dos_read(handle, &before.last_byte, 1, got) == DOS_OK && got == 1;
+    }
+    ok = ok && dos_get_file_time(handle, before.date, before.time) == DOS_OK;
+    dos_close(handle);
+    before.existed = ok;
+    return ok;
+}
+
+// A failed joining leaves nothing that looks like its result: a new target goes, an
+// existing one gets back its length, its last byte (text catenation writes over a final
+// end-of-file mark) and its time stamp.
+void undo_joining(const char* target, const TargetBefore& before) {
+    install_error_guard();
+    if (!before.existed) {
+        dos_delete(target);
+    } else {
+        uint16_t handle = 0;
+        if (dos_open(target, DOS_OPEN_READ_WRITE, handle) == DOS_OK) {
+            uint32_t position = 0;
+            uint16_t done = 0;
+            if (before.size > 0) {
+                dos_seek(handle, 0, int32_t(before.size - 1), position);
+                dos_write(handle, &before.last_byte, 1, done);
+            }
+            dos_seek(handle, 0, int32_t(before.size), position);
+            dos_write(handle, nullptr, 0, done);
+            dos_set_file_time(handle, before.date, before.time);
+            dos_close(handle);
+        }
+    }
+    // The error of the joining is the one to show.
+    take_guard_error();
+    remove_error_guard();
+}
+
+void join_files(int kind, int existing) {
+    const char* target = input_buffer;
+    uint16_t stamp_date = 0;
+    uint16_t stamp_time = 0;
+    TargetBefore before;
+    install_error_guard();
+    const bool readable = !existing || remember_target(target, before);
+    end_guard();
+    if (last_error == ERR_NONE && !readable)
+        last_error = ERR_WRITE_FAULT;
+    if (last_error != ERR_NONE)
+        return;
+    if (existing)
+        newest_stamp(stamp_date, stamp_time, target);
+
+    int after = -1;
+    for (int count = 0; count < marked_count && last_error == ERR_NONE; ++count) {
+        poll_user_break();
+        if (last_error != ERR_NONE)
+            break;
+        const int row = next_marked_row(after);
+        if (row < 0)
+            break;
+        after = file_table[row].mark;
+        char source[PATH_BUFFER_SIZE];
+        current_path(source);
+        append_entry_name(source, sizeof source, 1, row);
+        if (last_error != ERR_NONE)
+            break;
+        newest_stamp(stamp_date, stamp_time, source);
+        if (last_error != ERR_NONE)
+            break;
+        draw_cursor(row, 0, 1);
+        clear_message_line();
+        show_status_message("Catenating ", source, 0, STATUS_PAUSE, 0, 0);
+        last_error = append_file(source, target, uint8_t(kind));
+        draw_cursor(row, 0, 0);
+    }
+    clear_message_line();
+
+    if (last_error == ERR_NONE) {
+        install_error_guard();
+        uint16_t handle = 0;
+        if (dos_open(target, DOS_OPEN_READ_WRITE, handle) != DOS_OK) {
+            last_error = ERR_WRITE_FAULT;
+        } else {
+            if (dos_set_file_time(handle, stamp_date, stamp_time) != DOS_OK)
+                last_error = ERR_WRITE_FAULT;
+            if (dos_close(handle) != DOS_OK)
+                last_error = ERR_WRITE_FAULT;
+        }
+        end_guard();
+    }
+    if (last_error != ERR_NONE)
+        undo_joining(target, before);
+}
+
+// ---- split ----
+
+struct SplitState {
+    uint32_t limit = 0;
+    uint32_t amount = 0;
+    int piece = 0;
+    uint8_t* buffer = nullptr;
+    uint16_t fill = 0;
+    uint16_t position = 0;
+    bool read_next = true;
+    bool new_piece_due = true;
+    bool source_ended = false;
+    bool done = false;
+    uint8_t line_end = '\n';
+};
+
+// Asks for the piece limit in its box: 1 with the value, 0 after ESC. Text that is no
+// number above 0 is refused with a beep and asked again.
+int input_split_number(int kind, uint32_t& value) {
+    open_box(NUMBER_BOX_WIDTH, NUMBER_BOX_HEIGHT);
+    const int x = box_left;
+    const int y = box_top;
+    put_text(x + 4, y, config.color_dialog_title, kind == SPLIT_BY_LINES ? "File Split by Lines" : "File Split by Size");
+    put_text(x + 4, y + 1, config.color_dialog_title, "Input desired Number");
+    put_text(x + 14, y + 3, config.color_dialog_title, kind == SPLIT_BY_LINES ? "Lines" : "Kbytes");
+    const char* const start = kind == SPLIT_BY_LINES ? "500" : "100";
+    for (;;) {
+        char text[NUMBER_DIGITS + 2];
+        copy_text(text, start);
+        put_blanks(x + 7, y + 3, NUMBER_DIGITS, config.color_input);
+        const int length = edit_line(x + 7, y + 3, "", text, NUMBER_DIGITS, 0, int(std::strlen(text)), 0);
+        if (length < 0) {
+            close_box(NUMBER_BOX_HEIGHT);
+            beep();
+            return 0;
+        }
+        uint32_t n = 0;
+        bool digits = length > 0;
+        for (int i = 0; i < length && digits; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                digits = false;
+            else
+                n = n * 10 + uint32_t(text[i] - '0');
+        }
+        if (digits && n > 0) {
+            close_box(NUMBER_BOX_HEIGHT);
+            value = n;
+            return 1;
+        }
+        beep();
+    }
+}
+
+// The size of the next chunk from the buffer's position; adds to the amount.
+uint16_t take_chunk(SplitState& s, int kind) {
+    const uint16_t start = s.position;
+    if (kind == SPLIT_BY_SIZE) {
+        uint32_t n = uint32_t(s.fill - s.position);
+        if (n > s.limit - s.amount)
+            n = s.limit - s.amount;
+        s.amount += n;
+        s.position = uint16_t(s.position + n);
+    } else {
+        while (s.position < s.fill && s.amount < s.limit) {
+            if (s.buffer[s.position++] == s.line_end)
+                ++s.amount;
+        }
+    }
+    return uint16_t(s.position - start);
+}
+
+// Gives the open piece the source's stamp and closes it.
+void close_piece(uint16_t& piece, bool& piece_open, uint16_t date, uint16_t time) {
+    if (dos_set_file_time(piece, date, time) != DOS_OK && last_error == ERR_NONE)
+        last_error = ERR_WRITE_FAULT;
+    if (dos_close(piece) != DOS_OK && last_error == ERR_NONE)
+        last_error = ERR_WRITE_FAULT;
+    piece_open = false;
+}
+
+void run_split(int kind, const char* base, uint32_t limit) {
+    char source[PATH_BUFFER_SIZE];
+    current_path(source);
+    append_entry_name(source, sizeof source, 1, cursor_index);
+    if (last_error != ERR_NONE)
+        return;
+
+    SplitState s;
+    s.limit = limit;
+    s.line_end = config.split_count_lf ? '\n' : '\r';
+
+    install_error_guard();
+    uint16_t input = 0;
+    if (dos_open(source, DOS_OPEN_READ, input) != DOS_OK) {
+        end_guard();
+        if (last_error == ERR_NONE)
+            last_error = ERR_DRIVE_OR_PATH;
+        return;
+    }
+    bool input_open = true;
+    uint16_t date = 0;
+    uint16_t time = 0;
+    dos_get_file_time(input, date, time);
+
+    void* block = nullptr;
+    uint16_t largest = 0;
+    if (dos_allocate_memory(SPLIT_BLOCK / 16, block, largest) != DOS_OK) {
+        dos_close(input);
+        end_guard();
+        if (last_error == ERR_NONE)
+            last_error = ERR_NO_MEMORY;
+        return;
+    }
+    s.buffer = static_cast<uint8_t*>(block);
+
+    char name[DOS_PATH_MAX] = "";   // the piece being written
+    bool piece_made = false;        // `name` exists and is not yet a finished piece
+    uint16_t piece = 0;
+    bool piece_open = false;
+
+    while (!s.done && last_error == ERR_NONE) {
+        if (s.read_next) {
+            uint16_t got = 0;
+            if (dos_read(input, s.buffer, SPLIT_BLOCK, got) != DOS_OK) {
+                last_error = ERR_FILE_OPEN;
+                break;
+            }
+            if (got < SPLIT_BLOCK) {
+                uint32_t here = 0;
+                uint32_t end = 0;
+                const bool at_end = dos_seek(input, 1, 0, here) == DOS_OK &&
+                                    dos_seek(input, 2, 0, end) == DOS_OK && here == end;
+                if (!at_end) {
+                    last_error = ERR_FILE_OPEN;
+                    break;
+                }
+                s.source_ended = true;
+                dos_close(input);
+                input_open = false;
+            }
+            s.fill = got;
+            s.position = 0;
+        }
+
+        const uint16_t start = s.position;
+        const uint16_t count = take_chunk(s, kind);
+
+        if (s.new_piece_due) {
+            copy_text(name, base);
+            number_extension(name, s.piece, sizeof name);
+            if (dos_create(name, 0, piece) != DOS_OK) {
+                last_error = ERR_WRITE_FAULT;
+                break;
+            }
+            piece_open = true;
+            piece_made = true;
+            show_progress("Making split file ", name);
+        }
+
+        if (count > 0) {
+            uint16_t written = 0;
+            if (dos_write(piece, s.buffer + start, count, written) != DOS_OK) {
+                last_error = ERR_WRITE_FAULT;
+                break;
+            }
+            if (written < count) {
+                last_error = ERR_DISK_FULL;
+                break;
+            }
+        }
+
+        const bool used_up = s.position >= s.fill;
+        if (s.amount == s.limit) {
+            if (used_up && s.source_ended) {
+                close_piece(piece, piece_open, date, time);
+                s.done = true;
+            } else {
+                s.read_next = used_up;
+                s.amount = 0;
+                // The last piece stays open and takes everything that follows.
+                if (s.piece < SPLIT_MAX_PIECES - 1) {
+                    close_piece(piece, piece_open, date, time);
+                    if (last_error == ERR_NONE)
+                        piece_made = false;
+                    s.new_piece_due = true;
+                    ++s.piece;
+                } else {
+                    s.new_piece_due = false;
+                }
+            }
+        } else if (s.source_ended && used_up) {
+            close_piece(piece, piece_open, date, time);
+            s.done = true;
+        } else {
+            s.read_next = true;
+            s.new_piece_due = false;
+        }
+    }
+
+    if (input_open)
+        dos_close(input);
+    if (piece_open)
+        dos_close(piece);
+    end_guard();
+    if (last_error != ERR_NONE && piece_made) {
+        // No piece that looks complete is left behind.
+        install_error_guard();
+        dos_delete(name);
+        take_guard_error();
+        remove_error_guard();
+    }
+    dos_free_memory(block);
+}
+
+}  // namespace
+
+void newest_stamp(uint16_t& date, uint16_t& time, const char* path) {
+    FindData found{};
+    install_error_guard();
+    const bool ok = find_entry(path, SEARCH_FILES, found);
+    end_guard();
+    if (ok && newer(found.date, found.time, date, time)) {
+        date = found.date;
+        time = found.time;
+    }
+}
+
+int check_catenate_target(const char* path) {
+    if (std::strlen(path) == 3)
+        return TARGET_DIRECTORY;
+
+    const int cut = last_separator(path);
+    if (cut < 0)
+        return TARGET_BAD_PATH;
+    char dir[DOS_PATH_MAX];
+    if (size_t(cut) + 2 > sizeof dir)
+        return TARGET_BAD_PATH;
+    std::memcpy(dir, path, size_t(cut));
+    dir[cut] = 0;
+    if (cut == 2)
+        append_text(dir, "\\");
+    char name[COMPONENT_CHARS + 1];
+    copy_text(name, path + cut + 1);
+    if (name[0] == 0 || has_wildcard(name))
+        return TARGET_BAD_PATH;
+    char ext[FILE_EXT_SIZE];
+    split_name_ext(name, ext);
+
+    char here[PATH_BUFFER_SIZE];
+    current_path(here);
+    if (std::strcmp(dir, here) == 0) {
+        for (int row = 0; row < entry_count; ++row)
+            if (file_table[row].mark >= 0 && std::strcmp(file_table[row].name, name) == 0 &&
+                std::strcmp(file_table[row].ext, ext) == 0)
+                return TARGET_BAD_PATH;
+    }
+
+    if (std::strlen(dir) > 3) {
+        uint16_t attributes = 0;
+        install_error_guard();
+        const bool is_dir = dos_get_attributes(dir, attributes) == DOS_OK && (attributes & ATTR_DIRECTORY);
+        end_guard();
+        if (!is_dir)
+            return TARGET_BAD_PATH;
+    }
+
+    uint64_t sum = 0;
+    for (int row = 0; row < entry_count; ++row)
+        if (file_table[row].mark >= 0)
+            sum += file_table[row].size;
+    if (sum > 0) {
+        query_disk_space(dir[0], 1);
+        if (!query_failed && query_free < sum)
+            return TARGET_NO_ROOM;
+    }
+
+    FindData found{};
+    install_error_guard();
+    const bool exists = find_entry(path, SEARCH_FILES_AND_DIRS, found);
+    end_guard();
+    if (!exists)
+        return TARGET_NEW_FILE;
+    if (found.attribute & ATTR_DIRECTORY)
+        return TARGET_DIRECTORY;
+    if (found.attribute != 0 && found.attribute != ATTR_ARCHIVE)
+        return TARGET_ABNORMAL;
+    return TARGET_EXISTING_FILE;
+}
+
+uint8_t check_piece_names(const char* base) {
+    for (int n = 0; n < SPLIT_MAX_PIECES; ++n) {
+        char name[DOS_PATH_MAX];
+        copy_text(name, base);
+        number_extension(name, n, sizeof name);
+        FindData found{};
+        install_error_guard();
+        const bool exists = find_entry(name, SEARCH_FILES_AND_DIRS, found);
+        end_guard();
+        if (exists)
+            return ERR_SAME_NAME_EXISTS;
+    }
+    return ERR_NONE;
+}
+
+void catenate_files(int kind) {
+    flush_keyboard();
+    if (marked_count == 0) {
+        last_error = ERR_FIRST_MARK_FILE;
+        return;
+    }
+    const char* const prompt = kind == CATENATE_BINARY ? "[Catenate Binary Files] Input File Name >"
+                                                       : "[Catenate Files] Input File Name >";
+    if (input_and_confirm_destination(prompt, "[Catenate Files] to", -1, "", 4) != 1)
+        return;
+    switch (check_catenate_target(input_buffer)) {
+    case TARGET_DIRECTORY:
+    case TARGET_BAD_PATH:
+        if (last_error == ERR_NONE)
+            last_error = ERR_DRIVE_OR_PATH;
+        break;
+    case TARGET_ABNORMAL:
+        last_error = ERR_ABNORMAL_ATTRIBUTE;
+        break;
+    case TARGET_NO_ROOM:
+        last_error = ERR_DISK_FULL;
+        break;
+    case TARGET_NEW_FILE:
+        join_files(kind, 0);
+        break;
+    case TARGET_EXISTING_FILE:
+        if (ask_yes_no("[Add Files to] ", -1, input_buffer, "", "", "", 1, 0) == 1)
+            join_files(kind, 1);
+        else
+            last_error = ERR_USER_BREAK;
+        break;
+    default:
+        break;
+    }
+    if (last_error != ERR_NONE)
+        return;
+    delete_marked(config.catenate_delete_default_yes);
+    finish_after_write(0, 1);
+}
+
+void split_file(int kind) {
+    if (marked_count > 0) {
+        last_error = ERR_CLEAR_MARK_FILE;
+        return;
+    }
+    if (!is_plain_file(cursor_index)) {
+        double_beep();
+        return;
+    }
+    const char* const prompt = kind == SPLIT_BY_LINES ? "[File Split by Lines] To Drive, Path > "
+                                                      : "[File Split by Size] To Drive, Path > ";
+    if (input_and_confirm_destination(prompt, "[Make split file]", -1, "in ", 4) != 1)
+        return;
+    if (check_catenate_target(input_buffer) != TARGET_DIRECTORY) {
+        if (last_error == ERR_NONE)
+            last_error = ERR_DRIVE_OR_PATH;
+        return;
+    }
+
+    char base[DOS_PATH_MAX];
+    bool fits = copy_text(base, input_buffer);
+    if (!ends_with_backslash(base))
+        fits = fits && append_text(base, "\\");
+    fits = fits && append_text(base, file_table[cursor_index].name);
+    // Room for the ".0nn" of the piece names.
+    if (!fits || std::strlen(base) + 5 > sizeof base) {
+        last_error = ERR_DRIVE_OR_PATH;
+        return;
+    }
+    last_error = check_piece_names(base);
+    if (last_error != ERR_NONE)
+        return;
+
+    uint32_t limit = 0;
+    if (input_split_number(kind, limit) != 1)
+        return;
+    if (kind == SPLIT_BY_SIZE)
+        limit *= config.split_kbyte_1024 ? 1024u : 1000u;
+
+    run_split(kind, base, limit);
+    clear_message_line();
+    beep();
+    refresh_level = REFRESH_MARKS;
+}
+
+void catenate_split_menu() {
+    saved_cursor = cursor_index;
+    open_box(MENU_WIDTH, MENU_HEIGHT);
+    set_cursor_visible(0);
+    const int x = box_left;
+    const int y = box_top;
+    put_text(x + 2, y, config.color_dialog_title, "File Catenate or Split");
+    put_text(x + 2, y + 1, config.color_dialog_title, "Use Cursor Key to Change");
+    put_text(x + 2, y + 2, config.color_dialog_title, "Ret to Go, ESC to Abort");
+    const int choice = run_choice_menu(MENU_ITEMS, MENU_ITEM_COUNT, x + 7, y + 4, 0, 1);
+    close_box(MENU_HEIGHT);
+    if (choice < 0)
+        last_error = ERR_USER_BREAK;
+    else if (choice < 2)
+        catenate_files(choice);
+    else
+        split_file(choice - 2);
+    show_error_box(1);
+    erase_destination_free();
+}

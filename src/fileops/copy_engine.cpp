@@ -1,0 +1,519 @@
+// The file engine: whole-file copy through a temporary file that replaces the target only when
+// it is complete, the creation probe, catenation, detab and entab, and the large block of the
+// directory tree. Writes no global record and never touches the screen; every call but the
+// probe and the large block runs under the critical-error guard, which it always removes.
+#include "fileops/copy_engine.h"
+
+#include "console/drive_table.h"
+#include "console/text_buffers.h"
+#include "console/text_screen.h"
+#include "platform/dos/files.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr uint8_t NO_DEVICE_ERROR = 0xFF;
+constexpr uint8_t ATTRIBUTE_ARCHIVE = 0x20;
+constexpr uint8_t ATTRIBUTE_VOLUME = 0x08;
+constexpr uint8_t ATTRIBUTE_DIRECTORY = 0x10;
+constexpr uint8_t TEXT_END_MARK = 0x1A;
+constexpr uint8_t MODE_BINARY = 1;
+
+constexpr uint16_t COPY_BLOCK = 32768;     // read size of copy, append and entab
+constexpr uint16_t DETAB_BLOCK = 4096;     // detab reads small blocks: a tab grows to width bytes
+constexpr uint32_t DETAB_MINIMUM_OUTPUT = 32768;
+constexpr uint8_t DEFAULT_TAB_WIDTH = 8;   // stands for a width of 0, which the callers never pass
+constexpr uint16_t LARGE_BLOCK_PARAGRAPHS = LARGE_BLOCK_SIZE / 16;
+static_assert(LARGE_BLOCK_SIZE % 16 == 0 && LARGE_BLOCK_PARAGRAPHS == 4080);
+
+// The temporary names a copy writes under, QTMP0000.$$$ to QTMP9999.$$$.
+constexpr unsigned TEMPORARY_NAME_COUNT = 10000;
+
+// True when the MS-DOS call failed, or the guard recorded a device error while it ran: such
+// a call counts as failed whatever it answered.
+bool failed(DosError result) {
+    const bool device_error = take_guard_error() != NO_DEVICE_ERROR;
+    return result != DOS_OK || device_error;
+}
+
+// One engine call: the guard from construction to destruction (a record left from before is
+// dropped), and the working buffer, freed before the guard goes.
+class EngineCall {
+public:
+    EngineCall() {
+        install_error_guard();
+        take_guard_error();
+    }
+    ~EngineCall() {
+        if (buffer_)
+            failed(dos_free_memory(buffer_));
+        remove_error_guard();
+    }
+    EngineCall(const EngineCall&) = delete;
+    EngineCall& operator=(const EngineCall&) = delete;
+
+    // False when MS-DOS cannot give `bytes` (rounded up to whole paragraphs).
+    bool allocate(uint32_t bytes) {
+        const uint32_t paragraphs = (bytes + 15) / 16;
+        uint16_t largest = 0;
+        void* block = nullptr;
+        if (paragraphs > 0xFFFF || failed(dos_allocate_memory(uint16_t(paragraphs), block, largest)))
+            return false;
+        buffer_ = static_cast<uint8_t*>(block);
+        return true;
+    }
+    uint8_t* buffer() const { return buffer_; }
+
+private:
+    uint8_t* buffer_ = nullptr;
+};
+
+// An MS-DOS handle, closed at the latest when it goes out of scope.
+struct OpenHandle {
+    uint16_t number = 0;
+    bool open = false;
+
+    OpenHandle() = default;
+    OpenHandle(const OpenHandle&) = delete;
+    OpenHandle& operator=(const OpenHandle&) = delete;
+    ~OpenHandle() { close(); }
+
+    // False when the close failed (for a file being written: its last data may be lost).
+    bool close() {
+        if (!open)
+            return true;
+        open = false;
+        return !failed(dos_close(number));
+    }
+};
+
+// A file written under a temporary name beside its target; deleted on the way out unless
+// `kept` (it has become the target).
+struct TemporaryFile {
+    char path[DOS_PATH_MAX] = "";
+    OpenHandle file;
+    bool kept = false;
+
+    ~TemporaryFile() {
+        file.close();
+        if (path[0] == '\0' || kept)
+            return;
+        failed(dos_set_attributes(path, 0));
+        failed(dos_delete(path));
+    }
+};
+
+// Length of the directory part of `path`: up to and including its last '\', '/' or the
+// drive's ':'; 0 for a bare name. Never stops inside a double-byte character.
+size_t directory_part_length(const char* path) {
+    size_t length = 0;
+    for (size_t i = 0; path[i] != '\0'; ++i) {
+        if (is_kanji_lead_byte(uint8_t(path[i])) && path[i + 1] != '\0') {
+            ++i;
+            continue;
+        }
+        if (path[i] == '\\' || path[i] == '/' || path[i] == ':')
+            length = i + 1;
+    }
+    return length;
+}
+
+// Creates a file of a name that did not exist, in the directory of `target`. False when none
+// of the temporary names can be had or the directory refuses new files.
+bool create_temporary_beside(const char* target, TemporaryFile& temporary) {
+    const size_t directory_length = directory_part_length(target);
+    char directory[DOS_PATH_MAX];
+    if (directory_length >= sizeof directory)
+        return false;
+    std::memcpy(directory, target, directory_length);
+    directory[directory_length] = '\0';
+    for (unsigned number = 0; number < TEMPORARY_NAME_COUNT; ++number) {
+        char name[13];
+        std::snprintf(name, sizeof name, "QTMP%04u.$$$", number);
+        char path[DOS_PATH_MAX];
+        if (!copy_text(path, directory) || !append_text(path, name))
+            return false;
+        const DosError result = dos_create_new(path, 0, temporary.file.number);
+        const bool device_error = take_guard_error() != NO_DEVICE_ERROR;
+        if (result == DOS_OK) {
+            temporary.file.open = true;
+            copy_text(temporary.path, path);
+            return !device_error;   // after a device error the file goes again with `temporary`
+        }
+        if (result != DOS_ERR_FILE_EXISTS || device_error)
+            return false;
+    }
+    return false;
+}
+
+// Writes `count` bytes, in writes of at most COPY_BLOCK: ERR_NONE, ERR_WRITE_FAULT when a
+// write fails, ERR_DISK_FULL when one stores fewer bytes than given. Nothing is written for a
+// count of 0 (a write of nothing would set the file's end).
+ErrorCode write_block(uint16_t handle, const uint8_t* data, uint32_t count) {
+    while (count > 0) {
+        const uint16_t part = uint16_t(count < COPY_BLOCK ? count : COPY_BLOCK);
+        uint16_t done = 0;
+        if (failed(dos_write(handle, data, part, done)))
+            return ERR_WRITE_FAULT;
+        if (done < part)
+            return ERR_DISK_FULL;
+        data += part;
+        count -= part;
+    }
+    return ERR_NONE;
+}
+
+// Reads the last `count` bytes of the file back into `read_back` and compares them with
+// `data`: ERR_NONE, ERR_READ_FAILURE when the read-back cannot be made, ERR_VERIFY_FAULT when
+// it differs.
+ErrorCode verify_block(uint16_t handle, const uint8_t* data, uint16_t count, uint8_t* read_back) {
+    uint32_t position = 0;
+    if (failed(dos_seek(handle, 2, -int32_t(count), position)))
+        return ERR_READ_FAILURE;
+    uint16_t done = 0;
+    if (failed(dos_read(handle, read_back, count, done)))
+        return ERR_READ_FAILURE;
+    return done == count && std::memcmp(data, read_back, count) == 0 ? ERR_NONE : ERR_VERIFY_FAULT;
+}
+
+// Copies the rest of `source` to `target` in COPY_BLOCK reads, each block read back and
+// compared when `read_back` is given. ERR_NONE, 10, 11, 15 or 20.
+ErrorCode copy_contents(uint16_t source, uint16_t target, uint8_t* data, uint8_t* read_back) {
+    while (true) {
+        uint16_t got = 0;
+        if (failed(dos_read(source, data, COPY_BLOCK, got)))
+            return ERR_READ_FAILURE;
+        ErrorCode error = write_block(target, data, got);
+        if (error == ERR_NONE && read_back && got > 0)
+            error = verify_block(target, data, got, read_back);
+        if (error != ERR_NONE)
+            return error;
+        if (got < COPY_BLOCK)
+            return ERR_NONE;
+    }
+}
+
+// The attribute byte the copied file gets.
+uint16_t copied_attributes(uint16_t source_attributes, uint8_t keep_attributes, uint8_t archive_only) {
+    if (!(keep_attributes & 1) || (archive_only & 1))
+        return ATTRIBUTE_ARCHIVE;
+    return source_attributes == 0 ? ATTRIBUTE_ARCHIVE : source_attributes;
+}
+
+// Puts the complete temporary file in the target's place. With `target_exists` the target's
+// attributes are cleared first, so that a read-only, hidden or system file can be replaced;
+// they are put back when the replacement fails. A drive without the one-step replacement
+// deletes the old target and renames.
+bool replace_target(const char* temporary, const char* target, uint8_t target_exists) {
+    uint16_t old_attributes = 0;
+    const bool clear_first = (target_exists & 1) && !failed(dos_get_attributes(target, old_attributes)) &&
+                             !(old_attributes & (ATTRIBUTE_DIRECTORY | ATTRIBUTE_VOLUME));
+    if (clear_first)
+        failed(dos_set_attributes(target, ATTRIBUTE_ARCHIVE));
+    DosError result = dos_rename_replace(temporary, target);
+    bool done = !failed(result);
+    if (!done && result == DOS_ERR_INVALID_FUNCTION) {
+        failed(dos_set_attributes(target, 0));
+        const DosError deleted = dos_delete(target);
+        const bool gone = !failed(deleted) || deleted == DOS_ERR_FILE_NOT_FOUND;
+        done = gone && !failed(dos_rename(temporary, target));
+    }
+    if (!done && clear_first)
+        failed(dos_set_attributes(target, old_attributes));
+    return done;
+}
+
+// The working state of one tab conversion: the output area and what it holds, and the
+// conversion's column (bytes since the last line feed or tab; wider than the original
+// 16 bits so that a line of 64 KB and more keeps its tab stops).
+struct TabConversion {
+    uint16_t target = 0;
+    uint8_t* output = nullptr;
+    uint32_t capacity = 0;
+    uint32_t used = 0;
+    uint32_t column = 0;
+    uint8_t width = DEFAULT_TAB_WIDTH;
+    uint32_t pending_spaces = 0;   // entab: spaces not yet written
+    uint32_t distance = 0;         // entab: spaces from the first pending one to the tab stop; 0 = not known
+
+    ErrorCode flush() {
+        const ErrorCode error = write_block(target, output, used);
+        used = 0;
+        return error;
+    }
+    // The output area is written out whenever it is full, so no block overruns it.
+    ErrorCode put(uint8_t byte, uint32_t count = 1) {
+        for (uint32_t i = 0; i < count; ++i) {
+            if (used == capacity) {
+                const ErrorCode error = flush();
+                if (error != ERR_NONE)
+                    return error;
+            }
+            output[used++] = byte;
+        }
+        return ERR_NONE;
+    }
+};
+
+uint8_t usable_tab_width(uint8_t tab_width) { return tab_width == 0 ? DEFAULT_TAB_WIDTH : tab_width; }
+
+ErrorCode detab_byte(TabConversion& c, uint8_t byte) {
+    if (byte == '\t') {
+        const uint32_t spaces = c.width - c.column % c.width;
+        c.column = 0;
+        return c.put(' ', spaces);
+    }
+    c.column = byte == '\n' ? 0 : c.column + 1;
+    return c.put(byte);
+}
+
+ErrorCode write_pending_spaces(TabConversion& c) {
+    const uint32_t spaces = c.pending_spaces;
+    c.pending_spaces = 0;
+    c.distance = 0;
+    return c.put(' ', spaces);
+}
+
+ErrorCode entab_byte(TabConversion& c, uint8_t byte) {
+    ++c.column;
+    if (byte == ' ') {
+        ++c.pending_spaces;
+        if (c.distance == 0) {
+            const uint32_t r = c.column % c.width;
+            c.distance = r == 0 ? 1 : c.width - r + 1;
+        }
+        if (c.pending_spaces < c.distance)
+            return ERR_NONE;
+        c.pending_spaces = 0;
+        c.distance = 0;
+        c.column = 0;
+        return c.put('\t');
+    }
+    ErrorCode error = write_pending_spaces(c);
+    if (error == ERR_NONE)
+        error = c.put(byte);
+    if (byte == '\n' || byte == '\t')
+        c.column = 0;
+    return error;
+}
+
+using ConvertByte = ErrorCode (*)(TabConversion&, uint8_t);
+
+// Reads `source` in `block`-byte reads into `input` and converts it byte by byte into the
+// output area, which is written out after each block. ERR_NONE, 10, 11 or 15.
+ErrorCode convert_text(uint16_t source, TabConversion& c, uint8_t* input, uint16_t block, ConvertByte convert) {
+    while (true) {
+        uint16_t got = 0;
+        if (failed(dos_read(source, input, block, got)))
+            return ERR_READ_FAILURE;
+        for (uint16_t i = 0; i < got; ++i) {
+            const ErrorCode error = convert(c, input[i]);
+            if (error != ERR_NONE)
+                return error;
+        }
+        const ErrorCode error = c.flush();
+        if (error != ERR_NONE || got < block)
+            return error;
+    }
+}
+
+// Opens the source and creates the target of a conversion: ERR_NONE, 11 or 10.
+ErrorCode open_conversion(const char* source, const char* target, OpenHandle& in, OpenHandle& out) {
+    if (failed(dos_open(source, DOS_OPEN_READ, in.number)))
+        return ERR_READ_FAILURE;
+    in.open = true;
+    if (failed(dos_create(target, 0, out.number)))
+        return ERR_WRITE_FAULT;
+    out.open = true;
+    return ERR_NONE;
+}
+
+// Where an append began: whether this call created the target, its length then (once
+// `measured`), and whether its last byte, a text end mark, is being overwritten.
+struct AppendStart {
+    bool created = false;
+    bool measured = false;
+    uint32_t length = 0;
+    bool end_mark_overwritten = false;
+};
+
+// Opens the target of an append (creating it when missing) and seeks to where the data goes.
+// ERR_NONE or ERR_WRITE_FAULT.
+ErrorCode open_append_target(const char* target, uint8_t mode, OpenHandle& out, AppendStart& start) {
+    const DosError opened = dos_open(target, DOS_OPEN_READ_WRITE, out.number);
+    if (failed(opened)) {
+        if (opened != DOS_ERR_FILE_NOT_FOUND || failed(dos_create(target, 0, out.number)))
+            return ERR_WRITE_FAULT;
+        start.created = true;
+    }
+    out.open = true;
+    if (failed(dos_seek(out.number, 2, 0, start.length)))
+        return ERR_WRITE_FAULT;
+    start.measured = true;
+    if (start.length == 0)
+        return ERR_NONE;
+    uint32_t position = 0;
+    uint8_t last = 0;
+    uint16_t done = 0;
+    if (failed(dos_seek(out.number, 2, -1, position)) || failed(dos_read(out.number, &last, 1, done)) || done != 1)
+        return ERR_WRITE_FAULT;
+    if ((mode & 1) != MODE_BINARY && last == TEXT_END_MARK) {
+        start.end_mark_overwritten = true;
+        return failed(dos_seek(out.number, 2, -1, position)) ? ERR_WRITE_FAULT : ERR_NONE;
+    }
+    return ERR_NONE;
+}
+
+// After a failed append: the target as it was before (cut back to its length, its end mark
+// put back), or gone when this call created it.
+void undo_append(const char* target, OpenHandle& out, const AppendStart& start) {
+    if (start.created) {
+        out.close();
+        failed(dos_delete(target));
+        return;
+    }
+    if (!out.open || !start.measured)
+        return;
+    uint32_t position = 0;
+    uint16_t done = 0;
+    if (start.end_mark_overwritten) {
+        const uint8_t mark = TEXT_END_MARK;
+        if (failed(dos_seek(out.number, 0, int32_t(start.length - 1), position)) ||
+            failed(dos_write(out.number, &mark, 1, done)))
+            return;
+    }
+    if (!failed(dos_seek(out.number, 0, int32_t(start.length), position)))
+        failed(dos_write(out.number, nullptr, 0, done));
+}
+
+}  // namespace
+
+ErrorCode copy_file(const char* source, const char* target, uint8_t verify, uint8_t keep_attributes,
+                    uint8_t archive_only, uint8_t target_exists) {
+    EngineCall call;
+    const bool verifying = verify & 1;
+    if (!call.allocate(verifying ? 2u * COPY_BLOCK : COPY_BLOCK))
+        return ERR_NO_MEMORY;
+    OpenHandle in;
+    if (failed(dos_open(source, DOS_OPEN_READ, in.number)))
+        return ERR_READ_FAILURE;
+    in.open = true;
+    uint16_t source_attributes = ATTRIBUTE_ARCHIVE;
+    if (failed(dos_get_attributes(source, source_attributes)))
+        source_attributes = ATTRIBUTE_ARCHIVE;
+    uint16_t date = 0, time = 0;
+    if (failed(dos_get_file_time(in.number, date, time)))
+        return ERR_READ_FAILURE;
+
+    TemporaryFile temporary;
+    if (!create_temporary_beside(target, temporary))
+        return ERR_WRITE_FAULT;
+    uint8_t* const data = call.buffer();
+    const ErrorCode error = copy_contents(in.number, temporary.file.number, data, verifying ? data + COPY_BLOCK : nullptr);
+    if (error != ERR_NONE)
+        return error;
+    in.close();
+    if (failed(dos_set_file_time(temporary.file.number, date, time)) || !temporary.file.close())
+        return ERR_WRITE_FAULT;
+    failed(dos_set_attributes(temporary.path, copied_attributes(source_attributes, keep_attributes, archive_only)));
+    if (!replace_target(temporary.path, target, target_exists))
+        return ERR_WRITE_FAULT;
+    temporary.kept = true;
+    return ERR_NONE;
+}
+
+uint8_t create_probe(const char* path) {
+    uint16_t handle = 0;
+    const DosError result = dos_create_new(path, 0, handle);
+    if (result != DOS_OK)
+        return uint8_t(result);
+    dos_close(handle);
+    return ERR_NONE;
+}
+
+ErrorCode append_file(const char* source, const char* target, uint8_t mode) {
+    EngineCall call;
+    if (!call.allocate(COPY_BLOCK))
+        return ERR_NO_MEMORY;
+    OpenHandle in;
+    if (failed(dos_open(source, DOS_OPEN_READ, in.number)))
+        return ERR_READ_FAILURE;
+    in.open = true;
+    OpenHandle out;
+    AppendStart start;
+    ErrorCode error = open_append_target(target, mode, out, start);
+    if (error == ERR_NONE)
+        error = copy_contents(in.number, out.number, call.buffer(), nullptr);
+    if (error == ERR_NONE && start.end_mark_overwritten) {
+        // The file ends where the appended data ends, also when there was none: the end
+        // mark goes even for an empty source.
+        uint16_t done = 0;
+        if (failed(dos_write(out.number, nullptr, 0, done)))
+            error = ERR_WRITE_FAULT;
+    }
+    if (error == ERR_NONE && !out.close())
+        error = ERR_WRITE_FAULT;
+    if (error != ERR_NONE)
+        undo_append(target, out, start);
+    return error;
+}
+
+ErrorCode detab_file(const char* source, const char* target, uint8_t tab_width) {
+    EngineCall call;
+    TabConversion c;
+    c.width = usable_tab_width(tab_width);
+    c.capacity = c.width > 8 ? uint32_t(DETAB_BLOCK) * c.width : DETAB_MINIMUM_OUTPUT;
+    if (!call.allocate(DETAB_BLOCK + c.capacity))
+        return ERR_NO_MEMORY;
+    c.output = call.buffer() + DETAB_BLOCK;
+    OpenHandle in, out;
+    ErrorCode error = open_conversion(source, target, in, out);
+    if (error != ERR_NONE)
+        return error;
+    c.target = out.number;
+    error = convert_text(in.number, c, call.buffer(), DETAB_BLOCK, detab_byte);
+    if (error == ERR_NONE && !out.close())
+        error = ERR_WRITE_FAULT;
+    return error;
+}
+
+ErrorCode entab_file(const char* source, const char* target, uint8_t tab_width) {
+    EngineCall call;
+    if (!call.allocate(2u * COPY_BLOCK))
+        return ERR_NO_MEMORY;
+    TabConversion c;
+    c.width = usable_tab_width(tab_width);
+    c.output = call.buffer() + COPY_BLOCK;
+    c.capacity = COPY_BLOCK;
+    OpenHandle in, out;
+    ErrorCode error = open_conversion(source, target, in, out);
+    if (error != ERR_NONE)
+        return error;
+    c.target = out.number;
+    error = convert_text(in.number, c, call.buffer(), COPY_BLOCK, entab_byte);
+    if (error == ERR_NONE)
+        error = write_pending_spaces(c);
+    if (error == ERR_NONE)
+        error = c.flush();
+    if (error == ERR_NONE && !out.close())
+        error = ERR_WRITE_FAULT;
+    return error;
+}
+
+uint8_t alloc_large_block(void*& block) {
+    uint16_t largest = 0;
+    void* got = nullptr;
+    if (dos_allocate_memory(LARGE_BLOCK_PARAGRAPHS, got, largest) != DOS_OK)
+        return ERR_NO_MEMORY;
+    block = got;
+    return 0;
+}
+
+void free_large_block(void*& block) {
+    if (!block)
+        return;
+    dos_free_memory(block);
+    block = nullptr;
+}

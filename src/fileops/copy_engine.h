@@ -1,0 +1,23 @@
+// The file engine: whole-file copy with verify and kept attributes, the creation probe,
+// catenation, tab expansion and compression, and the large block of the directory tree.
+// Every routine answers an ErrorCode: ERR_NONE when done.
+#pragma once
+
+#include "dialogs/messages.h"
+
+#include <cstdint>
+
+// Copy flags (one byte each in the original interface; bit 0 counts).
+ErrorCode copy_file(const char* source, const char* target, uint8_t verify, uint8_t keep_attributes,
+                    uint8_t archive_only, uint8_t target_exists);
+// 255 when a file of that name could be created (it stays, empty), else the MS-DOS error.
+uint8_t create_probe(const char* path);
+// mode 1 binary catenation, 0 text (the end-of-file mark handled).
+ErrorCode append_file(const char* source, const char* target, uint8_t mode);
+ErrorCode detab_file(const char* source, const char* target, uint8_t tab_width);
+ErrorCode entab_file(const char* source, const char* target, uint8_t tab_width);
+
+constexpr uint32_t LARGE_BLOCK_SIZE = 65280;
+// 0 with `block` set, or ERR_NO_MEMORY (17).
+uint8_t alloc_large_block(void*& block);
+void free_large_block(void*& block);

@@ -1,0 +1,165 @@
+// The directory copy: the tree below a drive or directory row, level by level, with one
+// same-name answer for the whole tree.
+#include "fileops/directory_copy.h"
+
+#include "browser/drive_figures.h"
+#include "browser/file_table.h"
+#include "browser/list_screen.h"
+#include "config/config_block.h"
+#include "console/drive_table.h"
+#include "console/text_buffers.h"
+#include "console/text_screen.h"
+#include "console/keyboard.h"
+#include "dialogs/line_input.h"
+#include "dialogs/messages.h"
+#include "fileops/copy_move.h"
+#include "fileops/delete_rename.h"
+#include "platform/dos/files.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr uint8_t SEARCH_EVERYTHING = 0x3F;
+constexpr uint8_t ATTR_VOLUME_LABEL = 0x08;
+constexpr uint8_t ATTR_DIRECTORY = 0x10;
+constexpr int MESSAGE_COLUMN = 2;
+constexpr int NOTICE_SIZE = 77;
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+
+// path (PATH_BUFFER_SIZE bytes) back to `length` bytes; a bare drive name keeps its backslash.
+void cut_to(char* path, size_t length) {
+    path[length] = 0;
+    if (length == 2 && path[1] == ':')
+        append_text(path, PATH_BUFFER_SIZE, "\\");
+}
+
+}  // namespace
+
+void directory_notice(const char* path, int made) {
+    clear_message_line();
+    char line[NOTICE_SIZE];
+    if (made) {
+        copy_text(line, "Directory ");
+        append_text(line, path);
+        append_text(line, " is Made.");
+        put_text(MESSAGE_COLUMN, message_row, config.color_progress, line);
+        show_destination_free(upper(path[0]));
+    } else {
+        put_text(MESSAGE_COLUMN, message_row, config.color_progress, "Directory Copy Success");
+    }
+    pause_frames(20);
+    clear_message_line();
+}
+
+int copy_tree(char* source_dir, char* target_dir) {
+    poll_user_break();
+    if (last_error != ERR_NONE)
+        return DOS_OK;
+    const size_t source_length = std::strlen(source_dir);
+    const size_t target_length = std::strlen(target_dir);
+
+    // source_dir becomes the pattern "...\*.*".
+    if (!(ends_with_backslash(source_dir) ? append_text(source_dir, PATH_BUFFER_SIZE, "*.*")
+                                          : append_text(source_dir, PATH_BUFFER_SIZE, "\\*.*"))) {
+        source_dir[source_length] = 0;
+        last_error = ERR_DRIVE_OR_PATH;
+        return DOS_OK;
+    }
+    const size_t pattern_base = std::strlen(source_dir) - 3;   // where "*.*" begins
+
+    FindData found{};
+    FindData* const saved_area = dos_get_transfer_area();
+    dos_set_transfer_area(&found);
+    install_error_guard();
+    DosError result = dos_find_first(source_dir, SEARCH_EVERYTHING);
+    collect_critical_error();
+
+    while (result == DOS_OK && last_error == ERR_NONE) {
+        char name[sizeof found.name];
+        copy_text(name, found.name);
+        if (found.attribute & ATTR_DIRECTORY) {
+            if (name[0] != '.') {
+                add_trailing_backslash(target_dir, PATH_BUFFER_SIZE);
+                if (!append_text(target_dir, PATH_BUFFER_SIZE, name)) {
+                    last_error = ERR_DRIVE_OR_PATH;
+                } else {
+                    const int kind = path_kind(target_dir);
+                    if (kind == 0) {
+                        if (make_directory_path(target_dir) == 1)
+                            directory_notice(target_dir, 1);
+                    } else if (kind != 1) {
+                        last_error = ERR_DRIVE_OR_PATH;
+                    }
+                }
+                if (last_error == ERR_NONE) {
+                    source_dir[pattern_base] = 0;
+                    if (append_text(source_dir, PATH_BUFFER_SIZE, name))
+                        copy_tree(source_dir, target_dir);
+                    else
+                        last_error = ERR_DRIVE_OR_PATH;
+                    source_dir[pattern_base] = 0;
+                    append_text(source_dir, PATH_BUFFER_SIZE, "*.*");
+                }
+                cut_to(target_dir, target_length);
+            }
+        } else if (!(found.attribute & ATTR_VOLUME_LABEL)) {
+            // The directory with its backslash, then the pattern again.
+            source_dir[pattern_base] = 0;
+            copy_one(source_dir, target_dir, name, -1, COPY_KIND_COPY);
+            show_destination_free(upper(target_dir[0]));
+            append_text(source_dir, PATH_BUFFER_SIZE, "*.*");
+        }
+        if (last_error != ERR_NONE)
+            break;
+        dos_set_transfer_area(&found);
+        install_error_guard();
+        result = dos_find_next();
+        collect_critical_error();
+    }
+    dos_set_transfer_area(saved_area);
+    source_dir[source_length] = 0;
+    target_dir[target_length] = 0;
+    return result;
+}
+
+void directory_copy(int row) {
+    if (input_destination("[Dircopy] Input Drive, Path >") != 1) {
+        clear_message_line();
+        show_error_box(1);
+        return;
+    }
+    char target[PATH_BUFFER_SIZE];
+    copy_text(target, input_buffer);
+    char source[PATH_BUFFER_SIZE];
+    const bool drive_row = file_table[row].attr == ATTR_DRIVE_ENTRY;
+    if (drive_row) {
+        copy_text(source, file_table[row].name);
+    } else {
+        current_path(source);
+        append_entry_name(source, sizeof source, 1, row);
+    }
+    if (ask_yes_no("[Dircopy]", row, "to ", target, "", "", 1, 3) != 1) {
+        clear_message_line();
+        return;
+    }
+    if (std::strcmp(source, target) == 0) {
+        last_error = ERR_DRIVE_OR_PATH;
+        finish_copy_command(COPY_KIND_COPY, 0);
+        return;
+    }
+    if (path_kind(target) == 3 || (drive_row && upper(source[0]) == upper(target[0]))) {
+        clear_message_line();
+        return;
+    }
+    query_disk_space(source[0], 1);
+    if (last_error == ERR_NONE && make_directory_path(target) == 1)
+        directory_notice(target, 1);
+    if (last_error == ERR_NONE)
+        copy_tree(source, target);
+    beep();
+    if (last_error == ERR_NONE)
+        directory_notice("", 0);
+    finish_copy_command(COPY_KIND_COPY, 1);
+}

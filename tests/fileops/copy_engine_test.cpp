@@ -1,0 +1,502 @@
+// The file engine on a real temporary directory: copy (verify, attributes, time stamps, the
+// temporary file and a full disk), the creation probe, catenation, detab and entab, and the
+// large block.
+#include "fileops/copy_engine.h"
+
+#include "platform/dos/files.h"
+#include "platform/drives/dos_attributes.h"
+#include "support/temp_drive.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/xattr.h>
+#include <vector>
+
+namespace {
+
+constexpr time_t STAMP = 767264461;   // 1994-04-25 09:01:01 UTC; DOS keeps 09:01:00
+
+uint8_t critical_calls = 0;
+uint8_t counting_handler(uint8_t, uint8_t) {
+    ++critical_calls;
+    return 3;
+}
+
+class CopyEngine : public ::testing::Test {
+protected:
+    TempDrive drive;
+
+    void SetUp() override { critical_calls = 0; }
+
+    std::vector<std::string> host_names(const std::string& relative = "") const {
+        std::vector<std::string> names;
+        DIR* d = opendir(relative.empty() ? drive.root().c_str() : drive.host(relative).c_str());
+        while (const dirent* e = d ? readdir(d) : nullptr)
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                names.emplace_back(e->d_name);
+        if (d)
+            closedir(d);
+        return names;
+    }
+    bool temporary_left(const std::string& relative = "") const {
+        for (const std::string& n : host_names(relative))
+            if (n.rfind("qtmp", 0) == 0)
+                return true;
+        return false;
+    }
+    uint16_t attributes(const char* path) const {
+        uint16_t a = 0xFFFF;
+        dos_get_attributes(path, a);
+        return a;
+    }
+    time_t mtime(const std::string& relative) const {
+        struct stat st {};
+        stat(drive.host(relative).c_str(), &st);
+        return st.st_mtime;
+    }
+    void stamp(const std::string& relative) const {
+        struct timeval times[2] = {{STAMP, 0}, {STAMP, 0}};
+        utimes(drive.host(relative).c_str(), times);
+    }
+    using Conversion = ErrorCode (*)(const char*, const char*, uint8_t);
+    // The text `conversion` makes of `text`, through IN.TXT and a new OUT.TXT.
+    std::string convert(Conversion conversion, const std::string& text, uint8_t width, ErrorCode& error) const {
+        drive.write_file("in.txt", text);
+        unlink(drive.host("out.txt").c_str());
+        error = conversion("IN.TXT", "OUT.TXT", width);
+        return drive.read_file("out.txt");
+    }
+    std::string detab(const std::string& text, uint8_t width, ErrorCode& error) const {
+        return convert(detab_file, text, width, error);
+    }
+    std::string entab(const std::string& text, uint8_t width, ErrorCode& error) const {
+        return convert(entab_file, text, width, error);
+    }
+    bool xattrs_supported() const {
+        drive.write_file("probe.x", "");
+        const bool ok = setxattr(drive.host("probe.x").c_str(), "user.quen-test", "1", 1, 0) == 0;
+        unlink(drive.host("probe.x").c_str());
+        return ok;
+    }
+};
+
+std::string pattern(size_t size) {
+    std::string s(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+        s[i] = char((i * 7 + i / 251) & 0xFF);
+    return s;
+}
+
+// ---- copy ----
+
+TEST_F(CopyEngine, CopiesWholeFilesWithAndWithoutVerify) {
+    const size_t sizes[] = {0, 1, 32767, 32768, 65536, 100000};
+    for (const uint8_t verify : {uint8_t(0), uint8_t(1)}) {
+        for (const size_t size : sizes) {
+            drive.write_file("src.bin", pattern(size));
+            stamp("src.bin");
+            EXPECT_EQ(copy_file("A:\\SRC.BIN", "A:\\DST.BIN", verify, 0, 0, 0), ERR_NONE) << size;
+            EXPECT_EQ(drive.read_file("dst.bin"), pattern(size)) << size << " verify " << int(verify);
+            EXPECT_EQ(mtime("dst.bin"), STAMP - 1) << "the source's date and time, also when empty";
+            EXPECT_FALSE(temporary_left());
+            unlink(drive.host("dst.bin").c_str());
+        }
+    }
+}
+
+TEST_F(CopyEngine, CopiesIntoASubdirectoryAndOverAnExistingFile) {
+    drive.make_directory("sub");
+    drive.write_file("src.txt", "new contents");
+    drive.write_file("sub/Old.Txt", "old");
+    EXPECT_EQ(copy_file("SRC.TXT", "SUB\\OLD.TXT", 1, 0, 0, 5), ERR_NONE);
+    EXPECT_EQ(drive.read_file("sub/Old.Txt"), "new contents") << "the host spelling is kept";
+    EXPECT_FALSE(drive.exists("sub/old.txt"));
+    EXPECT_FALSE(temporary_left("sub"));
+}
+
+TEST_F(CopyEngine, TheTemporaryFileLiesInATargetDirectoryWhoseNameEndsInA5C) {
+    drive.make_directory("\u8868");   // Shift-JIS 95 5C: its trail byte is a backslash
+    drive.write_file("src.txt", "data");
+    ASSERT_EQ(copy_file("SRC.TXT", "A:\\\x95\x5C\\DST.TXT", 0, 0, 0, 0), ERR_NONE);
+    EXPECT_EQ(drive.read_file("\u8868/dst.txt"), "data");
+    EXPECT_EQ(host_names().size(), 2u);
+}
+
+TEST_F(CopyEngine, AttributesFollowKeepAndArchiveOnly) {
+    drive.write_file("ro.txt", "r");
+    chmod(drive.host("ro.txt").c_str(), 0444);
+    struct Case {
+        uint8_t keep, archive_only;
+        uint16_t expected;
+    };
+    const Case cases[] = {
+        {0, 0, DOS_ATTR_ARCHIVE},
+        {1, 0, DOS_ATTR_READ_ONLY | DOS_ATTR_ARCHIVE},
+        {1, 1, DOS_ATTR_ARCHIVE},
+        {0, 1, DOS_ATTR_ARCHIVE},
+        {2, 0, DOS_ATTR_ARCHIVE},   // only bit 0 counts
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(copy_file("RO.TXT", "OUT.TXT", 0, c.keep, c.archive_only, 0), ERR_NONE);
+        EXPECT_EQ(attributes("OUT.TXT"), c.expected) << int(c.keep) << int(c.archive_only);
+        dos_set_attributes("OUT.TXT", 0);
+        dos_delete("OUT.TXT");
+    }
+}
+
+TEST_F(CopyEngine, HiddenAndSystemAttributesAreKept) {
+    if (!xattrs_supported())
+        GTEST_SKIP() << "no extended attributes here";
+    drive.write_file("sys.dat", "s");
+    ASSERT_EQ(dos_set_attributes("SYS.DAT", DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM), DOS_OK);
+    ASSERT_EQ(copy_file("SYS.DAT", "COPY.DAT", 0, 1, 0, 0), ERR_NONE);
+    EXPECT_EQ(attributes("COPY.DAT"), DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM);
+    drive.write_file("zero.dat", "z");
+    ASSERT_EQ(dos_set_attributes("ZERO.DAT", 0), DOS_OK);
+    ASSERT_EQ(copy_file("ZERO.DAT", "COPY0.DAT", 0, 1, 0, 0), ERR_NONE);
+    EXPECT_EQ(attributes("COPY0.DAT"), DOS_ATTR_ARCHIVE) << "an attribute of 0 becomes 0x20";
+}
+
+TEST_F(CopyEngine, AnExistingReadOnlyTargetIsReplacedOnlyWhenSaidToExist) {
+    drive.write_file("src.txt", "new");
+    drive.write_file("ro.txt", "old");
+    chmod(drive.host("ro.txt").c_str(), 0444);
+    EXPECT_EQ(copy_file("SRC.TXT", "RO.TXT", 0, 0, 0, 0), ERR_WRITE_FAULT);
+    EXPECT_EQ(drive.read_file("ro.txt"), "old");
+    EXPECT_EQ(attributes("RO.TXT"), DOS_ATTR_READ_ONLY | DOS_ATTR_ARCHIVE) << "left as it was";
+    EXPECT_FALSE(temporary_left());
+    EXPECT_EQ(copy_file("SRC.TXT", "RO.TXT", 0, 0, 0, 9), ERR_NONE);
+    EXPECT_EQ(drive.read_file("ro.txt"), "new");
+    EXPECT_EQ(attributes("RO.TXT"), DOS_ATTR_ARCHIVE);
+}
+
+TEST_F(CopyEngine, ACopyOntoItselfKeepsTheData) {
+    drive.write_file("same.txt", "precious");
+    EXPECT_EQ(copy_file("SAME.TXT", "SAME.TXT", 1, 1, 0, 9), ERR_NONE);
+    EXPECT_EQ(drive.read_file("same.txt"), "precious");
+}
+
+TEST_F(CopyEngine, TheReplacedFileKeepsItsPermissionBits) {
+    drive.write_file("src.sh", "echo new");
+    drive.write_file("run.sh", "echo old");
+    chmod(drive.host("run.sh").c_str(), 0750);
+    ASSERT_EQ(copy_file("SRC.SH", "RUN.SH", 0, 0, 0, 5), ERR_NONE);
+    struct stat st {};
+    stat(drive.host("run.sh").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 07777, 0750u);
+}
+
+TEST_F(CopyEngine, OpenFailuresAnswerReadAndWriteFault) {
+    drive.write_file("src.txt", "x");
+    EXPECT_EQ(copy_file("NONE.TXT", "DST.TXT", 0, 0, 0, 0), ERR_READ_FAILURE);
+    EXPECT_EQ(copy_file("SRC.TXT", "NODIR\\DST.TXT", 0, 0, 0, 0), ERR_WRITE_FAULT);
+    drive.make_directory("dir");
+    EXPECT_EQ(copy_file("SRC.TXT", "DIR", 0, 0, 0, 1), ERR_WRITE_FAULT) << "a directory is never replaced";
+    EXPECT_FALSE(temporary_left());
+    EXPECT_FALSE(drive.exists("dst.txt"));
+}
+
+TEST_F(CopyEngine, TheTemporaryNameSkipsNamesInUse) {
+    drive.write_file("qtmp0000.$$$", "someone else's");
+    drive.write_file("QTMP0001.$$$", "and another");
+    drive.write_file("src.txt", "data");
+    ASSERT_EQ(copy_file("SRC.TXT", "DST.TXT", 0, 0, 0, 0), ERR_NONE);
+    EXPECT_EQ(drive.read_file("qtmp0000.$$$"), "someone else's");
+    EXPECT_EQ(drive.read_file("QTMP0001.$$$"), "and another");
+    EXPECT_EQ(drive.read_file("dst.txt"), "data");
+    EXPECT_EQ(host_names().size(), 4u);
+}
+
+// ---- failures that must not destroy the old target ----
+
+struct Fault {
+    const char* what;
+    int io_error;        // injected errno, or 0
+    int after_calls;     // which host read or write fails
+    bool corrupt;        // a write that stores other bytes
+    uint64_t limit;      // bytes the drive accepts, or DRIVE_WRITE_UNLIMITED
+    uint8_t verify;
+    ErrorCode expected;
+};
+
+TEST_F(CopyEngine, AFailedCopyLeavesTheOldTargetAndNoTemporaryFile) {
+    // Host calls of a two-block copy with verify: read 1, write 2, read-back 3, read 4 ...
+    const Fault faults[] = {
+        {"full disk", 0, 0, false, 40000, 0, ERR_DISK_FULL},
+        {"full disk on the first block", 0, 0, false, 100, 1, ERR_DISK_FULL},
+        {"ENOSPC", ENOSPC, 2, false, DRIVE_WRITE_UNLIMITED, 0, ERR_DISK_FULL},
+        {"write error", EIO, 2, false, DRIVE_WRITE_UNLIMITED, 0, ERR_WRITE_FAULT},
+        {"source read error", EIO, 3, false, DRIVE_WRITE_UNLIMITED, 0, ERR_READ_FAILURE},
+        {"read-back error", EIO, 3, false, DRIVE_WRITE_UNLIMITED, 1, ERR_READ_FAILURE},
+        {"verify mismatch", 0, 2, true, DRIVE_WRITE_UNLIMITED, 1, ERR_VERIFY_FAULT},
+    };
+    const CriticalErrorHandler before = dos_get_critical_error_vector();
+    dos_set_critical_error_vector(counting_handler);
+    for (const Fault& f : faults) {
+        drive.write_file("src.bin", pattern(50000));
+        drive.write_file("dst.bin", "the old target");
+        chmod(drive.host("dst.bin").c_str(), 0444);
+        stamp("dst.bin");
+        set_drive_write_limit(0, f.limit);
+        if (f.io_error)
+            inject_host_io_failure(f.io_error, f.after_calls);
+        if (f.corrupt)
+            inject_host_write_corruption(f.after_calls);
+        EXPECT_EQ(copy_file("SRC.BIN", "DST.BIN", f.verify, 0, 0, 1), f.expected) << f.what;
+        inject_host_io_failure(0, 0);
+        inject_host_write_corruption(0);
+        set_drive_write_limit(0, DRIVE_WRITE_UNLIMITED);
+        EXPECT_EQ(drive.read_file("dst.bin"), "the old target") << f.what;
+        EXPECT_EQ(attributes("DST.BIN"), DOS_ATTR_READ_ONLY | DOS_ATTR_ARCHIVE) << f.what;
+        EXPECT_EQ(mtime("dst.bin"), STAMP) << f.what;
+        EXPECT_FALSE(temporary_left()) << f.what;
+        EXPECT_EQ(dos_get_critical_error_vector(), counting_handler) << "the guard is removed: " << f.what;
+        chmod(drive.host("dst.bin").c_str(), 0644);
+    }
+    EXPECT_EQ(critical_calls, 0) << "device errors reach the guard, not the handler";
+    dos_set_critical_error_vector(before);
+}
+
+// ---- memory ----
+
+TEST_F(CopyEngine, BuffersComeFromMsDosMemory) {
+    drive.write_file("src.txt", "x");
+    set_dos_memory_limit(2047);
+    EXPECT_EQ(copy_file("SRC.TXT", "DST.TXT", 0, 0, 0, 0), ERR_NO_MEMORY);
+    EXPECT_EQ(append_file("SRC.TXT", "DST.TXT", 0), ERR_NO_MEMORY);
+    EXPECT_EQ(detab_file("SRC.TXT", "DST.TXT", 8), ERR_NO_MEMORY);
+    EXPECT_FALSE(drive.exists("dst.txt"));
+    set_dos_memory_limit(2048);
+    EXPECT_EQ(copy_file("SRC.TXT", "DST.TXT", 0, 0, 0, 0), ERR_NONE);
+    EXPECT_EQ(copy_file("SRC.TXT", "DST.TXT", 1, 0, 0, 1), ERR_NO_MEMORY) << "verify takes 64 KB";
+    set_dos_memory_limit(4096);
+    EXPECT_EQ(copy_file("SRC.TXT", "DST.TXT", 1, 0, 0, 1), ERR_NONE);
+    EXPECT_EQ(entab_file("SRC.TXT", "DST2.TXT", 8), ERR_NONE);
+    EXPECT_EQ(copy_file("SRC.TXT", "DST.TXT", 1, 0, 0, 1), ERR_NONE) << "every buffer was given back";
+}
+
+TEST_F(CopyEngine, TheLargeBlockHonoursTheMemoryLimit) {
+    void* block = nullptr;
+    set_dos_memory_limit(4079);
+    EXPECT_EQ(alloc_large_block(block), ERR_NO_MEMORY);
+    EXPECT_EQ(block, nullptr);
+    set_dos_memory_limit(4080);
+    ASSERT_EQ(alloc_large_block(block), 0);
+    ASSERT_NE(block, nullptr);
+    static_cast<uint8_t*>(block)[LARGE_BLOCK_SIZE - 1] = 0x5A;
+    void* second = nullptr;
+    EXPECT_EQ(alloc_large_block(second), ERR_NO_MEMORY);
+    free_large_block(block);
+    EXPECT_EQ(block, nullptr);
+    free_large_block(block);   // nothing to give back
+    ASSERT_EQ(alloc_large_block(second), 0);
+    free_large_block(second);
+}
+
+// ---- the creation probe ----
+
+TEST_F(CopyEngine, CreateProbeAnswers) {
+    drive.write_file("old.txt", "keep me");
+    drive.make_directory("dir");
+    EXPECT_EQ(create_probe("NEW.TXT"), ERR_NONE);
+    EXPECT_TRUE(drive.exists("new.txt"));
+    EXPECT_EQ(drive.read_file("new.txt"), "");
+    EXPECT_EQ(create_probe("A:\\DIR\\NEW2.TXT"), ERR_NONE);
+    EXPECT_TRUE(drive.exists("dir/new2.txt"));
+    EXPECT_EQ(create_probe("NODIR\\X.TXT"), DOS_ERR_PATH_NOT_FOUND);
+    EXPECT_EQ(create_probe("OLD.TXT"), DOS_ERR_FILE_EXISTS);
+    EXPECT_EQ(drive.read_file("old.txt"), "keep me") << "a probe never empties a file";
+    EXPECT_EQ(create_probe("DIR"), DOS_ERR_FILE_EXISTS);
+    EXPECT_EQ(create_probe("Z:\\X.TXT"), DOS_ERR_INVALID_DRIVE);
+    std::vector<uint16_t> handles;
+    uint16_t handle = 0;
+    while (dos_open("OLD.TXT", DOS_OPEN_READ, handle) == DOS_OK)
+        handles.push_back(handle);
+    EXPECT_EQ(create_probe("FULL.TXT"), DOS_ERR_TOO_MANY_OPEN_FILES);
+    for (const uint16_t h : handles)
+        dos_close(h);
+}
+
+// ---- catenation ----
+
+TEST_F(CopyEngine, AppendHandlesTheTextEndMark) {
+    const std::string eof(1, '\x1A');
+    struct Case {
+        const char* what;
+        std::string target, source;
+        uint8_t mode;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"text over the end mark", "abc" + eof, "def" + eof, 0, "abcdef" + eof},
+        {"binary keeps it", "abc" + eof, "def" + eof, 1, "abc" + eof + "def" + eof},
+        {"text after another byte", "abc\n", "def", 0, "abc\ndef"},
+        {"only one end mark goes", "ab" + eof + eof, "c", 0, "ab" + eof + "c"},
+        {"empty target", "", "def", 0, "def"},
+        {"empty source", "abc" + eof, "", 0, "abc"},
+        {"large source", "x" + eof, pattern(70000), 0, "x" + pattern(70000)},
+    };
+    for (const Case& c : cases) {
+        drive.write_file("target.txt", c.target);
+        drive.write_file("source.txt", c.source);
+        EXPECT_EQ(append_file("SOURCE.TXT", "TARGET.TXT", c.mode), ERR_NONE) << c.what;
+        EXPECT_EQ(drive.read_file("target.txt"), c.expected) << c.what;
+    }
+}
+
+TEST_F(CopyEngine, AppendCreatesAMissingTarget) {
+    drive.write_file("a.txt", "one\n");
+    drive.write_file("b.txt", "two\n");
+    EXPECT_EQ(append_file("A.TXT", "JOINED.TXT", 0), ERR_NONE);
+    EXPECT_EQ(append_file("B.TXT", "JOINED.TXT", 1), ERR_NONE);
+    EXPECT_EQ(drive.read_file("joined.txt"), "one\ntwo\n");
+    EXPECT_EQ(append_file("NONE.TXT", "JOINED.TXT", 0), ERR_READ_FAILURE);
+    EXPECT_EQ(append_file("A.TXT", "NODIR\\J.TXT", 0), ERR_WRITE_FAULT);
+}
+
+TEST_F(CopyEngine, AFailedAppendPutsTheTargetBack) {
+    const std::string eof(1, '\x1A');
+    drive.write_file("source.txt", pattern(40000));
+    drive.write_file("target.txt", "kept" + eof);
+    set_drive_write_limit(0, 1000);
+    EXPECT_EQ(append_file("SOURCE.TXT", "TARGET.TXT", 0), ERR_DISK_FULL);
+    EXPECT_EQ(drive.read_file("target.txt"), "kept" + eof) << "cut back, its end mark restored";
+    EXPECT_EQ(append_file("SOURCE.TXT", "NEW.TXT", 0), ERR_DISK_FULL);
+    EXPECT_FALSE(drive.exists("new.txt")) << "a target the append created goes again";
+    set_drive_write_limit(0, DRIVE_WRITE_UNLIMITED);
+    inject_host_io_failure(EIO, 4);   // target's last byte 1, source 2, write 3, source 4
+    EXPECT_EQ(append_file("SOURCE.TXT", "TARGET.TXT", 0), ERR_READ_FAILURE);
+    EXPECT_EQ(drive.read_file("target.txt"), "kept" + eof);
+}
+
+// ---- detab and entab ----
+
+struct ConversionCase {
+    const char* input;
+    uint8_t width;
+    const char* output;
+};
+
+TEST_F(CopyEngine, DetabTable) {
+    const ConversionCase cases[] = {
+        {"ab\tc", 8, "ab      c"},
+        {"abcdefgh\tc", 8, "abcdefgh        c"},
+        {"\t", 8, "        "},
+        {"a\tb\n\tc", 4, "a   b\n    c"},
+        {"ab\r\n\tx", 8, "ab\r\n        x"},
+        {"a\r\tx", 8, "a\r      x"},                 // a carriage return takes a column
+        {"\x88\x9F\tx", 8, "\x88\x9F      x"},         // a double-byte character takes two
+        {"ab\tc", 0, "ab      c"},                     // width 0 stands for 8
+        {"a\tb", 1, "a b"},
+        {"a\tb", 16, "a               b"},
+        {"", 8, ""},
+        {"no tabs\r\n", 8, "no tabs\r\n"},
+    };
+    for (const ConversionCase& c : cases) {
+        ErrorCode error = 0;
+        EXPECT_EQ(detab(c.input, c.width, error), c.output) << c.input << " width " << int(c.width);
+        EXPECT_EQ(error, ERR_NONE);
+    }
+}
+
+TEST_F(CopyEngine, EntabTable) {
+    const ConversionCase cases[] = {
+        {"        x", 8, "\tx"},
+        {"abcdefg b", 8, "abcdefg\tb"},
+        {"ab   \r\n", 8, "ab   \r\n"},
+        {"ab      c", 8, "ab\tc"},
+        {"ab       c", 8, "ab\t c"},
+        {"    x", 4, "\tx"},
+        {"a\t   b", 4, "a\t   b"},                     // a tab starts the count anew
+        {"        x", 0, "\tx"},                       // width 0 stands for 8
+        {"a b", 1, "a\tb"},
+        {"   ", 8, "   "},                              // pending spaces at the end
+        {"", 8, ""},
+        {"                 x", 16, "\t x"},
+    };
+    for (const ConversionCase& c : cases) {
+        ErrorCode error = 0;
+        EXPECT_EQ(entab(c.input, c.width, error), c.output) << '"' << c.input << "\" width " << int(c.width);
+        EXPECT_EQ(error, ERR_NONE);
+    }
+}
+
+TEST_F(CopyEngine, ASecondRunChangesNothing) {
+    const std::string text = "int main() {\n\treturn 0;\t// done\n        x = 1;   \r\n}\n";
+    for (const uint8_t width : {uint8_t(0), uint8_t(4), uint8_t(8)}) {
+        ErrorCode error = 0;
+        const std::string once = detab(text, width, error);
+        EXPECT_EQ(detab(once, width, error), once);
+        const std::string packed = entab(once, width, error);
+        EXPECT_EQ(entab(packed, width, error), packed);
+        EXPECT_EQ(detab(packed, width, error), once) << "entab undone by detab";
+    }
+}
+
+TEST_F(CopyEngine, EntabIsUndoneByDetabOnAnyText) {
+    std::mt19937 random(15);
+    const char alphabet[] = "ab   \r\n";
+    for (int round = 0; round < 40; ++round) {
+        std::string text(size_t(random() % 300), ' ');
+        for (char& ch : text)
+            ch = alphabet[random() % (sizeof alphabet - 1)];
+        const uint8_t width = uint8_t(1 + random() % 16);
+        ErrorCode error = 0;
+        const std::string packed = entab(text, width, error);
+        EXPECT_EQ(detab(packed, width, error), text) << "width " << int(width);
+    }
+}
+
+TEST_F(CopyEngine, ColumnsAndPendingSpacesCarryAcrossBlocks) {
+    // Detab reads 4096 bytes at a time: a tab right after a block boundary.
+    std::string text(4099, 'a');
+    text += "\tz";
+    ErrorCode error = 0;
+    EXPECT_EQ(detab(text, 8, error), std::string(4099, 'a') + "     z");
+    // Entab reads 32768 bytes: with width 3 the last space of the first block waits for the
+    // next one, whose output is then larger than the block.
+    const std::string letters(32767, 'a');
+    const std::string rest(40000, 'b');
+    EXPECT_EQ(entab(letters + " " + rest, 3, error), letters + " " + rest);
+    EXPECT_EQ(error, ERR_NONE);
+    EXPECT_EQ(entab(letters + "   " + rest, 3, error), letters + "\t " + rest) << "a tab across the boundary";
+    // A line longer than 64 KB keeps its tab stops.
+    std::string line(65536 + 3, 'x');
+    line += "\ty";
+    EXPECT_EQ(detab(line, 5, error), std::string(65539, 'x') + " y");
+}
+
+TEST_F(CopyEngine, WideTabsGetAnOutputAreaOfWidthTimesTheBlock) {
+    const std::string tabs(5000, '\t');
+    ErrorCode error = 0;
+    EXPECT_TRUE(detab(tabs, 16, error) == std::string(5000 * 16, ' '));
+    EXPECT_EQ(error, ERR_NONE);
+    EXPECT_TRUE(detab(tabs, 100, error) == std::string(5000 * 100, ' '));
+    EXPECT_EQ(error, ERR_NONE);
+    detab(tabs, 200, error);
+    EXPECT_EQ(error, ERR_NO_MEMORY) << "4096 x 200 bytes are more than MS-DOS memory";
+}
+
+TEST_F(CopyEngine, ConversionFailuresAreNeverSuccess) {
+    ErrorCode error = 0;
+    EXPECT_EQ(detab_file("NONE.TXT", "OUT.TXT", 8), ERR_READ_FAILURE);
+    EXPECT_EQ(entab_file("NONE.TXT", "OUT.TXT", 8), ERR_READ_FAILURE);
+    drive.write_file("in.txt", "x");
+    EXPECT_EQ(detab_file("IN.TXT", "NODIR\\OUT.TXT", 8), ERR_WRITE_FAULT);
+    set_drive_write_limit(0, 100);
+    detab(std::string(1000, '\t'), 8, error);
+    EXPECT_EQ(error, ERR_DISK_FULL);
+    entab(std::string(1000, 'x'), 8, error);
+    EXPECT_EQ(error, ERR_DISK_FULL);
+    set_drive_write_limit(0, DRIVE_WRITE_UNLIMITED);
+    inject_host_io_failure(EIO, 1);
+    entab("abc", 8, error);
+    EXPECT_EQ(error, ERR_READ_FAILURE);
+}
+
+}  // namespace

@@ -1,0 +1,181 @@
+// Detab and entab on a real drive, driven with keys: the question, the backups and their
+// next digit, mark order, the refusals.
+#include "fileops/tab_conversion.h"
+
+#include "browser/cursor_marks.h"
+#include "browser/file_table.h"
+#include "browser/list_screen.h"
+#include "config/config_block.h"
+#include "console/drive_table.h"
+#include "console/keyboard.h"
+#include "core/main_loop.h"
+#include "dialogs/line_input.h"
+#include "dialogs/messages.h"
+#include "platform/dos/files.h"
+#include "support/gated_feeder.h"
+#include "support/temp_drive.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <sys/time.h>
+#include <utility>
+
+namespace {
+
+class TabConversionTest : public ::testing::Test {
+protected:
+    GatedFeeder feeder;
+    ConfigBlock saved_config{};
+    std::unique_ptr<TempDrive> drive;
+
+    void SetUp() override {
+        saved_config = config;
+        drive = std::make_unique<TempDrive>();
+        build_program_key_set();
+        load_key_set(program_key_set);
+        drive_count = int16_t(build_drive_table(drive_table));
+        entry_count = 0;
+        build_drive_rows(0);
+        std::strcpy(current_drive, "A:");
+        std::strcpy(current_dir, "\\");
+        mask_type = 0;
+        config.detail_view = 1;
+        config.tab_size = 8;
+        line_count = 25;
+        compute_rows();
+        last_error = ERR_NONE;
+        refresh_level = REFRESH_NONE;
+        std::strcpy(input_buffer, "A:\\");
+        set_frontend(&feeder);
+    }
+
+    void TearDown() override {
+        set_frontend(nullptr);
+        config = saved_config;
+    }
+
+    void list(const char* cursor_name, const char* cursor_ext) {
+        last_error = ERR_NONE;
+        read_directory();
+        for (int row = 0; row < entry_count; ++row)
+            file_table[row].mark = -1;
+        marked_count = 0;
+        mark_sequence = 0;
+        marked_bytes = 0;
+        compute_layout();
+        cursor_index = int16_t(row_of(cursor_name, cursor_ext));
+        ASSERT_GE(cursor_index, 0) << cursor_name;
+        draw_page(cursor_index, 1);
+        draw_cursor(cursor_index, 1, 1);
+    }
+
+    int row_of(const char* name, const char* ext) {
+        for (int row = 0; row < entry_count; ++row)
+            if (std::strcmp(file_table[row].name, name) == 0 && std::strcmp(file_table[row].ext, ext) == 0)
+                return row;
+        return -1;
+    }
+
+    std::pair<uint16_t, uint16_t> stamp(const char* dos_path) {
+        FindData found{};
+        FindData* caller = dos_get_transfer_area();
+        dos_set_transfer_area(&found);
+        EXPECT_EQ(dos_find_first(dos_path, 0x07), DOS_OK) << dos_path;
+        dos_set_transfer_area(caller);
+        const uint16_t date = found.date;
+        const uint16_t time = found.time;
+        return {date, time};
+    }
+
+    // The command on the cursor file (or the marks), answering its question with `answer`.
+    void run(int kind, const std::string& question, const Key& answer) {
+        feeder.seen.clear();
+        feeder.add(question, {answer});
+        tab_command(kind);
+        EXPECT_TRUE(feeder.keys.empty()) << question;
+        feeder.keys.clear();
+    }
+};
+
+TEST_F(TabConversionTest, DetabLeavesTheTextAsItWasUnderTheBackup) {
+    const std::string text = "ab\tc\r\n\tx\r\n";
+    drive->write_file("file.txt", text);
+    const timeval times[2] = {{1600000000, 0}, {1600000000, 0}};
+    ASSERT_EQ(utimes(drive->host("file.txt").c_str(), times), 0);
+    list("FILE", "TXT");
+    const auto before = stamp("A:\\FILE.TXT");
+    run(TAB_DETAB, "[Detab] Change Tab to  8 [Spaces]  OK (y/n) ? Y", RETURN);
+    EXPECT_EQ(drive->read_file("file.txt"), "ab      c\r\n        x\r\n");
+    EXPECT_EQ(drive->read_file("file.$d0"), text);
+    EXPECT_EQ(stamp("A:\\FILE.$D0"), before) << "the backup keeps the file's stamp";
+    EXPECT_EQ(refresh_level, REFRESH_MARKS);
+    EXPECT_EQ(marked_count, 0) << "the cursor's mark taken off again";
+}
+
+TEST_F(TabConversionTest, EntabTwiceTakesTheNextBackupDigit) {
+    config.tab_size = 4;
+    drive->write_file("file.txt", "    x   y\n");
+    list("FILE", "TXT");
+    run(TAB_ENTAB, "[Entab] Remake by  4 [Tab]  OK (y/n) ? Y", key_of('y'));
+    EXPECT_EQ(drive->read_file("file.txt"), "\tx\ty\n");
+    list("FILE", "TXT");
+    run(TAB_ENTAB, "[Entab] Remake by", RETURN);
+    EXPECT_EQ(drive->read_file("file.$e0"), "    x   y\n");
+    EXPECT_EQ(drive->read_file("file.$e1"), "\tx\ty\n");
+    EXPECT_EQ(drive->read_file("file.txt"), "\tx\ty\n");
+}
+
+TEST_F(TabConversionTest, MarkedFilesAreConvertedAndOthersLeft) {
+    drive->write_file("a.txt", "\ta");
+    drive->write_file("b.txt", "\tb");
+    drive->write_file("c.txt", "\tc");
+    list("C", "TXT");
+    for (const char* name : {"B", "A"}) {
+        cursor_index = int16_t(row_of(name, "TXT"));
+        toggle_mark();
+    }
+    cursor_index = int16_t(row_of("C", "TXT"));
+    run(TAB_DETAB, "[Detab]", RETURN);
+    EXPECT_EQ(drive->read_file("a.txt"), "        a");
+    EXPECT_EQ(drive->read_file("b.txt"), "        b");
+    EXPECT_EQ(drive->read_file("c.txt"), "\tc") << "the cursor file is not marked";
+    EXPECT_FALSE(drive->exists("c.$d0"));
+}
+
+TEST_F(TabConversionTest, RefusalsLeaveTheFileAsItWas) {
+    drive->write_file("file.txt", "\tx");
+    drive->make_directory("sub");
+
+    // No: a beep after the question's own.
+    list("FILE", "TXT");
+    feeder.bells = 0;
+    run(TAB_DETAB, "[Detab]", key_of('n'));
+    EXPECT_EQ(feeder.bells, 2);
+    EXPECT_EQ(marked_count, 0);
+    EXPECT_FALSE(drive->exists("file.$d0"));
+
+    // A directory under the cursor: two beeps, no question.
+    list("SUB", "");
+    feeder.seen.clear();
+    feeder.bells = 0;
+    tab_command(TAB_ENTAB);
+    EXPECT_EQ(feeder.bells, 2);
+    EXPECT_TRUE(feeder.seen.empty()) << "no key was asked for";
+
+    // All ten backup names taken.
+    for (int n = 0; n < TAB_BACKUP_NAMES; ++n)
+        drive->write_file("file.$d" + std::to_string(n), "old");
+    list("FILE", "TXT");
+    feeder.add("[Detab]", {RETURN});
+    feeder.add("TAB <==> SPACE Fails", {RETURN});
+    tab_command(TAB_DETAB);
+    EXPECT_TRUE(feeder.keys.empty()) << "the failure was shown";
+    feeder.keys.clear();
+    EXPECT_EQ(drive->read_file("file.txt"), "\tx");
+    EXPECT_EQ(drive->read_file("file.$d9"), "old");
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+#!/bin/bash
+# Copy (SHIFT+f·3 or c), make-directory copy (SHIFT+f·4 or SHIFT+c) and move (SHIFT+f·9) between
+# two drives, checked on the disk afterwards.
+source "$(dirname "$0")/../support/scenario.sh"
+a=$TEST_DIR/a
+b=$TEST_DIR/b
+out=$TEST_DIR/out
+run() { "$QUEN" --headless --drive "A=$a" --drive "B=$b" --keys "$1" "$a" > "$out"; }
+fresh() {
+    rm -rf "$a" "$b"
+    mkdir -p "$a" "$b"
+}
+# Rows at the root of A: A:, B:, then the files; the cursor starts on A:. The ESC poll before
+# each file takes one token: a WAIT:1 goes before the answer to the same-name menu.
+FIRST_FILE='DOWN DOWN'
+
+# ---- one file ----
+fresh
+echo data > "$a/x.txt"
+run "$FIRST_FILE S-F3 \"B:\" RET RET"
+[ "$(cat "$b/x.txt" 2>/dev/null)" = data ] || fail "SHIFT+f3 copies the cursor file"
+[ -f "$a/x.txt" ] || fail "a copy keeps its source"
+
+fresh
+echo data > "$a/x.txt"
+run "$FIRST_FILE c \"B:\\\\new.txt\" RET RET RET"
+[ "$(cat "$b/new.txt" 2>/dev/null)" = data ] || fail "c to a new file name copies under that name"
+
+fresh
+echo data > "$a/x.txt"
+run "$FIRST_FILE S-F9 \"B:\" RET RET"
+[ "$(cat "$b/x.txt" 2>/dev/null)" = data ] || fail "SHIFT+f9 moves the cursor file"
+[ ! -e "$a/x.txt" ] || fail "a move deletes its source"
+
+# ---- the same-name menu ----
+fresh
+echo new > "$a/x.txt"
+echo old > "$b/x.txt"
+touch -d '2020-01-01 12:00' "$b/x.txt"
+run "$FIRST_FILE c \"B:\" RET RET WAIT:1 RET"
+[ "$(cat "$b/x.txt")" = new ] || fail "Newer Copy replaces an older target"
+
+fresh
+echo new > "$a/x.txt"
+echo old > "$b/x.txt"
+touch -d '2020-01-01 12:00' "$b/x.txt"
+run "$FIRST_FILE S-F9 \"B:\" RET RET WAIT:1 UP RET"
+[ "$(cat "$b/x.txt")" = old ] || fail "Does not Copy leaves the target"
+[ -f "$a/x.txt" ] || fail "a move under Does not Copy keeps a source that differs from the target"
+
+fresh
+echo same > "$a/x.txt"
+echo same > "$b/x.txt"
+run "$FIRST_FILE S-F9 \"B:\" RET RET WAIT:1 UP RET"
+[ ! -e "$a/x.txt" ] || fail "a move under Does not Copy deletes a source the target already holds"
+
+# ---- marked files ----
+fresh
+echo one > "$a/one.txt"
+echo two > "$a/two.txt"
+run "HOMECLR S-F4 \"B:\\\\D1\\\\D2\" RET RET"
+[ "$(cat "$b/d1/d2/one.txt" 2>/dev/null)" = one ] && [ "$(cat "$b/d1/d2/two.txt" 2>/dev/null)" = two ] ||
+    fail "SHIFT+f4 makes the directory levels and copies the marked files"
+
+fresh
+echo one > "$a/one.txt"
+echo two > "$a/two.txt"
+run "HOMECLR C \"B:\\\\M\" RET RET"
+[ -f "$b/m/one.txt" ] && [ -f "$b/m/two.txt" ] || fail "SHIFT+c makes the directory and copies the marked files"
+
+fresh
+echo one > "$a/one.txt"
+echo two > "$a/two.txt"
+mkdir "$b/in"
+run "HOMECLR S-F9 \"B:\\\\IN\" RET RET"
+[ -f "$b/in/one.txt" ] && [ -f "$b/in/two.txt" ] || fail "a move of the marked files"
+[ ! -e "$a/one.txt" ] && [ ! -e "$a/two.txt" ] || fail "a move of the marked files deletes the sources"
+
+# Moving into a directory that does not exist: Drive or Path Error, nothing moved.
+fresh
+echo one > "$a/one.txt"
+run "$FIRST_FILE S-F9 \"B:\\\\NONE\" RET RET WAIT:1 SCREEN RET"
+screen 1 "$out" | grep -q 'Drive or Path Error' || fail "a move to a missing directory is refused"
+[ -f "$a/one.txt" ] || fail "the refused move keeps its source"
+
+# ---- a directory ----
+fresh
+mkdir -p "$a/sub/inner"
+echo s > "$a/sub/s.txt"
+echo i > "$a/sub/inner/i.txt"
+run "$FIRST_FILE S-F3 \"B:\\\\T\" RET RET"
+[ "$(cat "$b/t/s.txt" 2>/dev/null)" = s ] && [ "$(cat "$b/t/inner/i.txt" 2>/dev/null)" = i ] ||
+    fail "copy on a directory copies its tree"
+
+finish
