@@ -90,6 +90,7 @@ TEST_F(DosFiles, ErrorNumbers) {
     EXPECT_EQ(dos_get_attributes("DIR\\NONE", attributes), DOS_ERR_FILE_NOT_FOUND);
     EXPECT_EQ(dos_change_directory("NODIR"), DOS_ERR_PATH_NOT_FOUND);
     EXPECT_EQ(dos_make_directory("DIR"), DOS_ERR_ACCESS_DENIED);
+    EXPECT_EQ(dos_make_directory("A:\\"), DOS_ERR_ACCESS_DENIED) << "the root is there already";
     EXPECT_EQ(dos_remove_directory("DIR"), DOS_ERR_ACCESS_DENIED);   // not empty
     EXPECT_EQ(dos_find_first("*.XYZ", 0), DOS_ERR_FILE_NOT_FOUND);
     FindData area;

@@ -92,4 +92,13 @@ run "$FIRST_FILE S-F3 \"B:\\\\T\" RET RET"
 [ "$(cat "$b/t/s.txt" 2>/dev/null)" = s ] && [ "$(cat "$b/t/inner/i.txt" 2>/dev/null)" = i ] ||
     fail "copy on a directory copies its tree"
 
+# A directory copied into the root of another drive: its contents land there.
+rdir=$TEST_DIR/rootsrc
+rtarget=$TEST_DIR/roottarget
+mkdir -p "$rdir/sub/deep" "$rtarget"
+echo deep > "$rdir/sub/deep/d.txt"
+"$QUEN" --headless --drive "A=$rdir" --drive "B=$rtarget" --keys 'DOWN DOWN c "B:\\" RET y' > "$TEST_DIR/root_out"
+[ "$(cat "$rtarget/deep/d.txt" 2>/dev/null)" = "deep" ] || fail "directory copy into the root of B:"
+grep -q 'Drive or Path Error' "$TEST_DIR/root_out" && fail "no error for a copy into a root"
+
 finish

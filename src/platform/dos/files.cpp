@@ -794,8 +794,8 @@ DosError dos_make_directory(const char* path) {
     const DosError e = resolve(path, true, r);
     if (e != DOS_OK)
         return e;
-    if (r.exists)
-        return DOS_ERR_ACCESS_DENIED;
+    if (r.exists || r.last.empty() || r.last == "." || r.last == "..")
+        return DOS_ERR_ACCESS_DENIED;   // the root, ".", ".." and existing names are there already
     std::string host_name;
     if (!host_name_for_new(r.last, host_name) || !is_valid_short_name(r.last))
         return DOS_ERR_PATH_NOT_FOUND;

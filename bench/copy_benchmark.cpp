@@ -1,0 +1,207 @@
+// The copy engine against the host's cp on a temporary drive A:: one large file without and
+// with verify, and many small files copied one by one. Each figure is a ratio, cp's time over
+// QUEN's, measured in the same run on the same files. As root the page cache is dropped before
+// every timed copy (both sides start cold); otherwise the sources are read once before every
+// timed copy (both sides start warm). Not a test: run with `make bench`.
+#include "fileops/copy_engine.h"
+#include "support/temp_drive.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr uint64_t LARGE_SIZE = 256ull << 20;
+constexpr int SMALL_COUNT = 10000;
+constexpr const char* LARGE_NAME = "BIG.DAT";
+constexpr const char* LARGE_COPY = "BIGCOPY.DAT";
+
+TempDrive* drive = nullptr;
+bool cold = false;   // the page cache is dropped before each timed copy
+
+std::string small_name(int i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%05d.DAT", i);
+    return name;
+}
+
+// Bytes that do not compress or repeat, so that no side gets a shortcut.
+void fill_random(std::vector<char>& block, uint64_t& state) {
+    for (size_t i = 0; i + 8 <= block.size(); i += 8) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        for (size_t k = 0; k < 8; ++k)
+            block[i + k] = char(state >> (8 * k));
+    }
+}
+
+void make_files() {
+    uint64_t state = 0x9E3779B97F4A7C15ull;
+    std::vector<char> block(1 << 20);
+    std::ofstream large(drive->host(LARGE_NAME), std::ios::binary);
+    for (uint64_t done = 0; done < LARGE_SIZE; done += block.size()) {
+        fill_random(block, state);
+        large.write(block.data(), std::streamsize(block.size()));
+    }
+    large.close();
+    drive->make_directory("src");
+    for (int i = 0; i < SMALL_COUNT; ++i) {
+        std::vector<char> contents(1024 + size_t(i) * 7919 % 3073);
+        fill_random(contents, state);
+        std::ofstream out(drive->host("src/" + small_name(i)), std::ios::binary);
+        out.write(contents.data(), std::streamsize(contents.size()));
+    }
+}
+
+// Runs a program with its arguments and waits for it; false unless it exits with 0.
+bool run(const std::vector<std::string>& words) {
+    std::vector<char*> argv;
+    for (const std::string& w : words)
+        argv.push_back(const_cast<char*>(w.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool drop_page_cache() {
+    sync();
+    std::ofstream control("/proc/sys/vm/drop_caches");
+    control << "3\n";
+    control.flush();
+    return bool(control);
+}
+
+void read_through(const std::string& host_path) {
+    std::ifstream in(host_path, std::ios::binary);
+    std::vector<char> block(1 << 20);
+    while (in.read(block.data(), std::streamsize(block.size())) || in.gcount() > 0) {
+    }
+}
+
+// The state before a timed copy: no target, the sources cold or warm.
+void prepare(const std::string& target, const std::vector<std::string>& sources) {
+    std::filesystem::remove_all(drive->host(target));
+    if (cold) {
+        drop_page_cache();
+        return;
+    }
+    sync();
+    for (const std::string& s : sources)
+        read_through(drive->host(s));
+}
+
+template <typename Copy>
+double seconds_of(Copy copy) {
+    const auto start = std::chrono::steady_clock::now();
+    const bool done = copy();
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    if (!done) {
+        std::fprintf(stderr, "copy failed\n");
+        std::exit(1);
+    }
+    return elapsed.count();
+}
+
+std::vector<std::string> small_sources() {
+    std::vector<std::string> sources;
+    for (int i = 0; i < SMALL_COUNT; ++i)
+        sources.push_back("src/" + small_name(i));
+    return sources;
+}
+
+void set_ratio(benchmark::State& state, const char* name, double cp_total, double quen_total) {
+    state.counters[name] = cp_total / quen_total;
+}
+
+// One iteration: QUEN's copy_file and `cp`, each from the same start; the time is QUEN's.
+void BM_CopyLargeFile(benchmark::State& state) {
+    const uint8_t verify = uint8_t(state.range(0));
+    const std::vector<std::string> sources{LARGE_NAME};
+    const std::string source = std::string("A:\\") + LARGE_NAME;
+    const std::string target = std::string("A:\\") + LARGE_COPY;
+    double quen_total = 0, cp_total = 0;
+    for (auto _ : state) {
+        prepare(LARGE_COPY, sources);
+        const double quen = seconds_of([&] {
+            return copy_file(source.c_str(), target.c_str(), verify, 0, 0, 0) == ERR_NONE;
+        });
+        prepare(LARGE_COPY, sources);
+        cp_total += seconds_of([&] { return run({"cp", drive->host(LARGE_NAME), drive->host(LARGE_COPY)}); });
+        quen_total += quen;
+        state.SetIterationTime(quen);
+    }
+    std::filesystem::remove_all(drive->host(LARGE_COPY));
+    state.counters["cp_s"] = cp_total / double(state.iterations());
+    set_ratio(state, "ratio_to_cp", cp_total, quen_total);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(LARGE_SIZE));
+}
+BENCHMARK(BM_CopyLargeFile)->ArgName("verify")->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// One iteration: the small files copied one by one into a new directory, then `cp -R` and
+// `cp -a` of the directory.
+void BM_CopySmallFiles(benchmark::State& state) {
+    const std::vector<std::string> sources = small_sources();
+    std::vector<std::string> from, to;
+    for (int i = 0; i < SMALL_COUNT; ++i) {
+        from.push_back("A:\\SRC\\" + small_name(i));
+        to.push_back("A:\\DST\\" + small_name(i));
+    }
+    double quen_total = 0, cp_total = 0, cp_a_total = 0;
+    for (auto _ : state) {
+        prepare("dst", sources);
+        drive->make_directory("dst");
+        const double quen = seconds_of([&] {
+            for (int i = 0; i < SMALL_COUNT; ++i)
+                if (copy_file(from[size_t(i)].c_str(), to[size_t(i)].c_str(), 0, 0, 0, 0) != ERR_NONE)
+                    return false;
+            return true;
+        });
+        prepare("dst", sources);
+        cp_total += seconds_of([&] { return run({"cp", "-R", drive->host("src"), drive->host("dst")}); });
+        prepare("dst", sources);
+        cp_a_total += seconds_of([&] { return run({"cp", "-a", drive->host("src"), drive->host("dst")}); });
+        quen_total += quen;
+        state.SetIterationTime(quen);
+    }
+    std::filesystem::remove_all(drive->host("dst"));
+    const double n = double(state.iterations());
+    state.counters["cp_s"] = cp_total / n;
+    state.counters["cp_a_s"] = cp_a_total / n;
+    set_ratio(state, "ratio_to_cp", cp_total, quen_total);
+    set_ratio(state, "ratio_to_cp_a", cp_a_total, quen_total);
+    state.counters["files"] = SMALL_COUNT;
+}
+BENCHMARK(BM_CopySmallFiles)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    TempDrive temp;
+    drive = &temp;
+    make_files();
+    cold = geteuid() == 0 && drop_page_cache();
+    benchmark::AddCustomContext("page_cache", cold ? "dropped before each copy" : "warm");
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    drive = nullptr;
+    return 0;
+}
