@@ -2,7 +2,8 @@
 // with verify, and many small files copied one by one. Each figure is a ratio, cp's time over
 // QUEN's, measured in the same run on the same files. As root the page cache is dropped before
 // every timed copy (both sides start cold); otherwise the sources are read once before every
-// timed copy (both sides start warm). Not a test: run with `make bench`.
+// timed copy (both sides start warm), as also when QUEN_BENCH_WARM is set. Not a test: run
+// with `make bench`.
 #include "fileops/copy_engine.h"
 #include "support/temp_drive.h"
 
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <spawn.h>
@@ -24,9 +26,12 @@ extern char** environ;
 namespace {
 
 constexpr uint64_t LARGE_SIZE = 256ull << 20;
-constexpr int SMALL_COUNT = 10000;
-constexpr const char* LARGE_NAME = "BIG.DAT";
-constexpr const char* LARGE_COPY = "BIGCOPY.DAT";
+// Each name the engine resolves lists its directory and builds the 8.3 view afresh, so a copy
+// costs time in proportion to the files beside it: 10,000 would take ten minutes a pass.
+constexpr int SMALL_COUNT = 1000;
+// Host names; QUEN creates its files in lower case, so cp's copy gets the same name.
+constexpr const char* LARGE_NAME = "big.dat";
+constexpr const char* LARGE_COPY = "bigcopy.dat";
 
 TempDrive* drive = nullptr;
 bool cold = false;   // the page cache is dropped before each timed copy
@@ -133,13 +138,13 @@ void set_ratio(benchmark::State& state, const char* name, double cp_total, doubl
 void BM_CopyLargeFile(benchmark::State& state) {
     const uint8_t verify = uint8_t(state.range(0));
     const std::vector<std::string> sources{LARGE_NAME};
-    const std::string source = std::string("A:\\") + LARGE_NAME;
-    const std::string target = std::string("A:\\") + LARGE_COPY;
+    const char* const source = "A:\\BIG.DAT";
+    const char* const target = "A:\\BIGCOPY.DAT";
     double quen_total = 0, cp_total = 0;
     for (auto _ : state) {
         prepare(LARGE_COPY, sources);
         const double quen = seconds_of([&] {
-            return copy_file(source.c_str(), target.c_str(), verify, 0, 0, 0) == ERR_NONE;
+            return copy_file(source, target, verify, 0, 0, 0) == ERR_NONE;
         });
         prepare(LARGE_COPY, sources);
         cp_total += seconds_of([&] { return run({"cp", drive->host(LARGE_NAME), drive->host(LARGE_COPY)}); });
@@ -198,7 +203,8 @@ int main(int argc, char** argv) {
     TempDrive temp;
     drive = &temp;
     make_files();
-    cold = geteuid() == 0 && drop_page_cache();
+    const char* warm = std::getenv("QUEN_BENCH_WARM");
+    cold = !(warm && *warm) && geteuid() == 0 && drop_page_cache();
     benchmark::AddCustomContext("page_cache", cold ? "dropped before each copy" : "warm");
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -9,6 +9,7 @@
 #include "browser/list_screen.h"
 #include "browser/sorting.h"
 #include "config/config_block.h"
+#include "config/option_menu.h"
 #include "console/background.h"
 #include "console/drive_table.h"
 #include "console/fields.h"
@@ -326,7 +327,7 @@ void dispatch_plain_key(uint16_t ch) {
         break;
     case 'B': if (shift) toggle_background(); break;
     case 'F': if (shift) show_free_space(1); else not_yet_built(); break;
-    case 'A': if (shift) not_yet_built(); else attribute_command(); break;
+    case 'A': if (shift) option_menu(); else attribute_command(); break;
     case 'C': if (shift) make_dir_copy_command(); else copy_command_plain(); break;
     case 'D': delete_command(); break;
     case 'E': edit_file(); break;

@@ -166,7 +166,9 @@ bool expand_wildcard(const DosWord& w, const std::string& word, const std::strin
         std::string host;
         if (!host_path_of(prefix + name, host))
             continue;
-        out += (out.empty() ? "" : " ") + quoted(shown_path(host, w.relative, working));
+        if (!out.empty())
+            out += ' ';
+        out += quoted(shown_path(host, w.relative, working));
     }
     return !out.empty();
 }
