@@ -1,4 +1,4 @@
-# make        build build/quen and build/instquen
+# make        build build/quen and build/instquen, and install cnf/QUEN.CNF into build/quen
 # make run    build if needed and start QUEN in this terminal
 # make test   install what is missing, build with the sanitizers and run every test
 # make bench  build the benchmarks (Release) and run them
@@ -13,6 +13,9 @@ JOBS ?= $(shell nproc)
 all:
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUEN_TESTS=OFF >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
+	@# Installed as a user would: the configuration and the program in one directory.
+	@cp cnf/QUEN.CNF $(BUILD)/QUEN.CNF
+	@cd $(BUILD) && ./instquen
 
 run: all
 	@$(BUILD)/quen

@@ -393,6 +393,7 @@ DosError dos_run_command(const char* dos_line) {
         close(input);
     if (output >= 0)
         close(output);
+    forget_directory_views();   // the child may have changed any directory
     frontend().take_terminal();
     sigaction(SIGINT, &saved_interrupt, nullptr);
     sigaction(SIGQUIT, &saved_quit, nullptr);

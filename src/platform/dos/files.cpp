@@ -13,7 +13,9 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <ctime>
 #include <map>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -170,6 +172,46 @@ std::vector<std::string> list_host_directory(const std::string& host_directory) 
     return names;
 }
 
+// The 8.3 views of recently listed directories. A view is used again while the directory's
+// identity and modification time are unchanged, and only when it was listed well after that
+// time, so a change in the same clock tick as the listing cannot go unseen. Every change the
+// services make to names, and every child program, forgets them all.
+struct CachedView {
+    dev_t device;
+    ino_t inode;
+    struct timespec modified;
+    std::shared_ptr<const std::vector<ShortName>> view;
+};
+
+constexpr size_t VIEW_CACHE_LIMIT = 256;
+constexpr long SETTLED_NANOSECONDS = 100'000'000;   // a listing this long after the change
+std::map<std::string, CachedView> view_cache;
+
+long nanoseconds_between(const struct timespec& earlier, const struct timespec& later) {
+    const long long difference = (later.tv_sec - earlier.tv_sec) * 1'000'000'000LL + (later.tv_nsec - earlier.tv_nsec);
+    return difference > 1'000'000'000LL ? 1'000'000'000L : long(difference);
+}
+
+std::shared_ptr<const std::vector<ShortName>> directory_view(const std::string& host_directory) {
+    struct stat st {};
+    const bool known = stat(host_directory.c_str(), &st) == 0;
+    if (known) {
+        const auto it = view_cache.find(host_directory);
+        if (it != view_cache.end() && it->second.device == st.st_dev && it->second.inode == st.st_ino &&
+            it->second.modified.tv_sec == st.st_mtim.tv_sec && it->second.modified.tv_nsec == st.st_mtim.tv_nsec)
+            return it->second.view;
+    }
+    auto view = std::make_shared<const std::vector<ShortName>>(build_short_names(list_host_directory(host_directory)));
+    struct timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    if (known && nanoseconds_between(st.st_mtim, now) > SETTLED_NANOSECONDS) {
+        if (view_cache.size() >= VIEW_CACHE_LIMIT)
+            view_cache.clear();
+        view_cache[host_directory] = CachedView{st.st_dev, st.st_ino, st.st_mtim, view};
+    }
+    return view;
+}
+
 std::string host_join(const std::string& directory, const std::string& name) {
     return directory == "/" ? "/" + name : directory + "/" + name;
 }
@@ -224,7 +266,8 @@ DosError resolve(const char* path, bool want_last, Resolved& r) {
     r.host_directory = mapping->root;
     r.dos_directory.clear();
     for (const std::string& p : directory) {
-        const std::vector<ShortName> view = build_short_names(list_host_directory(r.host_directory));
+        const auto shared_view = directory_view(r.host_directory);
+        const std::vector<ShortName>& view = *shared_view;
         const int i = find_short_name(view, p);
         if (i < 0)
             return DOS_ERR_PATH_NOT_FOUND;
@@ -237,7 +280,8 @@ DosError resolve(const char* path, bool want_last, Resolved& r) {
     }
     if (!want_last || r.last.empty() || r.last == "." || r.last == "..")
         return DOS_OK;
-    const std::vector<ShortName> view = build_short_names(list_host_directory(r.host_directory));
+    const auto shared_view = directory_view(r.host_directory);
+    const std::vector<ShortName>& view = *shared_view;
     const int i = find_short_name(view, r.last);
     if (i >= 0) {
         r.exists = true;
@@ -491,7 +535,7 @@ DosError dos_find_first(const char* pattern, uint8_t attributes) {
     s.id = next_search_id++;
     s.host_directory = r.host_directory;
     s.root = r.dos_directory.empty();
-    s.view = build_short_names(list_host_directory(r.host_directory));
+    s.view = *directory_view(r.host_directory);
     fcb_form(r.last.empty() ? "*.*" : r.last, s.pattern);
     s.attributes = attributes;
     if (searches.size() >= SEARCH_LIMIT)
@@ -534,6 +578,7 @@ DosError dos_open(const char* path, uint8_t mode, uint16_t& handle) {
 }
 
 DosError dos_create(const char* path, uint8_t attributes, uint16_t& handle) {
+    forget_directory_views();
     Resolved r;
     DosError e = resolve(path, true, r);
     if (e != DOS_OK)
@@ -555,6 +600,7 @@ DosError dos_create(const char* path, uint8_t attributes, uint16_t& handle) {
 }
 
 DosError dos_create_new(const char* path, uint8_t attributes, uint16_t& handle) {
+    forget_directory_views();
     Resolved r;
     const DosError e = resolve(path, true, r);
     if (e != DOS_OK)
@@ -704,6 +750,7 @@ DosError dos_set_attributes(const char* path, uint16_t attributes) {
 }
 
 DosError dos_delete(const char* path) {
+    forget_directory_views();
     Resolved r;
     const DosError e = resolve_existing(path, r);
     if (e != DOS_OK)
@@ -719,6 +766,7 @@ DosError dos_delete(const char* path) {
 }
 
 DosError dos_rename(const char* old_path, const char* new_path) {
+    forget_directory_views();
     Resolved from, to;
     DosError e = resolve_existing(old_path, from);
     if (e != DOS_OK)
@@ -741,6 +789,7 @@ DosError dos_rename(const char* old_path, const char* new_path) {
 }
 
 DosError dos_rename_replace(const char* old_path, const char* new_path) {
+    forget_directory_views();
     Resolved from, to;
     DosError e = resolve_existing(old_path, from);
     if (e != DOS_OK)
@@ -790,6 +839,7 @@ DosError dos_rename_replace(const char* old_path, const char* new_path) {
 }
 
 DosError dos_make_directory(const char* path) {
+    forget_directory_views();
     Resolved r;
     const DosError e = resolve(path, true, r);
     if (e != DOS_OK)
@@ -805,6 +855,7 @@ DosError dos_make_directory(const char* path) {
 }
 
 DosError dos_remove_directory(const char* path) {
+    forget_directory_views();
     Resolved r;
     const DosError e = resolve_existing(path, r);
     if (e != DOS_OK)
@@ -934,7 +985,8 @@ bool dos_components_of(int drive, const std::string& relative, std::vector<std::
         start = slash + 1;
         if (component.empty())
             continue;
-        const std::vector<ShortName> view = build_short_names(list_host_directory(host));
+        const auto shared_view = directory_view(host);
+        const std::vector<ShortName>& view = *shared_view;
         const auto it = std::find_if(view.begin(), view.end(), [&](const ShortName& n) { return n.host == component; });
         if (it == view.end() || join_dos(dos_components).size() + 1 + it->dos.size() > 63)
             return false;
@@ -990,6 +1042,8 @@ bool host_path_for_dos_path(const char* dos_path, char* host_path, size_t size) 
     std::memcpy(host_path, found.c_str(), found.size() + 1);
     return true;
 }
+
+void forget_directory_views() { view_cache.clear(); }
 
 void inject_host_io_failure(int error, int after_calls) {
     injected_error = error;

@@ -142,6 +142,10 @@ void dos_set_critical_error_vector(CriticalErrorHandler handler);
 // absolute path) current; the first drive's root when no drive holds it.
 void dos_start_in_host_directory(const std::string& host_directory);
 
+// Forgets the 8.3 views kept of listed directories (after a child program, which may have
+// changed any directory).
+void forget_directory_views();
+
 // Fault injection for tests: the `after_calls`-th host read or write from now (1 = the next
 // one) fails with `error` (an errno value such as EIO or ENOSPC). 0 turns it off.
 void inject_host_io_failure(int error, int after_calls);

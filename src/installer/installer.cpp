@@ -1,0 +1,407 @@
+// The installer's two runs. Console text goes out character by character through the MS-DOS
+// console; keys come from its direct input without echo.
+#include "installer/installer.h"
+
+#include "config/config_block.h"
+#include "config/config_text.h"
+#include "console/background.h"
+#include "console/keyboard.h"
+#include "console/text_screen.h"
+#include "platform/dos/console.h"
+#include "platform/dos/files.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr const char* TEXT_NAME = "QUEN.CNF";
+// The program file under its classic name, then under the host's.
+constexpr const char* PROGRAM_NAMES[] = {"QUEN.EXE", "QUEN"};
+constexpr const char BANNER[] = " << QUEN Ver 4.30 by Q.Zandoval >> ";
+static_assert(sizeof BANNER == sizeof ProgramData::banner);
+
+constexpr uint8_t ALL_ATTRIBUTES = 0x27;   // read-only, hidden, system, archive
+constexpr uint16_t READ_ONLY_ATTRIBUTE = 0x01;
+constexpr uint16_t IO_CHUNK = 32768;
+
+// The configuration text as read, one byte more than accepted to tell a text too large.
+char text_buffer[CONFIG_TEXT_MAX + 1];
+size_t text_size = 0;
+
+ConfigBlock image;
+const char* program_name = PROGRAM_NAMES[0];
+
+void say(const char* text) {
+    for (; *text != 0; ++text)
+        dos_character_output(uint8_t(*text));
+}
+
+void say_abort_install() { say("\r\nAbort installing QUEN.EXE.\r\n"); }
+
+// A failure of our own: the reason, then the abort line, and the end.
+[[noreturn]] void stop(int exit_code, const char* reason) {
+    say("\r\n");
+    say(reason);
+    say("\r\n");
+    say_abort_install();
+    dos_terminate(exit_code);
+}
+
+[[noreturn]] void stop_on_text(const ConfigTextReport& report) {
+    char reason[160];
+    if (report.line > 0)
+        std::snprintf(reason, sizeof reason, "QUEN.CNF line %d: %s.", report.line,
+                      config_text_result_text(report.result));
+    else
+        std::snprintf(reason, sizeof reason, "QUEN.CNF: %s.", config_text_result_text(report.result));
+    stop(INSTALL_EXIT_BAD_TEXT, reason);
+}
+
+[[noreturn]] void stop_on_program_file(const char* what) {
+    char reason[120];
+    std::snprintf(reason, sizeof reason, "Cannot %s QUEN.EXE.", what);
+    stop(INSTALL_EXIT_WRITE_FAILED, reason);
+}
+
+bool read_all(uint16_t handle, char* buffer, size_t capacity, size_t& size) {
+    size = 0;
+    while (size < capacity) {
+        const size_t want = capacity - size < IO_CHUNK ? capacity - size : IO_CHUNK;
+        uint16_t done = 0;
+        if (dos_read(handle, buffer + size, uint16_t(want), done) != DOS_OK)
+            return false;
+        if (done == 0)
+            break;
+        size += done;
+    }
+    return true;
+}
+
+// The whole configuration text into text_buffer.
+void load_configuration_text() {
+    uint16_t handle;
+    if (dos_open(TEXT_NAME, DOS_OPEN_READ, handle) != DOS_OK)
+        stop_on_text({CONFIG_TEXT_CANNOT_OPEN, 0, 0});
+    const bool read = read_all(handle, text_buffer, sizeof text_buffer, text_size);
+    dos_close(handle);
+    if (!read)
+        stop_on_text({CONFIG_TEXT_CANNOT_OPEN, 0, 0});
+    if (text_size > CONFIG_TEXT_MAX)
+        stop_on_text({CONFIG_TEXT_TOO_LARGE, 0, 0});
+}
+
+void require_configuration_text() {
+    uint16_t handle;
+    if (dos_open(TEXT_NAME, DOS_OPEN_READ, handle) != DOS_OK) {
+        say("\r\nQUEN.CNF is not found in current directory.\r\n");
+        say_abort_install();
+        dos_terminate(INSTALL_EXIT_NO_TEXT);
+    }
+    dos_close(handle);
+}
+
+void require_program_file() {
+    for (const char* name : PROGRAM_NAMES) {
+        uint16_t handle;
+        if (dos_open(name, DOS_OPEN_READ, handle) == DOS_OK) {
+            dos_close(handle);
+            program_name = name;
+            return;
+        }
+    }
+    say("QUEN.EXE");
+    say(" is not found in current drive.\r\n");
+    say("Abort intalling ");
+    say("QUEN.EXE");
+    say("\r\n");
+    dos_terminate(INSTALL_EXIT_NO_PROGRAM);
+}
+
+struct WriteStep {
+    uint16_t offset;
+    uint16_t length;
+};
+
+// The write plan: steps 1-12, then the fields of each archiver row that the text sets.
+constexpr WriteStep WRITE_PLAN[] = {
+    {0x0000, 52}, {0x0034, 36}, {0x006C, 54}, {0x00A2, 104}, {0x014E, 44}, {0x017A, 18},
+    {0x01BD, 14}, {0x025E, 70}, {0x02EA, 792}, {0x0602, 440}, {0x07BA, 1920}, {0x0F3A, 1144},
+};
+constexpr WriteStep ARCHIVER_FIELDS[] = {
+    {offsetof(ArchiverEntry, unpack_cmd), sizeof ArchiverEntry::unpack_cmd},
+    {offsetof(ArchiverEntry, extract_cmd), sizeof ArchiverEntry::extract_cmd},
+    {offsetof(ArchiverEntry, list_cmd), sizeof ArchiverEntry::list_cmd},
+    {offsetof(ArchiverEntry, print_cmd), sizeof ArchiverEntry::print_cmd},
+    {offsetof(ArchiverEntry, takes_dest_dir), sizeof ArchiverEntry::takes_dest_dir},
+    {offsetof(ArchiverEntry, print_paged), sizeof ArchiverEntry::print_paged},
+};
+constexpr int FIRST_INSTALLED_ARCHIVER = 2;   // LHA
+constexpr int LAST_INSTALLED_ARCHIVER = 8;    // GZIP
+
+// MS-DOS refuses a read-only file for writing, whoever the host user is.
+DosError open_for_writing(const char* name, uint16_t& handle) {
+    uint16_t attributes = 0;
+    const DosError e = dos_get_attributes(name, attributes);
+    if (e != DOS_OK)
+        return e;
+    if (attributes & READ_ONLY_ATTRIBUTE)
+        return DOS_ERR_ACCESS_DENIED;
+    return dos_open(name, DOS_OPEN_READ_WRITE, handle);
+}
+
+bool write_at(uint16_t handle, uint32_t position, const void* data, uint16_t length) {
+    uint32_t at = 0;
+    if (dos_seek(handle, 0, int32_t(position), at) != DOS_OK || at != position)
+        return false;
+    uint16_t done = 0;
+    return dos_write(handle, data, length, done) == DOS_OK && done == length;
+}
+
+// The block's file position, or a stop when it cannot be known.
+uint32_t locate_block() {
+    uint16_t handle;
+    if (dos_open(program_name, DOS_OPEN_READ, handle) != DOS_OK)
+        stop_on_program_file("read");
+    uint32_t position = 0;
+    const BlockSearch found = find_block_position(handle, position);
+    dos_close(handle);
+    switch (found) {
+    case BLOCK_FOUND:
+        return position;
+    case BLOCK_NO_BANNER:
+        stop(INSTALL_EXIT_NO_BLOCK, "The configuration block is not found in QUEN.EXE.");
+    case BLOCK_SEVERAL_BANNERS:
+        stop(INSTALL_EXIT_NO_BLOCK, "QUEN.EXE holds more than one configuration block.");
+    case BLOCK_CUT_SHORT:
+        break;
+    }
+    stop(INSTALL_EXIT_NO_BLOCK, "QUEN.EXE ends inside its configuration block.");
+}
+
+void patch_program_file(uint32_t block) {
+    uint16_t handle;
+    if (open_for_writing(program_name, handle) != DOS_OK)
+        stop_on_program_file("open for writing");
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&image);
+    bool written = true;
+    for (const WriteStep& step : WRITE_PLAN)
+        written = written && write_at(handle, block + step.offset, bytes + step.offset, step.length);
+    for (int row = FIRST_INSTALLED_ARCHIVER; row <= LAST_INSTALLED_ARCHIVER; ++row) {
+        const uint32_t row_offset = uint32_t(offsetof(ConfigBlock, archivers) + sizeof(ArchiverEntry) * row);
+        for (const WriteStep& field : ARCHIVER_FIELDS)
+            written = written && write_at(handle, block + row_offset + field.offset,
+                                          bytes + row_offset + field.offset, field.length);
+    }
+    const bool closed = dos_close(handle) == DOS_OK;
+    if (!written || !closed)
+        stop_on_program_file("write");
+}
+
+// The kept date, and the kept time one two-second step on.
+void advance_program_time(uint16_t date, uint16_t time) {
+    uint16_t handle;
+    if (dos_open(program_name, DOS_OPEN_READ, handle) != DOS_OK)
+        stop_on_program_file("set the time of");
+    const bool set = dos_set_file_time(handle, date, uint16_t(time + 1)) == DOS_OK;
+    if (dos_close(handle) != DOS_OK || !set)
+        stop_on_program_file("set the time of");
+}
+
+void install() {
+    require_program_file();
+    FindData found{};
+    dos_set_transfer_area(&found);
+    if (dos_find_first(program_name, ALL_ATTRIBUTES) != DOS_OK)
+        stop_on_program_file("find");
+    const uint16_t date = found.date;
+    const uint16_t time = found.time;
+
+    load_configuration_text();
+    clear_installation_image(image);
+    const ConfigTextReport report = read_configuration_text(text_buffer, text_size, image);
+    if (report.result != CONFIG_TEXT_OK)
+        stop_on_text(report);
+
+    patch_program_file(locate_block());
+    advance_program_time(date, time);
+    say("\r\nInstration of ");
+    say("QUEN.EXE");
+    say(" ends successfully\r\n");
+    dos_terminate(INSTALL_EXIT_DONE);
+}
+
+uint8_t wait_for_key() {
+    for (;;) {
+        const uint8_t key = dos_direct_console_input();
+        if (key != 0)
+            return key;
+    }
+}
+
+// Green, red, blue of the triple as an array of three.
+uint16_t& component(PaletteTriple& triple, int index) {
+    return index == 0 ? triple.green : index == 1 ? triple.red : triple.blue;
+}
+
+int edit_background_palette(PaletteTriple& palette_a, PaletteTriple& palette_b, bool edit_b) {
+    PaletteTriple& edited = edit_b ? palette_b : palette_a;
+    set_background(BACKGROUND_ON, palette_a, palette_b);
+    say("\r\nChange Color Palette in QUEN.CNF\r\n");
+    say("To change Color Palette, \r\n");
+    say("Use 1<->4 (Green), 2<->5 (Red), 3<->6 (Cyan)\r\n");
+    say("Ret to Decide, ESC to Abort \r\n");
+    uint8_t key;
+    while ((key = wait_for_key()) != '\r' && key != 0x1B) {
+        if (key < '1' || key > '6')
+            continue;
+        const int index = (key - '1') % 3;
+        uint16_t& value = component(edited, index);
+        // The words are signed in the text: a value read below 0 steps up from there.
+        int v = int16_t(value);
+        if (key <= '3') {
+            if (--v < 0) {
+                dos_character_output(0x07);
+                v = 0;
+            }
+        } else if (++v > 15) {
+            dos_character_output(0x07);
+            v = 15;
+        }
+        value = uint16_t(v);
+        set_background(BACKGROUND_ON, palette_a, palette_b);
+    }
+    set_background(BACKGROUND_RESET, palette_a, palette_b);
+    return key == '\r' ? 1 : 0;
+}
+
+// Writes the changed bytes of the rewritten text over the file, in place.
+bool write_changed_bytes(const char* before, const char* after, size_t size) {
+    size_t first = 0;
+    while (first < size && before[first] == after[first])
+        ++first;
+    if (first == size)
+        return true;
+    size_t end = size;
+    while (end > first && before[end - 1] == after[end - 1])
+        --end;
+    uint16_t handle;
+    if (open_for_writing(TEXT_NAME, handle) != DOS_OK)
+        return false;
+    const bool written = write_at(handle, uint32_t(first), after + first, uint16_t(end - first));
+    return dos_close(handle) == DOS_OK && written;
+}
+
+char rewritten[CONFIG_TEXT_MAX + 1];
+
+// The text with new palette lines into `rewritten`; a stop when the lines are not in their
+// form, before anything is shown or written.
+void prepare_rewrite(const PaletteTriple& palette_a, const PaletteTriple& palette_b) {
+    std::memcpy(rewritten, text_buffer, text_size);
+    const ConfigTextReport report = rewrite_palette_lines(rewritten, text_size, palette_a, palette_b);
+    if (report.result != CONFIG_TEXT_OK) {
+        char reason[160];
+        std::snprintf(reason, sizeof reason, "QUEN.CNF: %s.", config_text_result_text(report.result));
+        say("\r\n");
+        say(reason);
+        say("\r\n\r\nAbort rewrite Color palette of QUEN.CNF\r\n");
+        dos_terminate(INSTALL_EXIT_BAD_TEXT);
+    }
+}
+
+void colour_run(ScreenStarter start_screen) {
+    load_configuration_text();
+    PaletteTriple palette_a{};
+    PaletteTriple palette_b{};
+    const ConfigTextReport report = read_palette_lines(text_buffer, text_size, palette_a, palette_b);
+    if (report.result != CONFIG_TEXT_OK) {
+        say("\r\n");
+        char reason[160];
+        std::snprintf(reason, sizeof reason, "QUEN.CNF: %s.", config_text_result_text(report.result));
+        say(reason);
+        say("\r\n\r\nAbort rewrite Color palette of QUEN.CNF\r\n");
+        dos_terminate(INSTALL_EXIT_BAD_TEXT);
+    }
+    prepare_rewrite(palette_a, palette_b);
+
+    if (!start_screen())
+        dos_terminate(INSTALL_EXIT_NO_TERMINAL);
+    set_ctrl_key_mode(0);
+    set_cursor_visible(0);
+    dos_character_output(0x1A);
+    const bool edit_b = display_is_high_resolution();
+    const int accepted = edit_background_palette(palette_a, palette_b, edit_b);
+    // The console is the user's again: what follows stays on the terminal.
+    set_cursor_visible(1);
+    set_ctrl_key_mode(1);
+    if (!accepted) {
+        say("\r\nAbort rewrite Color palette of QUEN.CNF\r\n");
+        dos_terminate(INSTALL_EXIT_DONE);
+    }
+    prepare_rewrite(palette_a, palette_b);
+    if (!write_changed_bytes(text_buffer, rewritten, text_size)) {
+        say("\r\nCannot write QUEN.CNF.\r\n");
+        say("\r\nAbort rewrite Color palette of QUEN.CNF\r\n");
+        dos_terminate(INSTALL_EXIT_WRITE_FAILED);
+    }
+    say("\r\nColor Data in QUEN.CNF is rewrited successfully.\r\n");
+    dos_terminate(INSTALL_EXIT_DONE);
+}
+
+}  // namespace
+
+BlockSearch find_block_position(uint16_t handle, uint32_t& position) {
+    constexpr size_t PATTERN = sizeof BANNER;   // the banner and its NUL
+    static uint8_t buffer[IO_CHUNK + PATTERN];
+    uint32_t at = 0;
+    if (dos_seek(handle, 0, 0, at) != DOS_OK)
+        return BLOCK_NO_BANNER;
+    uint32_t base = 0;   // file position of buffer[0]
+    size_t held = 0;
+    int matches = 0;
+    uint32_t match_end = 0;
+    for (;;) {
+        uint16_t done = 0;
+        if (dos_read(handle, buffer + held, IO_CHUNK, done) != DOS_OK || done == 0)
+            break;
+        held += done;
+        for (size_t i = 0; i + PATTERN <= held; ++i) {
+            if (buffer[i] == uint8_t(BANNER[0]) && std::memcmp(buffer + i, BANNER, PATTERN) == 0) {
+                ++matches;
+                match_end = uint32_t(base + i + PATTERN);
+            }
+        }
+        // Keep the tail that may begin a match continued by the next read.
+        const size_t keep = held < PATTERN - 1 ? held : PATTERN - 1;
+        std::memmove(buffer, buffer + held - keep, keep);
+        base += uint32_t(held - keep);
+        held = keep;
+    }
+    if (matches == 0)
+        return BLOCK_NO_BANNER;
+    if (matches > 1)
+        return BLOCK_SEVERAL_BANNERS;
+    uint32_t size = 0;
+    if (dos_seek(handle, 2, 0, size) != DOS_OK || size < match_end + uint32_t(CONFIG_BLOCK_SIZE))
+        return BLOCK_CUT_SHORT;
+    position = match_end;
+    return BLOCK_FOUND;
+}
+
+void installer_main(int argc, const char* const* argv, ScreenStarter start_screen) {
+    require_configuration_text();
+    if (argc > 0) {
+        const char* option = argv[0];
+        if (option[0] != '-' && option[0] != '/') {
+            say("\r\nAbnormal options.\r\n");
+            say("\r\nUsage is INSTQUEN -C, to Color Customize.\r\n");
+            say("\r\n         INSTQUEN,    to Customize QUEN.EXE.\r\n");
+            say_abort_install();
+            dos_terminate(INSTALL_EXIT_NOT_OPTION);
+        }
+        if (option[1] == 'C' || option[1] == 'c')
+            colour_run(start_screen);
+    }
+    install();
+    dos_terminate(INSTALL_EXIT_DONE);
+}
