@@ -219,6 +219,15 @@ bool store_flag(Reader& r, int16_t (&flags)[8], int k, int last, const char* val
     return true;
 }
 
+// store_flag into a row's packed flags word.
+template <typename Row>
+bool store_row_flag(Reader& r, int16_t (&flags)[8], int k, int last, const char* value, Row& entry) {
+    RowFlags word = entry.flags;
+    const bool ok = store_flag(r, flags, k, last, value, word);
+    entry.flags = word;
+    return ok;
+}
+
 // label, command, 8 flags
 bool store_user_key(Reader& r, ConfigBlock& block, int row, int field, const char* value,
                     int length, int16_t (&flags)[8]) {
@@ -227,10 +236,7 @@ bool store_user_key(Reader& r, ConfigBlock& block, int row, int field, const cha
         return store_text(r, block.key_labels[3][row], KEY_LABEL_SIZE, value, length);
     if (field == 1)
         return store_text(r, entry.command, sizeof entry.command, value, length);
-    RowFlags word = entry.flags;
-    const bool ok = store_flag(r, flags, field - 2, 7, value, word);
-    entry.flags = word;
-    return ok;
+    return store_row_flag(r, flags, field - 2, 7, value, entry);
 }
 
 // command, 8 flags
@@ -239,10 +245,7 @@ bool store_letter_key(Reader& r, ConfigBlock& block, int row, int field, const c
     KeyCommandEntry& entry = block.key_commands[10 + row];
     if (field == 0)
         return store_text(r, entry.command, sizeof entry.command, value, length);
-    RowFlags word = entry.flags;
-    const bool ok = store_flag(r, flags, field - 1, 7, value, word);
-    entry.flags = word;
-    return ok;
+    return store_row_flag(r, flags, field - 1, 7, value, entry);
 }
 
 // ext, command, 7 flags
@@ -253,10 +256,7 @@ bool store_ext_command(Reader& r, ConfigBlock& block, int row, int field, const 
         return store_text(r, entry.ext, sizeof entry.ext, value, length);
     if (field == 1)
         return store_text(r, entry.command, sizeof entry.command, value, length);
-    RowFlags word = entry.flags;
-    const bool ok = store_flag(r, flags, field - 2, 6, value, word);
-    entry.flags = word;
-    return ok;
+    return store_row_flag(r, flags, field - 2, 6, value, entry);
 }
 
 // ext, program, option, option2, 7 flags
@@ -270,10 +270,7 @@ bool store_viewer(Reader& r, ConfigBlock& block, int row, int field, const char*
     case 3: return store_text(r, entry.option2, sizeof entry.option2, value, length);
     default: break;
     }
-    RowFlags word = entry.flags;
-    const bool ok = store_flag(r, flags, field - 4, 6, value, word);
-    entry.flags = word;
-    return ok;
+    return store_row_flag(r, flags, field - 4, 6, value, entry);
 }
 
 // ext, driver, player, release, 7 flags
@@ -287,10 +284,7 @@ bool store_player(Reader& r, ConfigBlock& block, int row, int field, const char*
     case 3: return store_text(r, entry.release, sizeof entry.release, value, length);
     default: break;
     }
-    RowFlags word = entry.flags;
-    const bool ok = store_flag(r, flags, field - 4, 6, value, word);
-    entry.flags = word;
-    return ok;
+    return store_row_flag(r, flags, field - 4, 6, value, entry);
 }
 
 // unpack, extract, list, print, takes_dest_dir, print_paged of archiver rows 2-8
