@@ -765,17 +765,26 @@ DosError dos_delete(const char* path) {
     return unlink(r.host_path.c_str()) == 0 ? DOS_OK : error_of(errno, r.drive, true);
 }
 
-DosError dos_rename(const char* old_path, const char* new_path) {
-    forget_directory_views();
-    Resolved from, to;
+namespace {
+
+// The two names of a rename: an existing entry and a place on the same drive.
+DosError resolve_rename(const char* old_path, const char* new_path, Resolved& from, Resolved& to) {
     DosError e = resolve_existing(old_path, from);
     if (e != DOS_OK)
         return e;
     e = resolve(new_path, true, to);
     if (e != DOS_OK)
         return e;
-    if (to.drive != from.drive)
-        return DOS_ERR_NOT_SAME_DEVICE;
+    return to.drive == from.drive ? DOS_OK : DOS_ERR_NOT_SAME_DEVICE;
+}
+
+}  // namespace
+
+DosError dos_rename(const char* old_path, const char* new_path) {
+    forget_directory_views();
+    Resolved from, to;
+    if (const DosError e = resolve_rename(old_path, new_path, from, to); e != DOS_OK)
+        return e;
     if (to.exists)
         return DOS_ERR_ACCESS_DENIED;
     std::string host_name;
@@ -791,14 +800,8 @@ DosError dos_rename(const char* old_path, const char* new_path) {
 DosError dos_rename_replace(const char* old_path, const char* new_path) {
     forget_directory_views();
     Resolved from, to;
-    DosError e = resolve_existing(old_path, from);
-    if (e != DOS_OK)
+    if (const DosError e = resolve_rename(old_path, new_path, from, to); e != DOS_OK)
         return e;
-    e = resolve(new_path, true, to);
-    if (e != DOS_OK)
-        return e;
-    if (to.drive != from.drive)
-        return DOS_ERR_NOT_SAME_DEVICE;
     struct stat moved {};
     if (lstat(from.host_path.c_str(), &moved) != 0)
         return error_of(errno, from.drive, false);
