@@ -349,3 +349,94 @@ TEST(DosFilesHostPath, DosPathsLeadBackToTheHostEntries) {
     EXPECT_FALSE(host_path_for_dos_path("A:\\LONGDI~1", small, sizeof small)) << "too long for the buffer";
     EXPECT_STREQ(small, "");
 }
+
+// The kept 8.3 views follow the services' own changes and still notice others' at once.
+class DosFilesKeptViews : public ::testing::Test {
+protected:
+    TempDrive drive;
+
+    bool opens(const char* path) {
+        uint16_t handle = 0;
+        if (dos_open(path, DOS_OPEN_READ, handle) != DOS_OK)
+            return false;
+        dos_close(handle);
+        return true;
+    }
+    std::set<std::string> listed() {
+        const std::vector<std::string> found = find_all("*.*", 0x16);
+        return {found.begin(), found.end()};
+    }
+};
+
+TEST_F(DosFilesKeptViews, AFileCreatedByTheServicesIsFoundAtOnce) {
+    drive.write_file("old.txt", "x");
+    ASSERT_EQ(listed(), (std::set<std::string>{"OLD.TXT"}));
+    for (const char* name : {"NEW1.TXT", "NEW2.TXT"}) {
+        uint16_t handle = 0;
+        ASSERT_EQ(dos_create_new(name, 0, handle), DOS_OK);
+        dos_close(handle);
+        EXPECT_TRUE(opens(name)) << name;
+    }
+    EXPECT_EQ(listed(), (std::set<std::string>{"OLD.TXT", "NEW1.TXT", "NEW2.TXT"}));
+    ASSERT_EQ(dos_delete("NEW1.TXT"), DOS_OK);
+    EXPECT_FALSE(opens("NEW1.TXT"));
+    EXPECT_EQ(listed(), (std::set<std::string>{"OLD.TXT", "NEW2.TXT"}));
+}
+
+TEST_F(DosFilesKeptViews, AFileCreatedBehindTheServicesRightAfterAListingIsFound) {
+    uint16_t handle = 0;
+    ASSERT_EQ(dos_create_new("OURS.TXT", 0, handle), DOS_OK);   // the view is kept from here on
+    dos_close(handle);
+    ASSERT_EQ(listed(), (std::set<std::string>{"OURS.TXT"}));
+    drive.write_file("theirs.txt", "x");
+    EXPECT_TRUE(opens("THEIRS.TXT"));
+    EXPECT_EQ(listed(), (std::set<std::string>{"OURS.TXT", "THEIRS.TXT"}));
+    ASSERT_EQ(unlink(drive.host("ours.txt").c_str()), 0);
+    EXPECT_FALSE(opens("OURS.TXT"));
+    EXPECT_EQ(listed(), (std::set<std::string>{"THEIRS.TXT"}));
+}
+
+TEST_F(DosFilesKeptViews, ARenameByTheServicesMovesTheName) {
+    drive.make_directory("sub");
+    drive.write_file("old.txt", "x");
+    drive.write_file("sub/keep.txt", "y");
+    ASSERT_EQ(listed(), (std::set<std::string>{"OLD.TXT", "SUB"}));
+    ASSERT_EQ(find_all("SUB\\*.*", 0x16).size(), 3u);
+    ASSERT_EQ(dos_rename("OLD.TXT", "NEW.TXT"), DOS_OK);
+    EXPECT_FALSE(opens("OLD.TXT"));
+    EXPECT_TRUE(opens("NEW.TXT"));
+    ASSERT_EQ(dos_rename("NEW.TXT", "SUB\\MOVED.TXT"), DOS_OK);
+    EXPECT_EQ(listed(), (std::set<std::string>{"SUB"}));
+    const std::vector<std::string> inside = find_all("SUB\\*.*", 0x16);
+    EXPECT_EQ(std::set<std::string>(inside.begin(), inside.end()),
+              (std::set<std::string>{".", "..", "KEEP.TXT", "MOVED.TXT"}));
+    ASSERT_EQ(dos_rename("SUB", "DIR"), DOS_OK);
+    EXPECT_TRUE(opens("DIR\\MOVED.TXT"));
+    EXPECT_FALSE(opens("SUB\\MOVED.TXT"));
+    EXPECT_EQ(drive.read_file("dir/moved.txt"), "x");
+}
+
+TEST_F(DosFilesKeptViews, AliasesAreRenumberedAfterANewLongName) {
+    drive.write_file("longer name b.txt", "b");
+    uint16_t handle = 0;
+    ASSERT_EQ(dos_create_new("SHORT.TXT", 0, handle), DOS_OK);
+    dos_close(handle);
+    ASSERT_EQ(listed(), (std::set<std::string>{"SHORT.TXT", "LONGER~1.TXT"}));
+    drive.write_file("longer name a.txt", "a");   // sorts first: takes ~1
+    struct Case {
+        const char* alias;
+        const char* contents;
+    };
+    for (const Case& c : {Case{"LONGER~1.TXT", "a"}, Case{"LONGER~2.TXT", "b"}}) {
+        uint16_t h = 0;
+        ASSERT_EQ(dos_open(c.alias, DOS_OPEN_READ, h), DOS_OK) << c.alias;
+        char byte = 0;
+        uint16_t done = 0;
+        EXPECT_EQ(dos_read(h, &byte, 1, done), DOS_OK);
+        dos_close(h);
+        EXPECT_EQ(std::string(1, byte), c.contents) << c.alias;
+    }
+    ASSERT_EQ(dos_delete("LONGER~1.TXT"), DOS_OK);   // the services' own change renumbers too
+    EXPECT_TRUE(drive.exists("longer name b.txt"));
+    EXPECT_EQ(listed(), (std::set<std::string>{"SHORT.TXT", "LONGER~1.TXT"}));
+}

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
@@ -172,48 +173,224 @@ std::vector<std::string> list_host_directory(const std::string& host_directory) 
     return names;
 }
 
-// The 8.3 views of recently listed directories. A view is used again while the directory's
-// identity and modification time are unchanged, and only when it was listed well after that
-// time, so a change in the same clock tick as the listing cannot go unseen. Every change the
-// services make to names, and every child program, forgets them all.
+std::string host_join(const std::string& directory, const std::string& name) {
+    return directory == "/" ? "/" + name : directory + "/" + name;
+}
+
+// The 8.3 views of recently listed directories, kept with their sorted host names. A kept
+// view is used again while the directory's identity and modification time are unchanged.
+// Where the file system reports every change of names to a watch (local disks), the view is
+// kept from the moment it is listed: any change the services did not announce drops it, and
+// a change they announce updates the kept names. Elsewhere a view is kept only when it was
+// listed well after the directory's last change, so that a change in the same clock tick as
+// the listing cannot go unseen, and every change of names forgets it.
 struct CachedView {
     dev_t device;
     ino_t inode;
     struct timespec modified;
-    std::shared_ptr<const std::vector<ShortName>> view;
+    int watch = -1;                                    // -1: not watched
+    std::vector<std::string> names;                    // sorted (byte order)
+    std::shared_ptr<const std::vector<ShortName>> view;   // null: build again from `names`
 };
 
 constexpr size_t VIEW_CACHE_LIMIT = 256;
 constexpr long SETTLED_NANOSECONDS = 100'000'000;   // a listing this long after the change
+constexpr uint32_t WATCHED_EVENTS =
+    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 std::map<std::string, CachedView> view_cache;
+int watcher = -2;   // the inotify descriptor; -2 before the first try, -1 when there is none
 
 long nanoseconds_between(const struct timespec& earlier, const struct timespec& later) {
     const long long difference = (later.tv_sec - earlier.tv_sec) * 1'000'000'000LL + (later.tv_nsec - earlier.tv_nsec);
     return difference > 1'000'000'000LL ? 1'000'000'000L : long(difference);
 }
 
-std::shared_ptr<const std::vector<ShortName>> directory_view(const std::string& host_directory) {
-    struct stat st {};
-    const bool known = stat(host_directory.c_str(), &st) == 0;
-    if (known) {
-        const auto it = view_cache.find(host_directory);
-        if (it != view_cache.end() && it->second.device == st.st_dev && it->second.inode == st.st_ino &&
-            it->second.modified.tv_sec == st.st_mtim.tv_sec && it->second.modified.tv_nsec == st.st_mtim.tv_nsec)
-            return it->second.view;
-    }
-    auto view = std::make_shared<const std::vector<ShortName>>(build_short_names(list_host_directory(host_directory)));
-    struct timespec now {};
-    clock_gettime(CLOCK_REALTIME, &now);
-    if (known && nanoseconds_between(st.st_mtim, now) > SETTLED_NANOSECONDS) {
-        if (view_cache.size() >= VIEW_CACHE_LIMIT)
-            view_cache.clear();
-        view_cache[host_directory] = CachedView{st.st_dev, st.st_ino, st.st_mtim, view};
-    }
-    return view;
+bool same_time(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-std::string host_join(const std::string& directory, const std::string& name) {
-    return directory == "/" ? "/" + name : directory + "/" + name;
+// File systems whose watches see every change of names made on this machine.
+bool watchable_file_system(const std::string& host_directory) {
+    struct statfs s {};
+    if (statfs(host_directory.c_str(), &s) != 0)
+        return false;
+    switch (static_cast<unsigned long>(s.f_type)) {
+    case 0xEF53:       // ext2, ext3, ext4
+    case 0x58465342:   // xfs
+    case 0x9123683E:   // btrfs
+    case 0x01021994:   // tmpfs
+    case 0xF2F52010:   // f2fs
+        return true;
+    default:
+        return false;
+    }
+}
+
+int add_watch(const std::string& host_directory) {
+    if (watcher == -2)
+        watcher = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watcher < 0 || !watchable_file_system(host_directory))
+        return -1;
+    return inotify_add_watch(watcher, host_directory.c_str(), WATCHED_EVENTS);
+}
+
+void drop_view(std::map<std::string, CachedView>::iterator it) {
+    const int watch = it->second.watch;
+    view_cache.erase(it);
+    if (watch < 0)
+        return;
+    for (const auto& [path, kept] : view_cache)
+        if (kept.watch == watch)
+            return;   // another path to the same directory still uses it
+    inotify_rm_watch(watcher, watch);
+}
+
+void drop_views_watched_by(int watch) {
+    for (auto it = view_cache.begin(); it != view_cache.end();)
+        if (it->second.watch == watch)
+            drop_view(it++);
+        else
+            ++it;
+}
+
+void drop_all_views() {
+    while (!view_cache.empty())
+        drop_view(view_cache.begin());
+}
+
+// A change of one name the services made themselves.
+struct OwnChange {
+    std::string host_directory;
+    std::string name;
+};
+
+// Reads the watch's events; each one not among `own` drops the views of its directory.
+void take_events(const std::vector<OwnChange>& own) {
+    if (watcher < 0)
+        return;
+    std::vector<std::pair<int, const std::string*>> announced;
+    for (const OwnChange& c : own)
+        if (const auto it = view_cache.find(c.host_directory); it != view_cache.end() && it->second.watch >= 0)
+            announced.emplace_back(it->second.watch, &c.name);
+    alignas(struct inotify_event) char buffer[8192];
+    for (;;) {
+        const ssize_t n = ::read(watcher, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
+            at += ssize_t(sizeof(struct inotify_event) + event->len);
+            if (event->mask & IN_Q_OVERFLOW) {
+                drop_all_views();
+                continue;
+            }
+            const std::string name = event->len ? std::string(event->name) : std::string();
+            const bool ours = !(event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT)) &&
+                              std::any_of(announced.begin(), announced.end(), [&](const auto& a) {
+                                  return a.first == event->wd && *a.second == name;
+                              });
+            if (!ours)
+                drop_views_watched_by(event->wd);
+        }
+    }
+}
+
+// Brings the kept views up to date after the services changed `changes` (whether or not the
+// change succeeded): each named entry is there or not as the host now says, and the view keeps
+// the directory's time after the change. A changed directory that is not watched is forgotten.
+void note_own_changes(const std::vector<OwnChange>& changes) {
+    take_events(changes);
+    for (const OwnChange& c : changes) {
+        const auto it = view_cache.find(c.host_directory);
+        if (it == view_cache.end() || it->second.watch < 0)
+            continue;
+        std::vector<std::string>& names = it->second.names;
+        struct stat entry {};
+        const bool present = lstat(host_join(c.host_directory, c.name).c_str(), &entry) == 0;
+        const auto place = std::lower_bound(names.begin(), names.end(), c.name);
+        const bool kept = place != names.end() && *place == c.name;
+        if (present && !kept)
+            names.insert(place, c.name);
+        else if (!present && kept)
+            names.erase(place);
+        else
+            continue;
+        it->second.view.reset();
+    }
+    for (const OwnChange& c : changes) {
+        const auto it = view_cache.find(c.host_directory);
+        if (it == view_cache.end())
+            continue;
+        struct stat st {};
+        if (it->second.watch < 0 || stat(it->first.c_str(), &st) != 0 || st.st_dev != it->second.device ||
+            st.st_ino != it->second.inode)
+            drop_view(it);
+        else
+            it->second.modified = st.st_mtim;   // the time of our own change
+    }
+}
+
+// The names one service changes; the kept views learn of them when it returns. Views that
+// are not watched are forgotten before it starts.
+class NameChanges {
+public:
+    NameChanges() {
+        for (auto it = view_cache.begin(); it != view_cache.end();)
+            if (it->second.watch < 0)
+                drop_view(it++);
+            else
+                ++it;
+    }
+    ~NameChanges() { note_own_changes(changes_); }
+    NameChanges(const NameChanges&) = delete;
+    NameChanges& operator=(const NameChanges&) = delete;
+    void add(const std::string& host_path) {
+        const size_t slash = host_path.rfind('/');
+        if (slash != std::string::npos)
+            changes_.push_back({slash == 0 ? "/" : host_path.substr(0, slash), host_path.substr(slash + 1)});
+    }
+
+private:
+    std::vector<OwnChange> changes_;
+};
+
+std::shared_ptr<const std::vector<ShortName>> directory_view(const std::string& host_directory) {
+    take_events({});
+    struct stat st {};
+    const bool known = stat(host_directory.c_str(), &st) == 0;
+    if (const auto it = view_cache.find(host_directory); it != view_cache.end()) {
+        CachedView& kept = it->second;
+        if (known && kept.device == st.st_dev && kept.inode == st.st_ino && same_time(kept.modified, st.st_mtim)) {
+            if (!kept.view)
+                kept.view = std::make_shared<const std::vector<ShortName>>(build_short_names(kept.names));
+            return kept.view;
+        }
+        drop_view(it);
+    }
+    // The watch goes on before the listing, so that no change after the listing is missed.
+    int watch = -1;
+    if (known) {
+        if (view_cache.size() >= VIEW_CACHE_LIMIT)
+            drop_all_views();
+        watch = add_watch(host_directory);
+    }
+    std::vector<std::string> names = list_host_directory(host_directory);
+    std::sort(names.begin(), names.end());
+    auto view = std::make_shared<const std::vector<ShortName>>(build_short_names(names));
+    struct timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    if (known && (watch >= 0 || nanoseconds_between(st.st_mtim, now) > SETTLED_NANOSECONDS))
+        view_cache[host_directory] = CachedView{st.st_dev, st.st_ino, st.st_mtim, watch, std::move(names), view};
+    else if (watch >= 0) {
+        bool shared = false;
+        for (const auto& [path, kept] : view_cache)
+            shared = shared || kept.watch == watch;
+        if (!shared)
+            inotify_rm_watch(watcher, watch);
+    }
+    return view;
 }
 
 // A DOS path taken apart and found on the host.
@@ -578,7 +755,7 @@ DosError dos_open(const char* path, uint8_t mode, uint16_t& handle) {
 }
 
 DosError dos_create(const char* path, uint8_t attributes, uint16_t& handle) {
-    forget_directory_views();
+    NameChanges changes;
     Resolved r;
     DosError e = resolve(path, true, r);
     if (e != DOS_OK)
@@ -589,6 +766,7 @@ DosError dos_create(const char* path, uint8_t attributes, uint16_t& handle) {
         if (!host_name_for_new(r.last, host_name) || !is_valid_short_name(r.last))
             return DOS_ERR_PATH_NOT_FOUND;
         host_path = host_join(r.host_directory, host_name);
+        changes.add(host_path);
     } else {
         struct stat st {};
         if (stat(host_path.c_str(), &st) == 0) {
@@ -600,7 +778,7 @@ DosError dos_create(const char* path, uint8_t attributes, uint16_t& handle) {
 }
 
 DosError dos_create_new(const char* path, uint8_t attributes, uint16_t& handle) {
-    forget_directory_views();
+    NameChanges changes;
     Resolved r;
     const DosError e = resolve(path, true, r);
     if (e != DOS_OK)
@@ -610,6 +788,7 @@ DosError dos_create_new(const char* path, uint8_t attributes, uint16_t& handle) 
     std::string host_name;
     if (!host_name_for_new(r.last, host_name) || !is_valid_short_name(r.last))
         return DOS_ERR_PATH_NOT_FOUND;
+    changes.add(host_join(r.host_directory, host_name));
     return create_host_file(host_join(r.host_directory, host_name), r.drive, attributes, true, handle);
 }
 
@@ -750,7 +929,7 @@ DosError dos_set_attributes(const char* path, uint16_t attributes) {
 }
 
 DosError dos_delete(const char* path) {
-    forget_directory_views();
+    NameChanges changes;
     Resolved r;
     const DosError e = resolve_existing(path, r);
     if (e != DOS_OK)
@@ -762,6 +941,7 @@ DosError dos_delete(const char* path) {
         return DOS_ERR_ACCESS_DENIED;
     if (!S_ISLNK(st.st_mode) && attributes_of(r.host_path, base_name(r.host_path), st) & DOS_ATTR_READ_ONLY)
         return DOS_ERR_ACCESS_DENIED;
+    changes.add(r.host_path);
     return unlink(r.host_path.c_str()) == 0 ? DOS_OK : error_of(errno, r.drive, true);
 }
 
@@ -781,7 +961,7 @@ DosError resolve_rename(const char* old_path, const char* new_path, Resolved& fr
 }  // namespace
 
 DosError dos_rename(const char* old_path, const char* new_path) {
-    forget_directory_views();
+    NameChanges changes;
     Resolved from, to;
     if (const DosError e = resolve_rename(old_path, new_path, from, to); e != DOS_OK)
         return e;
@@ -794,11 +974,13 @@ DosError dos_rename(const char* old_path, const char* new_path) {
     struct stat st {};
     if (lstat(target.c_str(), &st) == 0)
         return DOS_ERR_ACCESS_DENIED;   // a host name the 8.3 view shows under another name
+    changes.add(from.host_path);
+    changes.add(target);
     return ::rename(from.host_path.c_str(), target.c_str()) == 0 ? DOS_OK : error_of(errno, from.drive, true);
 }
 
 DosError dos_rename_replace(const char* old_path, const char* new_path) {
-    forget_directory_views();
+    NameChanges changes;
     Resolved from, to;
     if (const DosError e = resolve_rename(old_path, new_path, from, to); e != DOS_OK)
         return e;
@@ -832,6 +1014,10 @@ DosError dos_rename_replace(const char* old_path, const char* new_path) {
         const bool read_only = attributes_of(from.host_path, base_name(from.host_path), moved) & DOS_ATTR_READ_ONLY;
         chmod(from.host_path.c_str(), mode_for_read_only(replaced.st_mode, read_only) & 07777);
     }
+    changes.add(from.host_path);
+    changes.add(target);
+    if (target != to.host_path)
+        changes.add(to.host_path);
     if (::rename(from.host_path.c_str(), target.c_str()) == 0)
         return DOS_OK;
     if (errno == EXDEV && target != to.host_path && ::rename(from.host_path.c_str(), to.host_path.c_str()) == 0)
@@ -842,7 +1028,7 @@ DosError dos_rename_replace(const char* old_path, const char* new_path) {
 }
 
 DosError dos_make_directory(const char* path) {
-    forget_directory_views();
+    NameChanges changes;
     Resolved r;
     const DosError e = resolve(path, true, r);
     if (e != DOS_OK)
@@ -854,11 +1040,12 @@ DosError dos_make_directory(const char* path) {
         return DOS_ERR_PATH_NOT_FOUND;
     if (join_dos(r.dos_directory).size() + 1 + r.last.size() > 63)
         return DOS_ERR_PATH_NOT_FOUND;
+    changes.add(host_join(r.host_directory, host_name));
     return mkdir(host_join(r.host_directory, host_name).c_str(), 0777) == 0 ? DOS_OK : error_of(errno, r.drive, true);
 }
 
 DosError dos_remove_directory(const char* path) {
-    forget_directory_views();
+    NameChanges changes;
     Resolved r;
     const DosError e = resolve_existing(path, r);
     if (e != DOS_OK)
@@ -868,6 +1055,7 @@ DosError dos_remove_directory(const char* path) {
         return DOS_ERR_PATH_NOT_FOUND;
     if (is_current_directory_of_a_drive(r.host_path))
         return DOS_ERR_CURRENT_DIRECTORY;
+    changes.add(r.host_path);
     if (rmdir(r.host_path.c_str()) == 0)
         return DOS_OK;
     return errno == ENOTEMPTY || errno == EEXIST ? DOS_ERR_ACCESS_DENIED : error_of(errno, r.drive, true);
@@ -1046,7 +1234,7 @@ bool host_path_for_dos_path(const char* dos_path, char* host_path, size_t size) 
     return true;
 }
 
-void forget_directory_views() { view_cache.clear(); }
+void forget_directory_views() { drop_all_views(); }
 
 void inject_host_io_failure(int error, int after_calls) {
     injected_error = error;
