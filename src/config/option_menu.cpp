@@ -11,7 +11,9 @@
 #include "core/main_loop.h"
 #include "dialogs/messages.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -30,37 +32,6 @@ const char* const LABELS[OPTION_ROWS] = {
     "Verify Copy", "Preserve Attrib", "Stepwise Asking", "Back Color", "Child Color",
     "MIEL -L", "Sort Dir Last", "Debug Flag", "File Mark Symbol", "Detab, Entab Size",
 };
-
-// The block is packed: its words are read and written by value only.
-int16_t read_field(int row) {
-    switch (row) {
-    case 0: return config.verify_copy;
-    case 1: return config.preserve_attrib;
-    case 2: return config.stepwise_asking;
-    case 3: return config.back_color;
-    case 4: return config.child_color;
-    case 5: return config.viewer_list_option;
-    case 6: return config.sort_dir_last;
-    case 7: return config.debug_flag;
-    case 8: return config.file_mark_symbol;
-    default: return config.tab_size;
-    }
-}
-
-void write_field(int row, int16_t value) {
-    switch (row) {
-    case 0: config.verify_copy = value; break;
-    case 1: config.preserve_attrib = value; break;
-    case 2: config.stepwise_asking = value; break;
-    case 3: config.back_color = value; break;
-    case 4: config.child_color = value; break;
-    case 5: config.viewer_list_option = value; break;
-    case 6: config.sort_dir_last = value; break;
-    case 7: config.debug_flag = value; break;
-    case 8: config.file_mark_symbol = value; break;
-    default: config.tab_size = value; break;
-    }
-}
 
 bool row_on(int row, int16_t value) {
     if (row == SORT_DIR_ROW)
@@ -134,7 +105,7 @@ bool run_menu(int16_t* values) {
 void option_menu() {
     int16_t values[OPTION_ROWS];
     for (int row = 0; row < OPTION_ROWS; ++row)
-        values[row] = read_field(row);
+        values[row] = option_value(row);
 
     saved_cursor = cursor_index;
     open_box(OPTION_BOX_WIDTH, OPTION_BOX_HEIGHT);
@@ -151,7 +122,7 @@ void option_menu() {
     // Settings that only take effect the next time they are used.
     constexpr int PLAIN_ROWS[] = {0, 1, 2, 4, 5, 7, OPTION_TAB_ROW};
     for (int row : PLAIN_ROWS)
-        write_field(row, values[row]);
+        set_option_value(row, values[row]);
 
     if (config.file_mark_symbol != values[MARK_SYMBOL_ROW]) {
         config.file_mark_symbol = values[MARK_SYMBOL_ROW];
@@ -169,4 +140,31 @@ void option_menu() {
         else
             set_background(BACKGROUND_RESET, config.back_palette_a, config.back_palette_b);
     }
+}
+
+namespace {
+
+// Where each row's word lives in the block, in menu order.
+constexpr size_t OPTION_FIELDS[OPTION_ROWS] = {
+    offsetof(ConfigBlock, verify_copy),    offsetof(ConfigBlock, preserve_attrib),
+    offsetof(ConfigBlock, stepwise_asking), offsetof(ConfigBlock, back_color),
+    offsetof(ConfigBlock, child_color),    offsetof(ConfigBlock, viewer_list_option),
+    offsetof(ConfigBlock, sort_dir_last),  offsetof(ConfigBlock, debug_flag),
+    offsetof(ConfigBlock, file_mark_symbol), offsetof(ConfigBlock, tab_size),
+};
+
+unsigned char* option_word(int row) {
+    return reinterpret_cast<unsigned char*>(&config) + OPTION_FIELDS[row < 0 || row >= OPTION_ROWS ? OPTION_TAB_ROW : row];
+}
+
+}  // namespace
+
+int16_t option_value(int row) {
+    int16_t value;
+    std::memcpy(&value, option_word(row), sizeof value);
+    return value;
+}
+
+void set_option_value(int row, int16_t value) {
+    std::memcpy(option_word(row), &value, sizeof value);
 }

@@ -54,36 +54,6 @@ std::vector<std::string> table_labels() {
     return out;
 }
 
-// The block is packed: its words by value only.
-int16_t field(int row) {
-    switch (row) {
-    case 0: return config.verify_copy;
-    case 1: return config.preserve_attrib;
-    case 2: return config.stepwise_asking;
-    case 3: return config.back_color;
-    case 4: return config.child_color;
-    case 5: return config.viewer_list_option;
-    case 6: return config.sort_dir_last;
-    case 7: return config.debug_flag;
-    case 8: return config.file_mark_symbol;
-    default: return config.tab_size;
-    }
-}
-
-void set_field(int row, int16_t value) {
-    switch (row) {
-    case 0: config.verify_copy = value; break;
-    case 1: config.preserve_attrib = value; break;
-    case 2: config.stepwise_asking = value; break;
-    case 3: config.back_color = value; break;
-    case 4: config.child_color = value; break;
-    case 5: config.viewer_list_option = value; break;
-    case 6: config.sort_dir_last = value; break;
-    case 7: config.debug_flag = value; break;
-    case 8: config.file_mark_symbol = value; break;
-    default: config.tab_size = value; break;
-    }
-}
 
 // The keys that bring the cursor from row 0 to `row` the short way round.
 std::vector<Key> go_to(int row) {
@@ -113,7 +83,7 @@ protected:
         config.detail_view = 1;
         // A known starting point: everything off, tab size 8.
         for (int row = 0; row < OPTION_ROWS; ++row)
-            set_field(row, 0);
+            set_option_value(row, 0);
         config.sort_dir_last = 1;
         config.tab_size = 8;
         config.back_palette_a = {3, 4, 5};
@@ -272,12 +242,12 @@ TEST_F(OptionMenuTest, EachRowTakesItsValuesWithinItsLimits) {
         SCOPED_TRACE("row " + std::to_string(c.row) + " from " + std::to_string(c.start) + " after " +
                      std::to_string(c.keys.size()) + " keys");
         SetUp();
-        set_field(c.row, c.start);
+        set_option_value(c.row, c.start);
         run(go_to(c.row) + c.keys + std::vector<Key>{RETURN});
-        EXPECT_EQ(field(c.row), c.result);
+        EXPECT_EQ(option_value(c.row), c.result);
         for (int other = 0; other < OPTION_ROWS; ++other) {
             if (other != c.row) {
-                EXPECT_EQ(field(other), other == 6 ? 1 : other == 9 ? 8 : 0) << "row " << other;
+                EXPECT_EQ(option_value(other), other == 6 ? 1 : other == 9 ? 8 : 0) << "row " << other;
             }
         }
         TearDown();
@@ -306,7 +276,7 @@ TEST_F(OptionMenuTest, EscapeChangesNothing) {
     const AnalogColour palette_before = analog_palette(0);
     std::vector<Key> keys;
     for (int row = 0; row < OPTION_ROWS; ++row)
-        keys = keys + std::vector<Key>{field(row) == 0 || row == 6 ? LEFT : RIGHT, DOWN};
+        keys = keys + std::vector<Key>{option_value(row) == 0 || row == 6 ? LEFT : RIGHT, DOWN};
     run(keys + std::vector<Key>{ESC});
     EXPECT_EQ(std::memcmp(&config, &before, sizeof config), 0);
     EXPECT_EQ(refresh_level, REFRESH_NONE);
