@@ -14,6 +14,7 @@
 #include "platform/dos/files.h"
 #include "platform/drives/dos_attributes.h"
 #include "support/key_feeder.h"
+#include "support/list_setup.h"
 #include "support/temp_drive.h"
 
 #include <gtest/gtest.h>
@@ -66,21 +67,9 @@ protected:
     void SetUp() override {
         saved_config = config;
         drive = std::make_unique<TempDrive>();
-        build_program_key_set();
-        load_key_set(program_key_set);
-        drive_count = int16_t(build_drive_table(drive_table));
-        entry_count = 0;
-        build_drive_rows(0);
-        std::strcpy(current_drive, "A:");
-        std::strcpy(current_dir, "\\");
-        mask_type = 0;
+        prepare_list_on_drive_a();
         marked_count = 0;
         mark_sequence = 0;
-        config.detail_view = 1;
-        line_count = 25;
-        compute_rows();
-        last_error = ERR_NONE;
-        refresh_level = REFRESH_NONE;
         set_frontend(&feeder);
     }
 

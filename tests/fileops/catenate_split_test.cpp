@@ -12,6 +12,7 @@
 #include "dialogs/messages.h"
 #include "platform/dos/files.h"
 #include "support/gated_feeder.h"
+#include "support/list_setup.h"
 #include "support/temp_drive.h"
 
 #include <gtest/gtest.h>
@@ -44,22 +45,10 @@ protected:
     void SetUp() override {
         saved_config = config;
         drive = std::make_unique<TempDrive>();
-        build_program_key_set();
-        load_key_set(program_key_set);
-        drive_count = int16_t(build_drive_table(drive_table));
-        entry_count = 0;
-        build_drive_rows(0);
-        std::strcpy(current_drive, "A:");
-        std::strcpy(current_dir, "\\");
-        mask_type = 0;
-        config.detail_view = 1;
+        prepare_list_on_drive_a();
         config.split_kbyte_1024 = 1;
         config.split_count_lf = 1;
         config.catenate_delete_default_yes = 0;
-        line_count = 25;
-        compute_rows();
-        last_error = ERR_NONE;
-        refresh_level = REFRESH_NONE;
         set_frontend(&feeder);
     }
 

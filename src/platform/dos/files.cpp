@@ -897,26 +897,32 @@ DosError dos_set_file_time(uint16_t handle, uint16_t date, uint16_t time) {
 
 // ---- names ----
 
-DosError dos_get_attributes(const char* path, uint16_t& attributes) {
-    Resolved r;
+namespace {
+
+// An existing entry and what the host says of it.
+DosError stat_existing(const char* path, Resolved& r, struct stat& st) {
     const DosError e = resolve_existing(path, r);
     if (e != DOS_OK)
         return e;
+    return stat(r.host_path.c_str(), &st) == 0 ? DOS_OK : error_of(errno, r.drive, false);
+}
+
+}  // namespace
+
+DosError dos_get_attributes(const char* path, uint16_t& attributes) {
+    Resolved r;
     struct stat st {};
-    if (stat(r.host_path.c_str(), &st) != 0)
-        return error_of(errno, r.drive, false);
+    if (const DosError e = stat_existing(path, r, st); e != DOS_OK)
+        return e;
     attributes = attributes_of(r.host_path, base_name(r.host_path), st);
     return DOS_OK;
 }
 
 DosError dos_set_attributes(const char* path, uint16_t attributes) {
     Resolved r;
-    const DosError e = resolve_existing(path, r);
-    if (e != DOS_OK)
-        return e;
     struct stat st {};
-    if (stat(r.host_path.c_str(), &st) != 0)
-        return error_of(errno, r.drive, false);
+    if (const DosError e = stat_existing(path, r, st); e != DOS_OK)
+        return e;
     if (attributes & (DOS_ATTR_VOLUME | DOS_ATTR_DIRECTORY) && !S_ISDIR(st.st_mode))
         return DOS_ERR_ACCESS_DENIED;
     if (!S_ISDIR(st.st_mode)) {
