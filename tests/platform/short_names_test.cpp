@@ -138,34 +138,66 @@ TEST(ShortNames, ShownNamesAreUniqueAndStable) {
 }
 
 TEST(ShortNames, Find) {
-    const auto view = build_short_names(
+    const ShortNameTable table(
         {"README.TXT", "readme.txt", "longname1.txt", "longname2.txt", "日本語.txt", "ア.txt"});
-    const auto at = [&](const std::string& host) {
-        for (size_t i = 0; i < view.size(); ++i)
-            if (view[i].host == host)
-                return int(i);
-        return -2;
-    };
     const struct {
         std::string dos;
-        int index;
+        std::string host;   // "" for none
     } cases[] = {
-        {"README.TXT", at("README.TXT")},
-        {"readme.txt", at("README.TXT")},
-        {"README~1.TXT", at("readme.txt")},
-        {"readme~1.TXT", at("readme.txt")},
-        {"LONGNA~2.TXT", at("longname2.txt")},
-        {"longna~1.txt", at("longname1.txt")},
-        {"\x93\xFA\x96\x7B\x8C\xEA.txt", at("日本語.txt")},
-        {"\x83\x41.tXt", at("ア.txt")},
+        {"README.TXT", "README.TXT"},
+        {"readme.txt", "README.TXT"},
+        {"README~1.TXT", "readme.txt"},
+        {"readme~1.TXT", "readme.txt"},
+        {"LONGNA~2.TXT", "longname2.txt"},
+        {"longna~1.txt", "longname1.txt"},
+        {"\x93\xFA\x96\x7B\x8C\xEA.txt", "日本語.txt"},
+        {"\x83\x41.tXt", "ア.txt"},
         // ヂ (0x83 0x61) is not ア (0x83 0x41) in another case.
-        {"\x83\x61.TXT", -1},
-        {"longname1.txt", -1},
-        {"LONGNA~3.TXT", -1},
-        {"", -1},
+        {"\x83\x61.TXT", ""},
+        {"longname1.txt", ""},
+        {"LONGNA~3.TXT", ""},
+        {"", ""},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(find_short_name(view, c.dos), c.index) << c.dos;
+    for (const auto& c : cases) {
+        const std::optional<ShortName> found = table.find(c.dos);
+        EXPECT_EQ(found ? found->host : "", c.host) << c.dos;
+        if (found) {
+            ASSERT_NE(table.dos_name_of(found->host), nullptr);
+            EXPECT_EQ(*table.dos_name_of(found->host), found->dos);
+        }
+    }
+}
+
+// Names coming and going one at a time leave the table as a table built afresh from the
+// names there are then, whichever change renumbers aliases.
+TEST(ShortNames, ChangesOneAtATimeMatchAFreshBuild) {
+    const std::vector<std::string> names = {
+        "readme.txt", "README.TXT", "Readme.txt", "longname1.txt", "longname2.txt", "longna~1.txt",
+        "LONGNA~2.TXT", "a~1.c", "a b.c", "ab.c", "日本語.txt", "日本語.TXT", "😀.txt", "_~1.TXT",
+        "plain.dat", "other", ".bashrc", "BASHRC~1"};
+    uint32_t seed = 12345;
+    const auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (int round = 0; round < 40; ++round) {
+        ShortNameTable table;
+        std::vector<std::string> present;
+        for (int step = 0; step < 60; ++step) {
+            const std::string& name = names[next() % names.size()];
+            const auto place = std::find(present.begin(), present.end(), name);
+            if (place == present.end()) {
+                table.add(name);
+                present.push_back(name);
+            } else {
+                table.remove(name);
+                present.erase(place);
+            }
+            ASSERT_EQ(table.entries(), build_short_names(present)) << "round " << round << " step " << step;
+            for (const ShortName& entry : table.entries())
+                ASSERT_EQ(table.find(entry.dos), std::optional<ShortName>(entry)) << entry.host;
+        }
+    }
 }
 
 TEST(ShortNames, HostNameForNew) {

@@ -16,6 +16,7 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -188,9 +189,8 @@ struct CachedView {
     dev_t device;
     ino_t inode;
     struct timespec modified;
-    int watch = -1;                                    // -1: not watched
-    std::vector<std::string> names;                    // sorted (byte order)
-    std::shared_ptr<const std::vector<ShortName>> view;   // null: build again from `names`
+    int watch = -1;   // -1: not watched
+    std::shared_ptr<ShortNameTable> table;
 };
 
 constexpr size_t VIEW_CACHE_LIMIT = 256;
@@ -306,18 +306,17 @@ void note_own_changes(const std::vector<OwnChange>& changes) {
         const auto it = view_cache.find(c.host_directory);
         if (it == view_cache.end() || it->second.watch < 0)
             continue;
-        std::vector<std::string>& names = it->second.names;
+        std::shared_ptr<ShortNameTable>& table = it->second.table;
         struct stat entry {};
         const bool present = lstat(host_join(c.host_directory, c.name).c_str(), &entry) == 0;
-        const auto place = std::lower_bound(names.begin(), names.end(), c.name);
-        const bool kept = place != names.end() && *place == c.name;
-        if (present && !kept)
-            names.insert(place, c.name);
-        else if (!present && kept)
-            names.erase(place);
-        else
+        if (present == table->contains(c.name))
             continue;
-        it->second.view.reset();
+        if (table.use_count() > 1)   // still in use by a caller: that one keeps what it had
+            table = std::make_shared<ShortNameTable>(*table);
+        if (present)
+            table->add(c.name);
+        else
+            table->remove(c.name);
     }
     for (const OwnChange& c : changes) {
         const auto it = view_cache.find(c.host_directory);
@@ -356,17 +355,14 @@ private:
     std::vector<OwnChange> changes_;
 };
 
-std::shared_ptr<const std::vector<ShortName>> directory_view(const std::string& host_directory) {
+std::shared_ptr<const ShortNameTable> directory_view(const std::string& host_directory) {
     take_events({});
     struct stat st {};
     const bool known = stat(host_directory.c_str(), &st) == 0;
     if (const auto it = view_cache.find(host_directory); it != view_cache.end()) {
         CachedView& kept = it->second;
-        if (known && kept.device == st.st_dev && kept.inode == st.st_ino && same_time(kept.modified, st.st_mtim)) {
-            if (!kept.view)
-                kept.view = std::make_shared<const std::vector<ShortName>>(build_short_names(kept.names));
-            return kept.view;
-        }
+        if (known && kept.device == st.st_dev && kept.inode == st.st_ino && same_time(kept.modified, st.st_mtim))
+            return kept.table;
         drop_view(it);
     }
     // The watch goes on before the listing, so that no change after the listing is missed.
@@ -376,13 +372,11 @@ std::shared_ptr<const std::vector<ShortName>> directory_view(const std::string& 
             drop_all_views();
         watch = add_watch(host_directory);
     }
-    std::vector<std::string> names = list_host_directory(host_directory);
-    std::sort(names.begin(), names.end());
-    auto view = std::make_shared<const std::vector<ShortName>>(build_short_names(names));
+    auto table = std::make_shared<ShortNameTable>(list_host_directory(host_directory));
     struct timespec now {};
     clock_gettime(CLOCK_REALTIME, &now);
     if (known && (watch >= 0 || nanoseconds_between(st.st_mtim, now) > SETTLED_NANOSECONDS))
-        view_cache[host_directory] = CachedView{st.st_dev, st.st_ino, st.st_mtim, watch, std::move(names), view};
+        view_cache[host_directory] = CachedView{st.st_dev, st.st_ino, st.st_mtim, watch, table};
     else if (watch >= 0) {
         bool shared = false;
         for (const auto& [path, kept] : view_cache)
@@ -390,7 +384,7 @@ std::shared_ptr<const std::vector<ShortName>> directory_view(const std::string& 
         if (!shared)
             inotify_rm_watch(watcher, watch);
     }
-    return view;
+    return table;
 }
 
 // A DOS path taken apart and found on the host.
@@ -443,27 +437,22 @@ DosError resolve(const char* path, bool want_last, Resolved& r) {
     r.host_directory = mapping->root;
     r.dos_directory.clear();
     for (const std::string& p : directory) {
-        const auto shared_view = directory_view(r.host_directory);
-        const std::vector<ShortName>& view = *shared_view;
-        const int i = find_short_name(view, p);
-        if (i < 0)
+        const std::optional<ShortName> entry = directory_view(r.host_directory)->find(p);
+        if (!entry)
             return DOS_ERR_PATH_NOT_FOUND;
-        const std::string next = host_join(r.host_directory, view[size_t(i)].host);
+        const std::string next = host_join(r.host_directory, entry->host);
         struct stat st {};
         if (stat(next.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
             return DOS_ERR_PATH_NOT_FOUND;
         r.host_directory = next;
-        r.dos_directory.push_back(view[size_t(i)].dos);
+        r.dos_directory.push_back(entry->dos);
     }
     if (!want_last || r.last.empty() || r.last == "." || r.last == "..")
         return DOS_OK;
-    const auto shared_view = directory_view(r.host_directory);
-    const std::vector<ShortName>& view = *shared_view;
-    const int i = find_short_name(view, r.last);
-    if (i >= 0) {
+    if (const std::optional<ShortName> entry = directory_view(r.host_directory)->find(r.last)) {
         r.exists = true;
-        r.host_path = host_join(r.host_directory, view[size_t(i)].host);
-        r.shown_last = view[size_t(i)].dos;
+        r.host_path = host_join(r.host_directory, entry->host);
+        r.shown_last = entry->dos;
     }
     return DOS_OK;
 }
@@ -712,7 +701,7 @@ DosError dos_find_first(const char* pattern, uint8_t attributes) {
     s.id = next_search_id++;
     s.host_directory = r.host_directory;
     s.root = r.dos_directory.empty();
-    s.view = *directory_view(r.host_directory);
+    s.view = directory_view(r.host_directory)->entries();
     fcb_form(r.last.empty() ? "*.*" : r.last, s.pattern);
     s.attributes = attributes;
     if (searches.size() >= SEARCH_LIMIT)
@@ -1182,12 +1171,11 @@ bool dos_components_of(int drive, const std::string& relative, std::vector<std::
         start = slash + 1;
         if (component.empty())
             continue;
-        const auto shared_view = directory_view(host);
-        const std::vector<ShortName>& view = *shared_view;
-        const auto it = std::find_if(view.begin(), view.end(), [&](const ShortName& n) { return n.host == component; });
-        if (it == view.end() || join_dos(dos_components).size() + 1 + it->dos.size() > 63)
+        const auto table = directory_view(host);
+        const std::string* dos = table->dos_name_of(component);
+        if (!dos || join_dos(dos_components).size() + 1 + dos->size() > 63)
             return false;
-        dos_components.push_back(it->dos);
+        dos_components.push_back(*dos);
         host = host_join(host, component);
     }
     return true;

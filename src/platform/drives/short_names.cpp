@@ -219,61 +219,115 @@ std::string alias_of(const AliasParts& parts, unsigned number) {
     return alias;
 }
 
+bool is_dot_entry(const std::string& name) { return name.empty() || name == "." || name == ".."; }
+
+// The name a host name shows as when it needs no alias: its exact spelling, upper-cased, when
+// that is a valid 8.3 name.
+std::optional<std::string> plain_name_of(const Spelling& spelling) {
+    if (!spelling.exact)
+        return std::nullopt;
+    std::string shown = with_ascii_case(spelling.shift_jis, true);
+    if (!is_valid_short_name(shown))
+        return std::nullopt;
+    return shown;
+}
+
 }  // namespace
 
-std::vector<ShortName> build_short_names(std::vector<std::string> host_names) {
-    std::sort(host_names.begin(), host_names.end());
-    host_names.erase(std::unique(host_names.begin(), host_names.end()), host_names.end());
-    std::erase_if(host_names, [](const std::string& name) { return name.empty() || name == "." || name == ".."; });
+ShortNameTable::ShortNameTable(const std::vector<std::string>& host_names) {
+    for (const std::string& name : host_names)
+        if (!is_dot_entry(name))
+            dos_of_host_.emplace(name, std::string());
+    build();
+}
 
-    std::vector<ShortName> view(host_names.size());
-    std::vector<std::string> needs_alias(host_names.size());   // Shift-JIS spelling, or empty
-    std::unordered_set<std::string> taken;
-
-    for (size_t i = 0; i < host_names.size(); ++i) {
-        view[i].host = host_names[i];
-        const Spelling spelling = spelling_of(host_names[i]);
-        if (spelling.exact) {
-            std::string shown = with_ascii_case(spelling.shift_jis, true);
-            if (is_valid_short_name(shown) && taken.insert(shown).second) {
-                view[i].dos = std::move(shown);
+void ShortNameTable::build() {
+    host_of_dos_.clear();
+    lost_plain_names_.clear();
+    std::vector<std::pair<std::pair<const std::string, std::string>*, std::string>> needs_alias;   // entry, spelling
+    for (auto& entry : dos_of_host_) {
+        entry.second.clear();
+        const Spelling spelling = spelling_of(entry.first);
+        if (std::optional<std::string> plain = plain_name_of(spelling)) {
+            if (host_of_dos_.try_emplace(*plain, entry.first).second) {
+                entry.second = std::move(*plain);
                 continue;
             }
+            lost_plain_names_.insert(std::move(*plain));
         }
-        needs_alias[i] = spelling.shift_jis;
+        needs_alias.emplace_back(&entry, spelling.shift_jis);
     }
 
     // Next number to try for each base and extension; lower numbers are all taken.
     std::unordered_map<std::string, unsigned> next_number;
-    for (size_t i = 0; i < host_names.size(); ++i) {
-        if (needs_alias[i].empty())
-            continue;
-        const AliasParts parts = alias_parts(needs_alias[i]);
+    for (auto& [entry, shift_jis] : needs_alias) {
+        const AliasParts parts = alias_parts(shift_jis);
         unsigned& number = next_number.try_emplace(parts.base + "." + parts.extension, 1u).first->second;
         for (; number <= MAX_ALIAS_NUMBER; ++number) {
             std::string alias = alias_of(parts, number);
-            if (taken.insert(alias).second) {
-                view[i].dos = std::move(alias);
+            if (host_of_dos_.try_emplace(alias, entry->first).second) {
+                entry->second = std::move(alias);
                 ++number;
                 break;
             }
         }
         // Past MAX_ALIAS_NUMBER (millions of names on one base) the entry keeps no DOS name.
     }
+}
+
+std::optional<ShortName> ShortNameTable::find(const std::string& dos_name) const {
+    if (dos_name.empty())
+        return std::nullopt;
+    const auto it = host_of_dos_.find(with_ascii_case(dos_name, true));
+    if (it == host_of_dos_.end())
+        return std::nullopt;
+    return ShortName{it->second, it->first};
+}
+
+const std::string* ShortNameTable::dos_name_of(const std::string& host_name) const {
+    const auto it = dos_of_host_.find(host_name);
+    return it == dos_of_host_.end() || it->second.empty() ? nullptr : &it->second;
+}
+
+void ShortNameTable::add(const std::string& host_name) {
+    if (is_dot_entry(host_name) || contains(host_name))
+        return;
+    // A plain name nobody shows as takes no alias's place: aliases are numbered past the
+    // names already taken, and this one was not.
+    std::optional<std::string> plain = plain_name_of(spelling_of(host_name));
+    if (plain && host_of_dos_.try_emplace(*plain, host_name).second) {
+        dos_of_host_.emplace(host_name, std::move(*plain));
+        return;
+    }
+    dos_of_host_.emplace(host_name, std::string());
+    build();
+}
+
+void ShortNameTable::remove(const std::string& host_name) {
+    const auto it = dos_of_host_.find(host_name);
+    if (it == dos_of_host_.end())
+        return;
+    // Aliases always hold a '~'; a plain name without one frees nothing an alias or another
+    // host name could have had.
+    const std::string dos = it->second;
+    dos_of_host_.erase(it);
+    if (!dos.empty() && dos.find('~') == std::string::npos && !lost_plain_names_.count(dos)) {
+        host_of_dos_.erase(dos);
+        return;
+    }
+    build();
+}
+
+std::vector<ShortName> ShortNameTable::entries() const {
+    std::vector<ShortName> view;
+    view.reserve(dos_of_host_.size());
+    for (const auto& [host, dos] : dos_of_host_)
+        view.push_back({host, dos});
     return view;
 }
 
-int find_short_name(const std::vector<ShortName>& view, const std::string& dos_name) {
-    if (dos_name.empty())
-        return -1;
-    for (size_t i = 0; i < view.size(); ++i)
-        if (view[i].dos == dos_name)
-            return int(i);
-    const std::string wanted = with_ascii_case(dos_name, true);
-    for (size_t i = 0; i < view.size(); ++i)
-        if (with_ascii_case(view[i].dos, true) == wanted)
-            return int(i);
-    return -1;
+std::vector<ShortName> build_short_names(const std::vector<std::string>& host_names) {
+    return ShortNameTable(host_names).entries();
 }
 
 bool host_name_for_new(const std::string& dos_name, std::string& host_name) {
