@@ -26,9 +26,7 @@ extern char** environ;
 namespace {
 
 constexpr uint64_t LARGE_SIZE = 256ull << 20;
-// Each name the engine resolves lists its directory and builds the 8.3 view afresh, so a copy
-// costs time in proportion to the files beside it: 10,000 would take ten minutes a pass.
-constexpr int SMALL_COUNT = 1000;
+constexpr int SMALL_COUNT = 10000;
 // Host names; QUEN creates its files in lower case, so cp's copy gets the same name.
 constexpr const char* LARGE_NAME = "big.dat";
 constexpr const char* LARGE_COPY = "bigcopy.dat";

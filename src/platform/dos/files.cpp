@@ -178,18 +178,18 @@ std::string host_join(const std::string& directory, const std::string& name) {
     return directory == "/" ? "/" + name : directory + "/" + name;
 }
 
-// The 8.3 views of recently listed directories, kept with their sorted host names. A kept
-// view is used again while the directory's identity and modification time are unchanged.
-// Where the file system reports every change of names to a watch (local disks), the view is
-// kept from the moment it is listed: any change the services did not announce drops it, and
-// a change they announce updates the kept names. Elsewhere a view is kept only when it was
-// listed well after the directory's last change, so that a change in the same clock tick as
-// the listing cannot go unseen, and every change of names forgets it.
+// The 8.3 views of recently listed directories. A kept view is used again while the path
+// leads to the same directory. Where the file system reports every change of names to a watch
+// (local disks), the view is kept from the moment it is listed: any change the services did
+// not announce drops it, and a change they announce updates it. Elsewhere a view is kept only
+// while the directory's modification time is unchanged, and only when it was listed well
+// after the directory's last change, so that a change in the same clock tick as the listing
+// cannot go unseen; every change of names forgets it.
 struct CachedView {
     dev_t device;
     ino_t inode;
-    struct timespec modified;
-    int watch = -1;   // -1: not watched
+    struct timespec modified;   // of an unwatched directory
+    int watch = -1;             // -1: not watched
     std::shared_ptr<ShortNameTable> table;
 };
 
@@ -298,8 +298,8 @@ void take_events(const std::vector<OwnChange>& own) {
 }
 
 // Brings the kept views up to date after the services changed `changes` (whether or not the
-// change succeeded): each named entry is there or not as the host now says, and the view keeps
-// the directory's time after the change. A changed directory that is not watched is forgotten.
+// change succeeded): each named entry is there or not as the host now says. A changed
+// directory that is not watched is forgotten.
 void note_own_changes(const std::vector<OwnChange>& changes) {
     take_events(changes);
     for (const OwnChange& c : changes) {
@@ -318,17 +318,9 @@ void note_own_changes(const std::vector<OwnChange>& changes) {
         else
             table->remove(c.name);
     }
-    for (const OwnChange& c : changes) {
-        const auto it = view_cache.find(c.host_directory);
-        if (it == view_cache.end())
-            continue;
-        struct stat st {};
-        if (it->second.watch < 0 || stat(it->first.c_str(), &st) != 0 || st.st_dev != it->second.device ||
-            st.st_ino != it->second.inode)
+    for (const OwnChange& c : changes)
+        if (const auto it = view_cache.find(c.host_directory); it != view_cache.end() && it->second.watch < 0)
             drop_view(it);
-        else
-            it->second.modified = st.st_mtim;   // the time of our own change
-    }
 }
 
 // The names one service changes; the kept views learn of them when it returns. Views that
@@ -355,13 +347,14 @@ private:
     std::vector<OwnChange> changes_;
 };
 
-std::shared_ptr<const ShortNameTable> directory_view(const std::string& host_directory) {
-    take_events({});
-    struct stat st {};
-    const bool known = stat(host_directory.c_str(), &st) == 0;
+// The view of `host_directory`, whose host status is `st` (null when it cannot be had). The
+// caller has taken the watch's events first.
+std::shared_ptr<const ShortNameTable> directory_view(const std::string& host_directory, const struct stat* st) {
+    const bool known = st != nullptr;
     if (const auto it = view_cache.find(host_directory); it != view_cache.end()) {
-        CachedView& kept = it->second;
-        if (known && kept.device == st.st_dev && kept.inode == st.st_ino && same_time(kept.modified, st.st_mtim))
+        const CachedView& kept = it->second;
+        if (known && kept.device == st->st_dev && kept.inode == st->st_ino &&
+            (kept.watch >= 0 || same_time(kept.modified, st->st_mtim)))
             return kept.table;
         drop_view(it);
     }
@@ -375,8 +368,8 @@ std::shared_ptr<const ShortNameTable> directory_view(const std::string& host_dir
     auto table = std::make_shared<ShortNameTable>(list_host_directory(host_directory));
     struct timespec now {};
     clock_gettime(CLOCK_REALTIME, &now);
-    if (known && (watch >= 0 || nanoseconds_between(st.st_mtim, now) > SETTLED_NANOSECONDS))
-        view_cache[host_directory] = CachedView{st.st_dev, st.st_ino, st.st_mtim, watch, table};
+    if (known && (watch >= 0 || nanoseconds_between(st->st_mtim, now) > SETTLED_NANOSECONDS))
+        view_cache[host_directory] = CachedView{st->st_dev, st->st_ino, st->st_mtim, watch, table};
     else if (watch >= 0) {
         bool shared = false;
         for (const auto& [path, kept] : view_cache)
@@ -396,6 +389,7 @@ struct Resolved {
     std::string host_path;                    // host path of `last` when it exists
     std::string shown_last;                   // `last` as the 8.3 view shows it
     bool exists = false;
+    std::shared_ptr<const ShortNameTable> directory_view;   // of `host_directory`, when `want_last`
 };
 
 // Resolves `path`. With `want_last` the final component names an entry (which may not
@@ -434,22 +428,28 @@ DosError resolve(const char* path, bool want_last, Resolved& r) {
         directory.push_back(p);
     }
     // Walk from the root, finding each component in its parent's 8.3 view.
+    take_events({});
     r.host_directory = mapping->root;
     r.dos_directory.clear();
+    struct stat st {};
+    bool known = stat(r.host_directory.c_str(), &st) == 0;
     for (const std::string& p : directory) {
-        const std::optional<ShortName> entry = directory_view(r.host_directory)->find(p);
+        const std::optional<ShortName> entry = directory_view(r.host_directory, known ? &st : nullptr)->find(p);
         if (!entry)
             return DOS_ERR_PATH_NOT_FOUND;
         const std::string next = host_join(r.host_directory, entry->host);
-        struct stat st {};
         if (stat(next.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
             return DOS_ERR_PATH_NOT_FOUND;
+        known = true;
         r.host_directory = next;
         r.dos_directory.push_back(entry->dos);
     }
-    if (!want_last || r.last.empty() || r.last == "." || r.last == "..")
+    if (!want_last)
         return DOS_OK;
-    if (const std::optional<ShortName> entry = directory_view(r.host_directory)->find(r.last)) {
+    r.directory_view = directory_view(r.host_directory, known ? &st : nullptr);
+    if (r.last.empty() || r.last == "." || r.last == "..")
+        return DOS_OK;
+    if (const std::optional<ShortName> entry = r.directory_view->find(r.last)) {
         r.exists = true;
         r.host_path = host_join(r.host_directory, entry->host);
         r.shown_last = entry->dos;
@@ -701,7 +701,7 @@ DosError dos_find_first(const char* pattern, uint8_t attributes) {
     s.id = next_search_id++;
     s.host_directory = r.host_directory;
     s.root = r.dos_directory.empty();
-    s.view = directory_view(r.host_directory)->entries();
+    s.view = r.directory_view->entries();
     fcb_form(r.last.empty() ? "*.*" : r.last, s.pattern);
     s.attributes = attributes;
     if (searches.size() >= SEARCH_LIMIT)
@@ -953,13 +953,8 @@ DosError resolve_rename(const char* old_path, const char* new_path, Resolved& fr
     return to.drive == from.drive ? DOS_OK : DOS_ERR_NOT_SAME_DEVICE;
 }
 
-}  // namespace
-
-DosError dos_rename(const char* old_path, const char* new_path) {
-    NameChanges changes;
-    Resolved from, to;
-    if (const DosError e = resolve_rename(old_path, new_path, from, to); e != DOS_OK)
-        return e;
+// Renames `from` to the new name `to`, which must not exist.
+DosError rename_to_new_name(const Resolved& from, const Resolved& to, NameChanges& changes) {
     if (to.exists)
         return DOS_ERR_ACCESS_DENIED;
     std::string host_name;
@@ -974,6 +969,16 @@ DosError dos_rename(const char* old_path, const char* new_path) {
     return ::rename(from.host_path.c_str(), target.c_str()) == 0 ? DOS_OK : error_of(errno, from.drive, true);
 }
 
+}  // namespace
+
+DosError dos_rename(const char* old_path, const char* new_path) {
+    NameChanges changes;
+    Resolved from, to;
+    if (const DosError e = resolve_rename(old_path, new_path, from, to); e != DOS_OK)
+        return e;
+    return rename_to_new_name(from, to, changes);
+}
+
 DosError dos_rename_replace(const char* old_path, const char* new_path) {
     NameChanges changes;
     Resolved from, to;
@@ -985,7 +990,7 @@ DosError dos_rename_replace(const char* old_path, const char* new_path) {
     if (S_ISDIR(moved.st_mode))
         return DOS_ERR_ACCESS_DENIED;
     if (!to.exists)
-        return dos_rename(old_path, new_path);
+        return rename_to_new_name(from, to, changes);
     if (to.host_path == from.host_path)
         return DOS_OK;
     std::string target = to.host_path;
@@ -1161,6 +1166,7 @@ namespace {
 // The DOS names of the components of `relative` below drive `drive`'s root, as far as the 8.3
 // view and the 63-byte DOS path limit reach; false when a component is not found.
 bool dos_components_of(int drive, const std::string& relative, std::vector<std::string>& dos_components) {
+    take_events({});
     std::string host = drive_mapping(drive)->root;
     size_t start = 0;
     while (start < relative.size()) {
@@ -1171,7 +1177,8 @@ bool dos_components_of(int drive, const std::string& relative, std::vector<std::
         start = slash + 1;
         if (component.empty())
             continue;
-        const auto table = directory_view(host);
+        struct stat st {};
+        const auto table = directory_view(host, stat(host.c_str(), &st) == 0 ? &st : nullptr);
         const std::string* dos = table->dos_name_of(component);
         if (!dos || join_dos(dos_components).size() + 1 + dos->size() > 63)
             return false;
