@@ -22,6 +22,7 @@ constexpr uint8_t TEXT_END_MARK = 0x1A;
 constexpr uint8_t MODE_BINARY = 1;
 
 constexpr uint16_t COPY_BLOCK = 32768;     // read size of copy, append and entab
+constexpr uint32_t COPY_STEP = 1u << 30;  // bytes a copy without verify asks the host to copy at once
 constexpr uint16_t DETAB_BLOCK = 4096;     // detab reads small blocks: a tab grows to width bytes
 constexpr uint32_t DETAB_MINIMUM_OUTPUT = 32768;
 constexpr uint8_t DEFAULT_TAB_WIDTH = 8;   // stands for a width of 0, which the callers never pass
@@ -178,9 +179,26 @@ ErrorCode verify_block(uint16_t handle, const uint8_t* data, uint16_t count, uin
     return done == count && std::memcmp(data, read_back, count) == 0 ? ERR_NONE : ERR_VERIFY_FAULT;
 }
 
+// Copies the rest of `source` to `target` without passing the bytes through a buffer of ours,
+// in steps of COPY_STEP. ERR_NONE, 10, 11 or 15.
+ErrorCode copy_contents_unverified(uint16_t source, uint16_t target) {
+    while (true) {
+        uint32_t got = 0, stored = 0;
+        bool source_failed = false;
+        if (failed(dos_copy_between(source, target, COPY_STEP, got, stored, source_failed)))
+            return source_failed ? ERR_READ_FAILURE : ERR_WRITE_FAULT;
+        if (stored < got)
+            return ERR_DISK_FULL;
+        if (got < COPY_STEP)
+            return ERR_NONE;
+    }
+}
+
 // Copies the rest of `source` to `target` in COPY_BLOCK reads, each block read back and
 // compared when `read_back` is given. ERR_NONE, 10, 11, 15 or 20.
 ErrorCode copy_contents(uint16_t source, uint16_t target, uint8_t* data, uint8_t* read_back) {
+    if (!read_back)
+        return copy_contents_unverified(source, target);
     while (true) {
         uint16_t got = 0;
         if (failed(dos_read(source, data, COPY_BLOCK, got)))

@@ -225,13 +225,15 @@ struct Fault {
 };
 
 TEST_F(CopyEngine, AFailedCopyLeavesTheOldTargetAndNoTemporaryFile) {
-    // Host calls of a two-block copy with verify: read 1, write 2, read-back 3, read 4 ...
+    // Host calls of a two-block copy with verify: read 1, write 2, read-back 3, read 4 ...;
+    // without verify the copy is one step of a read (1) and a write (2).
     const Fault faults[] = {
         {"full disk", 0, 0, false, 40000, 0, ERR_DISK_FULL},
         {"full disk on the first block", 0, 0, false, 100, 1, ERR_DISK_FULL},
         {"ENOSPC", ENOSPC, 2, false, DRIVE_WRITE_UNLIMITED, 0, ERR_DISK_FULL},
         {"write error", EIO, 2, false, DRIVE_WRITE_UNLIMITED, 0, ERR_WRITE_FAULT},
-        {"source read error", EIO, 3, false, DRIVE_WRITE_UNLIMITED, 0, ERR_READ_FAILURE},
+        {"source read error", EIO, 1, false, DRIVE_WRITE_UNLIMITED, 0, ERR_READ_FAILURE},
+        {"source read error on the second block", EIO, 4, false, DRIVE_WRITE_UNLIMITED, 1, ERR_READ_FAILURE},
         {"read-back error", EIO, 3, false, DRIVE_WRITE_UNLIMITED, 1, ERR_READ_FAILURE},
         {"verify mismatch", 0, 2, true, DRIVE_WRITE_UNLIMITED, 1, ERR_VERIFY_FAULT},
     };
@@ -369,7 +371,7 @@ TEST_F(CopyEngine, AFailedAppendPutsTheTargetBack) {
     EXPECT_EQ(append_file("SOURCE.TXT", "NEW.TXT", 0), ERR_DISK_FULL);
     EXPECT_FALSE(drive.exists("new.txt")) << "a target the append created goes again";
     set_drive_write_limit(0, DRIVE_WRITE_UNLIMITED);
-    inject_host_io_failure(EIO, 4);   // target's last byte 1, source 2, write 3, source 4
+    inject_host_io_failure(EIO, 2);   // target's last byte 1, then the copy: source 2, write 3
     EXPECT_EQ(append_file("SOURCE.TXT", "TARGET.TXT", 0), ERR_READ_FAILURE);
     EXPECT_EQ(drive.read_file("target.txt"), "kept" + eof);
 }

@@ -76,12 +76,12 @@ bool injected_corruption() { return corruption_countdown > 0 && --corruption_cou
 
 // The bytes of a `count`-byte write at `position` of a file of `size` bytes that drive
 // `drive` still accepts: what lies within the file's length, and what its cap leaves of the rest.
-uint16_t accepted_by_drive(int drive, uint64_t position, uint64_t size, uint16_t count) {
+uint32_t accepted_by_drive(int drive, uint64_t position, uint64_t size, uint32_t count) {
     const auto it = write_limits.find(drive);
     if (it == write_limits.end())
         return count;
     const uint64_t within = size > position ? size - position : 0;
-    return uint16_t(std::min<uint64_t>(count, within + it->second));
+    return uint32_t(std::min<uint64_t>(count, within + it->second));
 }
 
 // Charges the growth of a file from `size` to `end` bytes to its drive's cap.
@@ -819,7 +819,7 @@ DosError dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t
     struct stat before {};
     if (write_limits.count(f->drive) && fstat(f->fd, &before) == 0)
         size = uint64_t(before.st_size);
-    const uint16_t accepted = accepted_by_drive(f->drive, uint64_t(position), size, count);
+    const uint16_t accepted = uint16_t(accepted_by_drive(f->drive, uint64_t(position), size, count));
     DosError result = DOS_OK;
     while (done < accepted) {
         const ssize_t n = injected_failure() ? -1 : ::write(f->fd, bytes + done, accepted - done);
@@ -835,6 +835,126 @@ DosError dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t
     }
     charge_drive(f->drive, size, uint64_t(position) + done);
     return result;
+}
+
+namespace {
+
+// Copies up to `count` bytes from `in` to `out` through a buffer: false on a failed read or
+// write (errno tells), with `source_failed` set for a read. The copy stops short at the
+// source's end and on a full disk.
+bool copy_through_buffer(int in, int out, uint32_t count, uint32_t& read, uint32_t& written, bool& source_failed) {
+    static uint8_t buffer[1 << 16];
+    read = written = 0;
+    while (read < count) {
+        ssize_t n;
+        do
+            n = ::read(in, buffer, std::min<size_t>(sizeof buffer, count - read));
+        while (n < 0 && errno == EINTR);
+        if (n < 0) {
+            source_failed = true;
+            return false;
+        }
+        if (n == 0)
+            return true;
+        read += uint32_t(n);
+        for (ssize_t stored_now = 0; stored_now < n;) {
+            const ssize_t stored = ::write(out, buffer + stored_now, size_t(n - stored_now));
+            if (stored < 0 && errno == EINTR)
+                continue;
+            if (stored < 0 && errno == ENOSPC)
+                return true;
+            if (stored < 0)
+                return false;
+            stored_now += stored;
+            written += uint32_t(stored);
+        }
+    }
+    return true;
+}
+
+// Copies up to `count` bytes inside the host: the number copied, fewer when the source turned
+// out shorter (`source_ended`), the disk is full, or the host cannot copy these files so.
+uint32_t copy_in_host(int in, int out, uint32_t count, bool& source_ended) {
+    uint32_t done = 0;
+    while (done < count) {
+        const ssize_t n = copy_file_range(in, nullptr, out, nullptr, count - done, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0)
+            source_ended = true;
+        if (n <= 0)
+            break;
+        done += uint32_t(n);
+    }
+    return done;
+}
+
+}  // namespace
+
+DosError dos_copy_between(uint16_t source, uint16_t target, uint32_t count, uint32_t& read, uint32_t& written,
+                          bool& source_failed) {
+    read = written = 0;
+    source_failed = false;
+    OpenFile* in = open_file(source);
+    OpenFile* out = open_file(target);
+    if (!in || !out) {
+        source_failed = !in;
+        return DOS_ERR_INVALID_HANDLE;
+    }
+    frontend().note_activity();
+    if (injected_failure()) {
+        source_failed = true;
+        return error_of(errno, in->drive, false);
+    }
+    const off_t in_position = lseek(in->fd, 0, SEEK_CUR);
+    const off_t out_position = lseek(out->fd, 0, SEEK_CUR);
+    struct stat in_status {}, out_status {};
+    if (in_position < 0 || fstat(in->fd, &in_status) != 0 || fstat(out->fd, &out_status) != 0) {
+        source_failed = true;
+        return DOS_ERR_ACCESS_DENIED;
+    }
+    const bool regular = S_ISREG(in_status.st_mode) && S_ISREG(out_status.st_mode);
+    const uint64_t left = in_status.st_size > in_position ? uint64_t(in_status.st_size - in_position) : 0;
+    const uint32_t available = regular ? uint32_t(std::min<uint64_t>(count, left)) : count;
+    if (available == 0)
+        return DOS_OK;
+    if (out_position < 0 || uint64_t(out_position) + available > 0xFFFFFFFFu)
+        return DOS_ERR_ACCESS_DENIED;
+    if (injected_failure()) {
+        if (errno != ENOSPC)
+            return error_of(errno, out->drive, true);
+        read = available;   // a full disk shows as a short write
+        lseek(in->fd, in_position + off_t(available), SEEK_SET);
+        return DOS_OK;
+    }
+    if (regular)
+        posix_fadvise(in->fd, in_position, off_t(available), POSIX_FADV_SEQUENTIAL);
+    const uint64_t out_size = uint64_t(out_status.st_size);
+    const uint32_t accepted = accepted_by_drive(out->drive, uint64_t(out_position), out_size, available);
+    bool source_ended = false;
+    written = regular ? copy_in_host(in->fd, out->fd, accepted, source_ended) : 0;
+    read = written;
+    if (written < accepted && !source_ended) {
+        // The host could not copy inside (or stopped on an error): the rest goes through a
+        // buffer, which also tells a full disk and which side failed.
+        const uint32_t rest = accepted - written;
+        uint32_t rest_read = 0, rest_written = 0;
+        const bool done = copy_through_buffer(in->fd, out->fd, rest, rest_read, rest_written, source_failed);
+        const int error = errno;
+        read += rest_read;
+        written += rest_written;
+        charge_drive(out->drive, out_size, uint64_t(out_position) + written);
+        if (!done)
+            return error_of(error, source_failed ? in->drive : out->drive, !source_failed);
+        source_ended = rest_read < rest;
+    } else {
+        charge_drive(out->drive, out_size, uint64_t(out_position) + written);
+    }
+    if (written == accepted && accepted < available && !source_ended) {
+        read = available;   // what the cap left out was read, as by a read before a short write
+        lseek(in->fd, in_position + off_t(available), SEEK_SET);
+    }
+    return DOS_OK;
 }
 
 DosError dos_seek(uint16_t handle, uint8_t whence, int32_t offset, uint32_t& position) {

@@ -78,6 +78,15 @@ DosError dos_create(const char* path, uint8_t attributes, uint16_t& handle); // 
 DosError dos_create_new(const char* path, uint8_t attributes, uint16_t& handle);
 DosError dos_read(uint16_t handle, void* buffer, uint16_t count, uint16_t& done);   // 3Fh
 DosError dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t& done);  // 40h
+// Copies up to `count` bytes from the position of `source` to the position of `target`, both
+// moving on, as dos_read of `source` and dos_write of what it read would, but inside the host
+// where it can (the bytes need not pass through the program). `read`: bytes taken from the
+// source, fewer than `count` only at its end; `written`: bytes the target stored, fewer than
+// `read` when its disk is full. A failure answers as the read or the write would have, with
+// `source_failed` telling which of the two it was. Host I/O fault injection counts a read and a
+// write per call; write corruption does not apply.
+DosError dos_copy_between(uint16_t source, uint16_t target, uint32_t count, uint32_t& read, uint32_t& written,
+                          bool& source_failed);
 // Function 42h: whence 0 start, 1 current, 2 end.
 DosError dos_seek(uint16_t handle, uint8_t whence, int32_t offset, uint32_t& position);
 DosError dos_close(uint16_t handle);  // 3Eh
