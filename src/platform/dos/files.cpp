@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr DosError DOS_ERR_FAIL_ON_CRITICAL = 83;
 constexpr uint8_t CRITICAL_WRITE_PROTECT = 0;
 constexpr uint8_t CRITICAL_WRITE_FAULT = 10;
 constexpr uint8_t CRITICAL_READ_FAULT = 11;

@@ -22,6 +22,7 @@ constexpr DosError DOS_ERR_CURRENT_DIRECTORY = 16;
 constexpr DosError DOS_ERR_NOT_SAME_DEVICE = 17;
 constexpr DosError DOS_ERR_NO_MORE_FILES = 18;
 constexpr DosError DOS_ERR_FILE_EXISTS = 80;
+constexpr DosError DOS_ERR_FAIL_ON_CRITICAL = 83;   // the critical-error handler chose to fail
 
 constexpr size_t DOS_PATH_MAX = 128;   // longest path a call accepts, NUL included
 

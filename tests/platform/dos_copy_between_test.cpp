@@ -1,0 +1,175 @@
+// The host-side copy between two handles: the same bytes, counts and positions as a read and a
+// write, a full disk as a short count, and a failure told by its side.
+#include "platform/dos/files.h"
+#include "platform/drives/drive_map.h"
+#include "support/temp_drive.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+std::string pattern(size_t size) {
+    std::string s(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+        s[i] = char(i * 7 + i / 251);
+    return s;
+}
+
+class DosCopyBetween : public ::testing::Test {
+protected:
+    TempDrive drive;
+    uint16_t source = 0, target = 0;
+
+    void open_both(const char* from, const char* to) {
+        ASSERT_EQ(dos_open(from, DOS_OPEN_READ, source), DOS_OK);
+        ASSERT_EQ(dos_open(to, DOS_OPEN_READ_WRITE, target), DOS_OK);
+    }
+    void TearDown() override {
+        dos_close(source);
+        dos_close(target);
+        inject_host_io_failure(0, 0);
+        set_drive_write_limit(0, DRIVE_WRITE_UNLIMITED);
+    }
+    static uint32_t position_of(uint16_t handle) {
+        uint32_t position = 0;
+        dos_seek(handle, 1, 0, position);
+        return position;
+    }
+};
+
+TEST_F(DosCopyBetween, CopiesLikeAReadAndAWrite) {
+    struct Case {
+        size_t size;          // of the source
+        uint32_t start;       // source position before the copy
+        uint32_t count;       // asked for in each step
+    };
+    const Case cases[] = {{0, 0, 4096}, {1, 0, 4096}, {70000, 0, 65536}, {70000, 0, 1u << 30}, {70000, 69000, 4096},
+                          {70000, 80000, 4096}};
+    for (const Case& c : cases) {
+        const std::string contents = pattern(c.size);
+        drive.write_file("src.bin", contents);
+        drive.write_file("dst.bin", "0123456789");
+        open_both("SRC.BIN", "DST.BIN");
+        uint32_t position = 0;
+        dos_seek(source, 0, int32_t(c.start), position);
+        dos_seek(target, 0, 2, position);   // into the middle of the old contents
+        std::string expected_copy = c.start < c.size ? contents.substr(c.start) : "";
+        uint32_t total = 0;
+        for (;;) {
+            uint32_t read = 0, written = 0;
+            bool source_failed = true;
+            ASSERT_EQ(dos_copy_between(source, target, c.count, read, written, source_failed), DOS_OK) << c.size;
+            EXPECT_FALSE(source_failed);
+            EXPECT_EQ(written, read);
+            total += read;
+            if (read < c.count)
+                break;
+        }
+        EXPECT_EQ(total, expected_copy.size()) << c.size;
+        EXPECT_EQ(position_of(source), std::max<uint32_t>(c.start, uint32_t(c.size)));
+        EXPECT_EQ(position_of(target), 2 + total);
+        dos_close(source);
+        dos_close(target);
+        const std::string old = "0123456789";
+        std::string expected = old.substr(0, 2) + expected_copy;
+        if (expected.size() < old.size())
+            expected += old.substr(expected.size());
+        EXPECT_EQ(drive.read_file("dst.bin"), expected) << c.size << " from " << c.start;
+    }
+}
+
+TEST_F(DosCopyBetween, AFullDiskStoresWhatFitsAndTheSourceMovesOnAsARead) {
+    drive.write_file("src.bin", pattern(5000));
+    drive.write_file("dst.bin", "");
+    open_both("SRC.BIN", "DST.BIN");
+    set_drive_write_limit(0, 1000);
+    uint32_t read = 0, written = 0;
+    bool source_failed = true;
+    ASSERT_EQ(dos_copy_between(source, target, 65536, read, written, source_failed), DOS_OK);
+    EXPECT_EQ(read, 5000u);
+    EXPECT_EQ(written, 1000u);
+    EXPECT_EQ(position_of(source), 5000u);
+    EXPECT_EQ(drive.read_file("dst.bin"), pattern(1000));
+}
+
+TEST_F(DosCopyBetween, AFailureTellsItsSide) {
+    struct Case {
+        const char* what;
+        int error;
+        int after_calls;
+        DosError result;
+        bool source_failed;
+        uint32_t written;
+    };
+    const Case cases[] = {
+        {"read error", EIO, 1, DOS_ERR_FAIL_ON_CRITICAL, true, 0},
+        {"write error", EIO, 2, DOS_ERR_FAIL_ON_CRITICAL, false, 0},
+        {"full disk", ENOSPC, 2, DOS_OK, false, 0},
+    };
+    static uint8_t code;
+    dos_set_critical_error_vector([](uint8_t c, uint8_t) -> uint8_t {
+        code = c;
+        return 3;
+    });
+    for (const Case& c : cases) {
+        drive.write_file("src.bin", pattern(3000));
+        drive.write_file("dst.bin", "");
+        open_both("SRC.BIN", "DST.BIN");
+        code = 0xFF;
+        inject_host_io_failure(c.error, c.after_calls);
+        uint32_t read = 0, written = 0;
+        bool source_failed = !c.source_failed;
+        EXPECT_EQ(dos_copy_between(source, target, 65536, read, written, source_failed), c.result) << c.what;
+        EXPECT_EQ(source_failed, c.source_failed) << c.what;
+        EXPECT_EQ(written, c.written) << c.what;
+        if (c.result != DOS_OK)
+            EXPECT_EQ(code, c.source_failed ? 11 : 10) << c.what;
+        else
+            EXPECT_EQ(read, 3000u) << "a full disk is a short count: " << c.what;
+        dos_close(source);
+        dos_close(target);
+    }
+    dos_set_critical_error_vector(nullptr);
+}
+
+// Between two file systems the host cannot copy inside; the bytes go through a buffer.
+TEST(DosCopyBetweenFileSystems, CopiesThroughABuffer) {
+    TempDrive drive;
+    char other[] = "/dev/shm/quen-test-XXXXXX";
+    struct stat a {}, b {};
+    if (!mkdtemp(other))
+        GTEST_SKIP() << "no /dev/shm";
+    if (stat(drive.root().c_str(), &a) != 0 || stat(other, &b) != 0 || a.st_dev == b.st_dev) {
+        rmdir(other);
+        GTEST_SKIP() << "/dev/shm is on the same file system";
+    }
+    std::string error;
+    ASSERT_TRUE(build_drive_map({"A=" + drive.root(), std::string("B=") + other}, nullptr, nullptr, error)) << error;
+    const std::string contents = pattern(200000);
+    drive.write_file("src.bin", contents);
+    uint16_t source = 0, target = 0;
+    ASSERT_EQ(dos_open("A:\\SRC.BIN", DOS_OPEN_READ, source), DOS_OK);
+    ASSERT_EQ(dos_create("B:\\DST.BIN", 0, target), DOS_OK);
+    uint32_t read = 0, written = 0;
+    bool source_failed = true;
+    EXPECT_EQ(dos_copy_between(source, target, 1u << 30, read, written, source_failed), DOS_OK);
+    EXPECT_EQ(read, contents.size());
+    EXPECT_EQ(written, contents.size());
+    dos_close(source);
+    dos_close(target);
+    const std::string copy_path = std::string(other) + "/dst.bin";
+    FILE* copy = std::fopen(copy_path.c_str(), "rb");
+    ASSERT_NE(copy, nullptr);
+    std::string copied(contents.size() + 1, '\0');
+    copied.resize(std::fread(copied.data(), 1, copied.size(), copy));
+    std::fclose(copy);
+    EXPECT_EQ(copied, contents);
+    std::remove(copy_path.c_str());
+    rmdir(other);
+}
+
+}  // namespace
