@@ -1,6 +1,6 @@
 // The copy engine against the host's cp on a temporary drive A:: one large file without and
 // with verify, and many small files copied one by one. Each figure is a ratio, cp's time over
-// QUEN's, measured in the same run on the same files. As root the page cache is dropped before
+// QUEN's, measured in the same run on the same files, taking turns at going first. As root the page cache is dropped before
 // every timed copy (both sides start cold); otherwise the sources are read once before every
 // timed copy (both sides start warm), as also when QUEN_BENCH_WARM is set. Not a test: run
 // with `make bench`.
@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -91,8 +92,8 @@ bool drop_page_cache() {
 }
 
 void read_through(const std::string& host_path) {
+    static std::vector<char> block(1 << 20);
     std::ifstream in(host_path, std::ios::binary);
-    std::vector<char> block(1 << 20);
     while (in.read(block.data(), std::streamsize(block.size())) || in.gcount() > 0) {
     }
 }
@@ -132,32 +133,47 @@ void set_ratio(benchmark::State& state, const char* name, double cp_total, doubl
     state.counters[name] = cp_total / quen_total;
 }
 
-// One iteration: QUEN's copy_file and `cp`, each from the same start; the time is QUEN's.
+// Runs each copy from the same start (`prepare` before each), in an order that turns with
+// `iteration`, so that no side always comes first after the other's files went; the seconds of
+// each, in the order given.
+std::vector<double> seconds_in_turn(size_t iteration, const std::vector<std::function<bool()>>& copies,
+                                    const std::function<void()>& prepare_one) {
+    std::vector<double> seconds(copies.size());
+    for (size_t k = 0; k < copies.size(); ++k) {
+        const size_t which = (iteration + k) % copies.size();
+        prepare_one();
+        seconds[which] = seconds_of(copies[which]);
+    }
+    return seconds;
+}
+
+// One iteration: QUEN's copy_file and `cp`; the time is QUEN's.
 void BM_CopyLargeFile(benchmark::State& state) {
     const uint8_t verify = uint8_t(state.range(0));
     const std::vector<std::string> sources{LARGE_NAME};
     const char* const source = "A:\\BIG.DAT";
     const char* const target = "A:\\BIGCOPY.DAT";
+    const std::vector<std::function<bool()>> copies = {
+        [&] { return copy_file(source, target, verify, 0, 0, 0) == ERR_NONE; },
+        [&] { return run({"cp", drive->host(LARGE_NAME), drive->host(LARGE_COPY)}); },
+    };
     double quen_total = 0, cp_total = 0;
+    size_t iteration = 0;
     for (auto _ : state) {
-        prepare(LARGE_COPY, sources);
-        const double quen = seconds_of([&] {
-            return copy_file(source, target, verify, 0, 0, 0) == ERR_NONE;
-        });
-        prepare(LARGE_COPY, sources);
-        cp_total += seconds_of([&] { return run({"cp", drive->host(LARGE_NAME), drive->host(LARGE_COPY)}); });
-        quen_total += quen;
-        state.SetIterationTime(quen);
+        const std::vector<double> seconds = seconds_in_turn(iteration++, copies, [&] { prepare(LARGE_COPY, sources); });
+        quen_total += seconds[0];
+        cp_total += seconds[1];
+        state.SetIterationTime(seconds[0]);
     }
     std::filesystem::remove_all(drive->host(LARGE_COPY));
     state.counters["cp_s"] = cp_total / double(state.iterations());
     set_ratio(state, "ratio_to_cp", cp_total, quen_total);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(LARGE_SIZE));
 }
-BENCHMARK(BM_CopyLargeFile)->ArgName("verify")->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyLargeFile)->ArgName("verify")->Arg(0)->Arg(1)->Iterations(4)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// One iteration: the small files copied one by one into a new directory, then `cp -R` and
-// `cp -a` of the directory.
+// One iteration: the small files copied one by one into a new directory, `cp -R` and `cp -a`
+// of the directory.
 void BM_CopySmallFiles(benchmark::State& state) {
     const std::vector<std::string> sources = small_sources();
     std::vector<std::string> from, to;
@@ -165,22 +181,25 @@ void BM_CopySmallFiles(benchmark::State& state) {
         from.push_back("A:\\SRC\\" + small_name(i));
         to.push_back("A:\\DST\\" + small_name(i));
     }
-    double quen_total = 0, cp_total = 0, cp_a_total = 0;
-    for (auto _ : state) {
-        prepare("dst", sources);
-        drive->make_directory("dst");
-        const double quen = seconds_of([&] {
+    const std::vector<std::function<bool()>> copies = {
+        [&] {
+            drive->make_directory("dst");
             for (int i = 0; i < SMALL_COUNT; ++i)
                 if (copy_file(from[size_t(i)].c_str(), to[size_t(i)].c_str(), 0, 0, 0, 0) != ERR_NONE)
                     return false;
             return true;
-        });
-        prepare("dst", sources);
-        cp_total += seconds_of([&] { return run({"cp", "-R", drive->host("src"), drive->host("dst")}); });
-        prepare("dst", sources);
-        cp_a_total += seconds_of([&] { return run({"cp", "-a", drive->host("src"), drive->host("dst")}); });
-        quen_total += quen;
-        state.SetIterationTime(quen);
+        },
+        [&] { return run({"cp", "-R", drive->host("src"), drive->host("dst")}); },
+        [&] { return run({"cp", "-a", drive->host("src"), drive->host("dst")}); },
+    };
+    double quen_total = 0, cp_total = 0, cp_a_total = 0;
+    size_t iteration = 0;
+    for (auto _ : state) {
+        const std::vector<double> seconds = seconds_in_turn(iteration++, copies, [&] { prepare("dst", sources); });
+        quen_total += seconds[0];
+        cp_total += seconds[1];
+        cp_a_total += seconds[2];
+        state.SetIterationTime(seconds[0]);
     }
     std::filesystem::remove_all(drive->host("dst"));
     const double n = double(state.iterations());
@@ -190,7 +209,7 @@ void BM_CopySmallFiles(benchmark::State& state) {
     set_ratio(state, "ratio_to_cp_a", cp_a_total, quen_total);
     state.counters["files"] = SMALL_COUNT;
 }
-BENCHMARK(BM_CopySmallFiles)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopySmallFiles)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -201,6 +220,12 @@ int main(int argc, char** argv) {
     TempDrive temp;
     drive = &temp;
     make_files();
+    // The first copy after the files were made runs markedly slower, whoever makes it (the file
+    // system is still settling): one untimed copy goes first.
+    if (!run({"cp", drive->host(LARGE_NAME), drive->host(LARGE_COPY)}))
+        return 1;
+    std::filesystem::remove(drive->host(LARGE_COPY));
+    sync();
     const char* warm = std::getenv("QUEN_BENCH_WARM");
     cold = !(warm && *warm) && geteuid() == 0 && drop_page_cache();
     benchmark::AddCustomContext("page_cache", cold ? "dropped before each copy" : "warm");

@@ -435,7 +435,10 @@ ErrorCode copy_file(const char* source, const char* target, uint8_t verify, uint
     in.close();
     if (failed(dos_set_file_time(temporary.file.number, date, time)) || !temporary.file.close())
         return ERR_WRITE_FAULT;
-    failed(dos_set_attributes(temporary.path, copied_attributes(source_attributes, keep_attributes, archive_only)));
+    // A file just made has the archive attribute alone.
+    const uint16_t attributes = copied_attributes(source_attributes, keep_attributes, archive_only);
+    if (attributes != ATTRIBUTE_ARCHIVE)
+        failed(dos_set_attributes(temporary.path, attributes));
     if (!replace_target(temporary.path, target, target_exists))
         return ERR_WRITE_FAULT;
     temporary.kept = true;

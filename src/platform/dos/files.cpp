@@ -927,7 +927,7 @@ DosError dos_copy_between(uint16_t source, uint16_t target, uint32_t count, uint
         return DOS_OK;
     }
     if (regular)
-        posix_fadvise(in->fd, in_position, off_t(available), POSIX_FADV_SEQUENTIAL);
+        posix_fadvise(in->fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     const uint64_t out_size = uint64_t(out_status.st_size);
     const uint32_t accepted = accepted_by_drive(out->drive, uint64_t(out_position), out_size, available);
     bool source_ended = false;
