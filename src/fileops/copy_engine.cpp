@@ -90,10 +90,10 @@ struct OpenHandle {
     }
 };
 
-// A file written under a temporary name beside its target; deleted on the way out unless
-// `kept` (it has become the target).
+// A file written beside its target, under a temporary name or, where the drive allows, under
+// none until it is complete; deleted on the way out unless `kept` (it has become the target).
 struct TemporaryFile {
-    char path[DOS_PATH_MAX] = "";
+    char path[DOS_PATH_MAX] = "";   // "" while it has no name
     OpenHandle file;
     bool kept = false;
 
@@ -121,25 +121,32 @@ size_t directory_part_length(const char* path) {
     return length;
 }
 
-// Creates a file of a name that did not exist, in the directory of `target`. False when none
-// of the temporary names can be had or the directory refuses new files.
-bool create_temporary_beside(const char* target, TemporaryFile& temporary) {
-    const size_t directory_length = directory_part_length(target);
-    char directory[DOS_PATH_MAX];
-    if (directory_length >= sizeof directory)
+// Copies the directory part of `path` into `directory`; false when it does not fit.
+bool directory_of(const char* path, char (&directory)[DOS_PATH_MAX]) {
+    const size_t length = directory_part_length(path);
+    if (length >= sizeof directory)
         return false;
-    std::memcpy(directory, target, directory_length);
-    directory[directory_length] = '\0';
+    std::memcpy(directory, path, length);
+    directory[length] = '\0';
+    return true;
+}
+
+// Gives `temporary` the first temporary name in the directory of `target` that `take` (a
+// create or a naming) finds free. False when none can be had or the directory refuses it.
+template <typename Take>
+bool take_temporary_name(const char* target, TemporaryFile& temporary, Take take) {
+    char directory[DOS_PATH_MAX];
+    if (!directory_of(target, directory))
+        return false;
     for (unsigned number = 0; number < TEMPORARY_NAME_COUNT; ++number) {
         char name[13];
         std::snprintf(name, sizeof name, "QTMP%04u.$$$", number);
         char path[DOS_PATH_MAX];
         if (!copy_text(path, directory) || !append_text(path, name))
             return false;
-        const DosError result = dos_create_new(path, 0, temporary.file.number);
+        const DosError result = take(path);
         const bool device_error = take_guard_error() != NO_DEVICE_ERROR;
         if (result == DOS_OK) {
-            temporary.file.open = true;
             copy_text(temporary.path, path);
             return !device_error;   // after a device error the file goes again with `temporary`
         }
@@ -147,6 +154,25 @@ bool create_temporary_beside(const char* target, TemporaryFile& temporary) {
             return false;
     }
     return false;
+}
+
+// Creates a file of a name that did not exist, in the directory of `target`.
+bool create_temporary_beside(const char* target, TemporaryFile& temporary) {
+    return take_temporary_name(target, temporary, [&](const char* path) {
+        const DosError result = dos_create_new(path, 0, temporary.file.number);
+        temporary.file.open = result == DOS_OK;
+        return result;
+    });
+}
+
+// Creates a file without a name, with `attributes`, in the directory of `target`; false where
+// the drive cannot.
+bool create_unnamed_beside(const char* target, uint16_t attributes, TemporaryFile& temporary) {
+    char directory[DOS_PATH_MAX];
+    if (!directory_of(target, directory) || failed(dos_create_unnamed(directory, uint8_t(attributes), temporary.file.number)))
+        return false;
+    temporary.file.open = true;
+    return true;
 }
 
 // Writes `count` bytes, in writes of at most COPY_BLOCK: ERR_NONE, ERR_WRITE_FAULT when a
@@ -406,6 +432,35 @@ void undo_append(const char* target, OpenHandle& out, const AppendStart& start) 
         failed(dos_write(out.number, nullptr, 0, done));
 }
 
+// Puts the complete temporary file, closed and named, in the target's place.
+ErrorCode put_in_place(TemporaryFile& temporary, const char* target, uint8_t target_exists) {
+    if (!replace_target(temporary.path, target, target_exists))
+        return ERR_WRITE_FAULT;
+    temporary.kept = true;
+    return ERR_NONE;
+}
+
+// Names the complete unnamed copy `target`. When a file of that name came meanwhile, the copy
+// is named as a temporary file first and then replaces it.
+ErrorCode name_new_target(TemporaryFile& temporary, const char* target) {
+    const DosError named = dos_name_unnamed(temporary.file.number, target);
+    if (!failed(named)) {
+        // Ours until closed: it goes again when the close fails.
+        if (!copy_text(temporary.path, target))
+            temporary.path[0] = '\0';
+        if (!temporary.file.close())
+            return ERR_WRITE_FAULT;
+        temporary.kept = true;
+        return ERR_NONE;
+    }
+    const uint16_t handle = temporary.file.number;
+    if (named != DOS_ERR_FILE_EXISTS ||
+        !take_temporary_name(target, temporary, [&](const char* path) { return dos_name_unnamed(handle, path); }) ||
+        !temporary.file.close())
+        return ERR_WRITE_FAULT;
+    return put_in_place(temporary, target, 0);
+}
+
 }  // namespace
 
 ErrorCode copy_file(const char* source, const char* target, uint8_t verify, uint8_t keep_attributes,
@@ -425,24 +480,27 @@ ErrorCode copy_file(const char* source, const char* target, uint8_t verify, uint
     if (failed(dos_get_file_time(in.number, date, time)))
         return ERR_READ_FAILURE;
 
+    // A new target is written without a name where the drive allows, so that nothing of it
+    // shows before it is complete; else, and over an existing target, under a temporary name.
+    const uint16_t attributes = copied_attributes(source_attributes, keep_attributes, archive_only);
     TemporaryFile temporary;
-    if (!create_temporary_beside(target, temporary))
+    const bool unnamed = !(target_exists & 1) && create_unnamed_beside(target, attributes, temporary);
+    if (!unnamed && !create_temporary_beside(target, temporary))
         return ERR_WRITE_FAULT;
     uint8_t* const data = call.buffer();
     const ErrorCode error = copy_contents(in.number, temporary.file.number, data, verifying ? data + COPY_BLOCK : nullptr);
     if (error != ERR_NONE)
         return error;
     in.close();
-    if (failed(dos_set_file_time(temporary.file.number, date, time)) || !temporary.file.close())
+    if (failed(dos_set_file_time(temporary.file.number, date, time)))
         return ERR_WRITE_FAULT;
-    // A file just made has the archive attribute alone.
-    const uint16_t attributes = copied_attributes(source_attributes, keep_attributes, archive_only);
-    if (attributes != ATTRIBUTE_ARCHIVE)
+    if (unnamed)
+        return name_new_target(temporary, target);
+    if (!temporary.file.close())
+        return ERR_WRITE_FAULT;
+    if (attributes != ATTRIBUTE_ARCHIVE)   // a file just made has the archive attribute alone
         failed(dos_set_attributes(temporary.path, attributes));
-    if (!replace_target(temporary.path, target, target_exists))
-        return ERR_WRITE_FAULT;
-    temporary.kept = true;
-    return ERR_NONE;
+    return put_in_place(temporary, target, target_exists);
 }
 
 uint8_t create_probe(const char* path) {

@@ -42,6 +42,7 @@ constexpr uint32_t DEFAULT_MEMORY_PARAGRAPHS = 0xA000;   // 640 KB
 struct OpenFile {
     int fd = -1;
     int drive = 0;
+    bool unnamed = false;   // made by dos_create_unnamed and not named yet
 };
 
 struct Search {
@@ -763,6 +764,59 @@ DosError dos_create(const char* path, uint8_t attributes, uint16_t& handle) {
         }
     }
     return create_host_file(host_path, r.drive, attributes, false, handle);
+}
+
+DosError dos_create_unnamed(const char* directory, uint8_t attributes, uint16_t& handle) {
+    Resolved r;
+    const DosError e = resolve(directory, false, r);
+    if (e != DOS_OK)
+        return e;
+    const int fd = ::open(r.host_directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? DOS_ERR_INVALID_FUNCTION
+                                                                        : error_of(errno, r.drive, true);
+    // As function 4301h would set them; a new file shows the archive attribute alone already.
+    constexpr uint8_t STORED = DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM | DOS_ATTR_ARCHIVE;
+    if ((attributes & STORED) != DOS_ATTR_ARCHIVE) {
+        const std::string value = format_dos_attrib_xattr(uint8_t(attributes & STORED));
+        fsetxattr(fd, DOSATTRIB, value.data(), value.size(), 0);
+    }
+    struct stat st {};
+    if ((attributes & DOS_ATTR_READ_ONLY) && fstat(fd, &st) == 0)
+        fchmod(fd, mode_for_read_only(st.st_mode, true) & 07777);
+    frontend().note_activity();
+    const DosError taken = take_handle(fd, r.drive, handle);
+    if (taken == DOS_OK)
+        handles[handle - FIRST_FILE_HANDLE].unnamed = true;
+    return taken;
+}
+
+DosError dos_name_unnamed(uint16_t handle, const char* path) {
+    NameChanges changes;
+    OpenFile* f = open_file(handle);
+    if (!f || !f->unnamed)
+        return DOS_ERR_INVALID_HANDLE;
+    Resolved r;
+    const DosError e = resolve(path, true, r);
+    if (e != DOS_OK)
+        return e;
+    if (r.drive != f->drive)
+        return DOS_ERR_NOT_SAME_DEVICE;
+    if (r.exists)
+        return DOS_ERR_FILE_EXISTS;
+    std::string host_name;
+    if (!host_name_for_new(r.last, host_name) || !is_valid_short_name(r.last))
+        return DOS_ERR_PATH_NOT_FOUND;
+    const std::string target = host_join(r.host_directory, host_name);
+    changes.add(target);
+    const std::string descriptor = "/proc/self/fd/" + std::to_string(f->fd);
+    int linked = linkat(AT_FDCWD, descriptor.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW);
+    if (linked != 0 && errno == ENOENT)   // no /proc: the direct form, which needs a privilege
+        linked = linkat(f->fd, "", AT_FDCWD, target.c_str(), AT_EMPTY_PATH);
+    if (linked != 0)
+        return errno == EEXIST ? DOS_ERR_FILE_EXISTS : error_of(errno, r.drive, true);
+    f->unnamed = false;
+    return DOS_OK;
 }
 
 DosError dos_create_new(const char* path, uint8_t attributes, uint16_t& handle) {

@@ -77,6 +77,14 @@ DosError dos_create(const char* path, uint8_t attributes, uint16_t& handle); // 
 // Function 5Bh: like 3Ch, but never touches an existing file: a name that exists (in the 8.3
 // view or on the host) answers 80.
 DosError dos_create_new(const char* path, uint8_t attributes, uint16_t& handle);
+// A new file in `directory` ("A:\DIR\" or "A:"; "" for the current one) that has no name
+// yet, open for reading and writing, with the attributes `attributes` as 4301h would set them.
+// It is gone when closed unless dos_name_unnamed named it first, so no one ever sees it half
+// written. 1 where the host cannot make such files; 3 when the directory is missing.
+DosError dos_create_unnamed(const char* directory, uint8_t attributes, uint16_t& handle);
+// Gives the unnamed file behind `handle` the name `path`, which must be new (else 80), on the
+// file's drive (else 17); 3 for a missing directory or a name that cannot be a file's.
+DosError dos_name_unnamed(uint16_t handle, const char* path);
 DosError dos_read(uint16_t handle, void* buffer, uint16_t count, uint16_t& done);   // 3Fh
 DosError dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t& done);  // 40h
 // Copies up to `count` bytes from the position of `source` to the position of `target`, both
