@@ -202,14 +202,35 @@ TEST_F(CopyEngine, OpenFailuresAnswerReadAndWriteFault) {
 }
 
 TEST_F(CopyEngine, TheTemporaryNameSkipsNamesInUse) {
-    drive.write_file("qtmp0000.$$$", "someone else's");
-    drive.write_file("QTMP0001.$$$", "and another");
-    drive.write_file("src.txt", "data");
-    ASSERT_EQ(copy_file("SRC.TXT", "DST.TXT", 0, 0, 0, 0), ERR_NONE);
-    EXPECT_EQ(drive.read_file("qtmp0000.$$$"), "someone else's");
-    EXPECT_EQ(drive.read_file("QTMP0001.$$$"), "and another");
-    EXPECT_EQ(drive.read_file("dst.txt"), "data");
-    EXPECT_EQ(host_names().size(), 4u);
+    // Over a target said to exist, and over one that came although said not to.
+    for (const uint8_t target_exists : {uint8_t(1), uint8_t(0)}) {
+        drive.write_file("qtmp0000.$$$", "someone else's");
+        drive.write_file("QTMP0001.$$$", "and another");
+        drive.write_file("src.txt", "data");
+        drive.write_file("dst.txt", "old");
+        ASSERT_EQ(copy_file("SRC.TXT", "DST.TXT", 0, 0, 0, target_exists), ERR_NONE);
+        EXPECT_EQ(drive.read_file("qtmp0000.$$$"), "someone else's");
+        EXPECT_EQ(drive.read_file("QTMP0001.$$$"), "and another");
+        EXPECT_EQ(drive.read_file("dst.txt"), "data") << int(target_exists);
+        EXPECT_EQ(host_names().size(), 4u) << int(target_exists);
+    }
+}
+
+TEST_F(CopyEngine, ANewTargetShowsOnlyWhenComplete) {
+    drive.write_file("src.bin", pattern(50000));
+    set_drive_write_limit(0, 20000);
+    EXPECT_EQ(copy_file("SRC.BIN", "NEW.BIN", 0, 0, 0, 0), ERR_DISK_FULL);
+    set_drive_write_limit(0, DRIVE_WRITE_UNLIMITED);
+    inject_host_io_failure(EIO, 1);
+    EXPECT_EQ(copy_file("SRC.BIN", "NEW.BIN", 1, 0, 0, 0), ERR_READ_FAILURE);
+    inject_host_io_failure(0, 0);
+    EXPECT_EQ(host_names(), std::vector<std::string>{"src.bin"}) << "no part of a failed copy under any name";
+    stamp("src.bin");
+    chmod(drive.host("src.bin").c_str(), 0444);
+    ASSERT_EQ(copy_file("SRC.BIN", "NEW.BIN", 0, 1, 0, 0), ERR_NONE);
+    EXPECT_EQ(drive.read_file("new.bin"), pattern(50000));
+    EXPECT_EQ(mtime("new.bin"), STAMP - 1);
+    EXPECT_EQ(attributes("NEW.BIN"), DOS_ATTR_READ_ONLY | DOS_ATTR_ARCHIVE);
 }
 
 // ---- failures that must not destroy the old target ----

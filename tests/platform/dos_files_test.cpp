@@ -226,6 +226,29 @@ TEST_F(DosFiles, PathTimesOfFilesAndDirectories) {
     }
 }
 
+TEST_F(DosFiles, AnUnnamedFileShowsOnlyOnceNamed) {
+    drive.make_directory("sub");
+    drive.write_file("taken.txt", "theirs");
+    uint16_t handle = 0, done = 0;
+    ASSERT_EQ(dos_create_unnamed("SUB\\", 0, handle), DOS_OK);
+    ASSERT_EQ(dos_write(handle, "data", 4, done), DOS_OK);
+    EXPECT_EQ(find_all("SUB\\*.*", 0), std::vector<std::string>{}) << "nothing to see while unnamed";
+    EXPECT_EQ(dos_name_unnamed(handle, "TAKEN.TXT"), DOS_ERR_FILE_EXISTS);
+    EXPECT_EQ(dos_name_unnamed(handle, "NODIR\\X.TXT"), DOS_ERR_PATH_NOT_FOUND);
+    ASSERT_EQ(dos_name_unnamed(handle, "SUB\\DONE.TXT"), DOS_OK);
+    EXPECT_EQ(find_all("SUB\\*.*", 0), std::vector<std::string>{"DONE.TXT"});
+    EXPECT_EQ(dos_name_unnamed(handle, "SUB\\AGAIN.TXT"), DOS_ERR_INVALID_HANDLE) << "named once";
+    ASSERT_EQ(dos_close(handle), DOS_OK);
+    EXPECT_EQ(drive.read_file("sub/done.txt"), "data");
+    EXPECT_EQ(drive.read_file("taken.txt"), "theirs");
+
+    ASSERT_EQ(dos_create_unnamed("A:", DOS_ATTR_READ_ONLY, handle), DOS_OK);
+    ASSERT_EQ(dos_write(handle, "gone", 4, done), DOS_OK);
+    ASSERT_EQ(dos_close(handle), DOS_OK);
+    EXPECT_EQ(find_all("*.*", 0), std::vector<std::string>{"TAKEN.TXT"}) << "closed unnamed, it is gone";
+    EXPECT_EQ(dos_create_unnamed("A:\\NODIR\\", 0, handle), DOS_ERR_PATH_NOT_FOUND);
+}
+
 TEST_F(DosFiles, RenameAndDirectories) {
     drive.write_file("a.txt", "x");
     ASSERT_EQ(dos_make_directory("NEWDIR"), DOS_OK);
