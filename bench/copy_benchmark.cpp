@@ -1,14 +1,15 @@
 // The copy engine against the host's cp on a temporary drive A:: one large file without and
-// with verify, and many small files copied one by one. Each figure is a ratio, cp's time over
-// QUEN's, measured in the same run on the same files, taking turns at going first. As root the page cache is dropped before
-// every timed copy (both sides start cold); otherwise the sources are read once before every
-// timed copy (both sides start warm), as also when QUEN_BENCH_WARM is set. Not a test: run
-// with `make bench`.
+// with verify, and many small files copied one by one. Each figure is a ratio, cp's median time
+// over QUEN's, measured in the same run on the same files, the two taking turns at going first.
+// As root the page cache is dropped before every timed copy (both sides start cold); otherwise
+// the sources are read once before every timed copy (both sides start warm), as also when
+// QUEN_BENCH_WARM is set. Not a test: run with `make bench`.
 #include "fileops/copy_engine.h"
 #include "support/temp_drive.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -129,11 +130,7 @@ std::vector<std::string> small_sources() {
     return sources;
 }
 
-void set_ratio(benchmark::State& state, const char* name, double cp_total, double quen_total) {
-    state.counters[name] = cp_total / quen_total;
-}
-
-// Runs each copy from the same start (`prepare` before each), in an order that turns with
+// Runs each copy from the same start (`prepare_one` before each), in an order that turns with
 // `iteration`, so that no side always comes first after the other's files went; the seconds of
 // each, in the order given.
 std::vector<double> seconds_in_turn(size_t iteration, const std::vector<std::function<bool()>>& copies,
@@ -147,7 +144,33 @@ std::vector<double> seconds_in_turn(size_t iteration, const std::vector<std::fun
     return seconds;
 }
 
-// One iteration: QUEN's copy_file and `cp`; the time is QUEN's.
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Times `copies` (QUEN's first) once per iteration, after one untimed round: the first copies
+// after the files were made run markedly slower, whoever makes them. The iteration time is
+// QUEN's; the result is each copy's median, which one slow read of the shared disk cannot move.
+std::vector<double> median_seconds(benchmark::State& state, const std::vector<std::function<bool()>>& copies,
+                                   const std::function<void()>& prepare_one) {
+    seconds_in_turn(0, copies, prepare_one);
+    std::vector<std::vector<double>> runs(copies.size());
+    size_t iteration = 0;
+    for (auto _ : state) {
+        const std::vector<double> seconds = seconds_in_turn(iteration++, copies, prepare_one);
+        for (size_t k = 0; k < copies.size(); ++k)
+            runs[k].push_back(seconds[k]);
+        state.SetIterationTime(seconds[0]);
+    }
+    std::vector<double> medians;
+    for (const std::vector<double>& run : runs)
+        medians.push_back(median(run));
+    return medians;
+}
+
+// One iteration: QUEN's copy_file and `cp`.
 void BM_CopyLargeFile(benchmark::State& state) {
     const uint8_t verify = uint8_t(state.range(0));
     const std::vector<std::string> sources{LARGE_NAME};
@@ -157,20 +180,14 @@ void BM_CopyLargeFile(benchmark::State& state) {
         [&] { return copy_file(source, target, verify, 0, 0, 0) == ERR_NONE; },
         [&] { return run({"cp", drive->host(LARGE_NAME), drive->host(LARGE_COPY)}); },
     };
-    double quen_total = 0, cp_total = 0;
-    size_t iteration = 0;
-    for (auto _ : state) {
-        const std::vector<double> seconds = seconds_in_turn(iteration++, copies, [&] { prepare(LARGE_COPY, sources); });
-        quen_total += seconds[0];
-        cp_total += seconds[1];
-        state.SetIterationTime(seconds[0]);
-    }
+    const std::vector<double> medians = median_seconds(state, copies, [&] { prepare(LARGE_COPY, sources); });
     std::filesystem::remove_all(drive->host(LARGE_COPY));
-    state.counters["cp_s"] = cp_total / double(state.iterations());
-    set_ratio(state, "ratio_to_cp", cp_total, quen_total);
+    state.counters["quen_s"] = medians[0];
+    state.counters["cp_s"] = medians[1];
+    state.counters["ratio_to_cp"] = medians[1] / medians[0];
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(LARGE_SIZE));
 }
-BENCHMARK(BM_CopyLargeFile)->ArgName("verify")->Arg(0)->Arg(1)->Iterations(4)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyLargeFile)->ArgName("verify")->Arg(0)->Arg(1)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // One iteration: the small files copied one by one into a new directory, `cp -R` and `cp -a`
 // of the directory.
@@ -192,21 +209,13 @@ void BM_CopySmallFiles(benchmark::State& state) {
         [&] { return run({"cp", "-R", drive->host("src"), drive->host("dst")}); },
         [&] { return run({"cp", "-a", drive->host("src"), drive->host("dst")}); },
     };
-    double quen_total = 0, cp_total = 0, cp_a_total = 0;
-    size_t iteration = 0;
-    for (auto _ : state) {
-        const std::vector<double> seconds = seconds_in_turn(iteration++, copies, [&] { prepare("dst", sources); });
-        quen_total += seconds[0];
-        cp_total += seconds[1];
-        cp_a_total += seconds[2];
-        state.SetIterationTime(seconds[0]);
-    }
+    const std::vector<double> medians = median_seconds(state, copies, [&] { prepare("dst", sources); });
     std::filesystem::remove_all(drive->host("dst"));
-    const double n = double(state.iterations());
-    state.counters["cp_s"] = cp_total / n;
-    state.counters["cp_a_s"] = cp_a_total / n;
-    set_ratio(state, "ratio_to_cp", cp_total, quen_total);
-    set_ratio(state, "ratio_to_cp_a", cp_a_total, quen_total);
+    state.counters["quen_s"] = medians[0];
+    state.counters["cp_s"] = medians[1];
+    state.counters["cp_a_s"] = medians[2];
+    state.counters["ratio_to_cp"] = medians[1] / medians[0];
+    state.counters["ratio_to_cp_a"] = medians[2] / medians[0];
     state.counters["files"] = SMALL_COUNT;
 }
 BENCHMARK(BM_CopySmallFiles)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -220,12 +229,6 @@ int main(int argc, char** argv) {
     TempDrive temp;
     drive = &temp;
     make_files();
-    // The first copy after the files were made runs markedly slower, whoever makes it (the file
-    // system is still settling): one untimed copy goes first.
-    if (!run({"cp", drive->host(LARGE_NAME), drive->host(LARGE_COPY)}))
-        return 1;
-    std::filesystem::remove(drive->host(LARGE_COPY));
-    sync();
     const char* warm = std::getenv("QUEN_BENCH_WARM");
     cold = !(warm && *warm) && geteuid() == 0 && drop_page_cache();
     benchmark::AddCustomContext("page_cache", cold ? "dropped before each copy" : "warm");
