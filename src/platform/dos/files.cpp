@@ -771,6 +771,9 @@ DosError dos_create_unnamed(const char* directory, uint8_t attributes, uint16_t&
     const DosError e = resolve(directory, false, r);
     if (e != DOS_OK)
         return e;
+    static const bool can_name = access("/proc/self/fd", X_OK) == 0;   // the way linkat names it
+    if (!can_name)
+        return DOS_ERR_INVALID_FUNCTION;
     const int fd = ::open(r.host_directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (fd < 0)
         return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? DOS_ERR_INVALID_FUNCTION
@@ -810,10 +813,7 @@ DosError dos_name_unnamed(uint16_t handle, const char* path) {
     const std::string target = host_join(r.host_directory, host_name);
     changes.add(target);
     const std::string descriptor = "/proc/self/fd/" + std::to_string(f->fd);
-    int linked = linkat(AT_FDCWD, descriptor.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW);
-    if (linked != 0 && errno == ENOENT)   // no /proc: the direct form, which needs a privilege
-        linked = linkat(f->fd, "", AT_FDCWD, target.c_str(), AT_EMPTY_PATH);
-    if (linked != 0)
+    if (linkat(AT_FDCWD, descriptor.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0)
         return errno == EEXIST ? DOS_ERR_FILE_EXISTS : error_of(errno, r.drive, true);
     f->unnamed = false;
     return DOS_OK;
