@@ -467,6 +467,16 @@ DosError resolve_existing(const char* path, Resolved& r) {
     return r.exists ? DOS_OK : DOS_ERR_FILE_NOT_FOUND;
 }
 
+// The host path a new entry named by `r` (which does not exist) gets: false when its last
+// component cannot be a DOS name or a host name.
+bool new_host_path(const Resolved& r, std::string& host_path) {
+    std::string host_name;
+    if (!host_name_for_new(r.last, host_name) || !is_valid_short_name(r.last))
+        return false;
+    host_path = host_join(r.host_directory, host_name);
+    return true;
+}
+
 // ---- attributes ----
 
 bool read_stored_attributes(const std::string& host_path, uint8_t& stored) {
@@ -751,10 +761,8 @@ DosError dos_create(const char* path, uint8_t attributes, uint16_t& handle) {
         return e;
     std::string host_path = r.host_path;
     if (!r.exists) {
-        std::string host_name;
-        if (!host_name_for_new(r.last, host_name) || !is_valid_short_name(r.last))
+        if (!new_host_path(r, host_path))
             return DOS_ERR_PATH_NOT_FOUND;
-        host_path = host_join(r.host_directory, host_name);
         changes.add(host_path);
     } else {
         struct stat st {};
@@ -807,10 +815,9 @@ DosError dos_name_unnamed(uint16_t handle, const char* path) {
         return DOS_ERR_NOT_SAME_DEVICE;
     if (r.exists)
         return DOS_ERR_FILE_EXISTS;
-    std::string host_name;
-    if (!host_name_for_new(r.last, host_name) || !is_valid_short_name(r.last))
+    std::string target;
+    if (!new_host_path(r, target))
         return DOS_ERR_PATH_NOT_FOUND;
-    const std::string target = host_join(r.host_directory, host_name);
     changes.add(target);
     const std::string descriptor = "/proc/self/fd/" + std::to_string(f->fd);
     if (linkat(AT_FDCWD, descriptor.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0)
@@ -827,11 +834,11 @@ DosError dos_create_new(const char* path, uint8_t attributes, uint16_t& handle) 
         return e;
     if (r.exists)
         return DOS_ERR_FILE_EXISTS;
-    std::string host_name;
-    if (!host_name_for_new(r.last, host_name) || !is_valid_short_name(r.last))
+    std::string host_path;
+    if (!new_host_path(r, host_path))
         return DOS_ERR_PATH_NOT_FOUND;
-    changes.add(host_join(r.host_directory, host_name));
-    return create_host_file(host_join(r.host_directory, host_name), r.drive, attributes, true, handle);
+    changes.add(host_path);
+    return create_host_file(host_path, r.drive, attributes, true, handle);
 }
 
 DosError dos_read(uint16_t handle, void* buffer, uint16_t count, uint16_t& done) {
@@ -1130,10 +1137,9 @@ DosError resolve_rename(const char* old_path, const char* new_path, Resolved& fr
 DosError rename_to_new_name(const Resolved& from, const Resolved& to, NameChanges& changes) {
     if (to.exists)
         return DOS_ERR_ACCESS_DENIED;
-    std::string host_name;
-    if (!host_name_for_new(to.last, host_name) || !is_valid_short_name(to.last))
+    std::string target;
+    if (!new_host_path(to, target))
         return DOS_ERR_PATH_NOT_FOUND;
-    const std::string target = host_join(to.host_directory, host_name);
     struct stat st {};
     if (lstat(target.c_str(), &st) == 0)
         return DOS_ERR_ACCESS_DENIED;   // a host name the 8.3 view shows under another name
@@ -1208,13 +1214,11 @@ DosError dos_make_directory(const char* path) {
         return e;
     if (r.exists || r.last.empty() || r.last == "." || r.last == "..")
         return DOS_ERR_ACCESS_DENIED;   // the root, ".", ".." and existing names are there already
-    std::string host_name;
-    if (!host_name_for_new(r.last, host_name) || !is_valid_short_name(r.last))
+    std::string host_path;
+    if (!new_host_path(r, host_path) || join_dos(r.dos_directory).size() + 1 + r.last.size() > 63)
         return DOS_ERR_PATH_NOT_FOUND;
-    if (join_dos(r.dos_directory).size() + 1 + r.last.size() > 63)
-        return DOS_ERR_PATH_NOT_FOUND;
-    changes.add(host_join(r.host_directory, host_name));
-    return mkdir(host_join(r.host_directory, host_name).c_str(), 0777) == 0 ? DOS_OK : error_of(errno, r.drive, true);
+    changes.add(host_path);
+    return mkdir(host_path.c_str(), 0777) == 0 ? DOS_OK : error_of(errno, r.drive, true);
 }
 
 DosError dos_remove_directory(const char* path) {
