@@ -15,9 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -57,16 +55,6 @@ int usage_error(const char* message) {
     return 2;
 }
 
-bool read_file(const char* path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    text = s.str();
-    return true;
-}
-
 // The host's options are taken out wherever they stand; the rest are the installer's.
 int parse_arguments(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
@@ -82,7 +70,7 @@ int parse_arguments(int argc, char** argv) {
         } else if (std::strcmp(a, "--keys-file") == 0) {
             if (i + 1 >= argc)
                 return usage_error("--keys-file needs a file");
-            if (!read_file(argv[++i], options.script)) {
+            if (!read_key_script_file(argv[++i], options.script)) {
                 std::fprintf(stderr, "instquen: cannot read the key script %s\n", argv[i]);
                 return 2;
             }
@@ -104,16 +92,11 @@ bool start_screen() {
                                                              options.print_attributes, stdout);
     } else {
         std::string error;
-        if (!terminal_open(error)) {
+        screen_frontend = TerminalFrontend::open(error);
+        if (!screen_frontend) {
             std::fprintf(stderr, "instquen: %s\n", error.c_str());
             return false;
         }
-        terminal_install_signal_handlers();
-        terminal_enter();
-        InputDecoder probe_decoder;
-        std::vector<DecodedEvent> early;
-        const TerminalFeatures features = terminal_probe(probe_decoder, early);
-        screen_frontend = std::make_unique<TerminalFrontend>(features, std::move(early));
     }
     set_frontend(screen_frontend.get());
     return true;

@@ -13,9 +13,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <unistd.h>
 
 namespace {
@@ -28,16 +26,6 @@ constexpr const char* USAGE =
 int usage_error(const char* message) {
     std::fprintf(stderr, "quen: %s\n%s", message, USAGE);
     return 2;
-}
-
-bool read_file(const char* path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    text = s.str();
-    return true;
 }
 
 int parse_arguments(int argc, char** argv, HostOptions& options, std::string& script) {
@@ -67,7 +55,7 @@ int parse_arguments(int argc, char** argv, HostOptions& options, std::string& sc
         } else if (std::strcmp(a, "--keys-file") == 0) {
             if (!value(v))
                 return usage_error("--keys-file needs a file");
-            if (!read_file(v, script)) {
+            if (!read_key_script_file(v, script)) {
                 std::fprintf(stderr, "quen: cannot read the key script %s\n", v);
                 return 2;
             }
@@ -125,18 +113,14 @@ int main(int argc, char** argv) {
         machine_power_on(settings);
         frontend_in_use = std::make_unique<HeadlessFrontend>(std::move(tokens), options.print_attributes, stdout);
     } else {
+        // Powered on first: the keys typed while the terminal is probed go to its keyboard.
+        machine_power_on(settings);
         std::string error;
-        if (!terminal_open(error)) {
+        frontend_in_use = TerminalFrontend::open(error);
+        if (!frontend_in_use) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return 1;
         }
-        terminal_install_signal_handlers();
-        terminal_enter();
-        InputDecoder probe_decoder;
-        std::vector<DecodedEvent> early;
-        const TerminalFeatures features = terminal_probe(probe_decoder, early);
-        machine_power_on(settings);
-        frontend_in_use = std::make_unique<TerminalFrontend>(features, std::move(early));
     }
     set_frontend(frontend_in_use.get());
     if (char* cwd = getcwd(nullptr, 0)) {

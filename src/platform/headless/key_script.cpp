@@ -6,6 +6,8 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -117,6 +119,16 @@ bool parse_string(const std::string& text, std::vector<ScriptToken>& tokens, std
 }
 
 }  // namespace
+
+bool read_key_script_file(const char* path, std::string& script) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    script = s.str();
+    return true;
+}
 
 bool parse_key_script(const std::string& script, std::vector<ScriptToken>& tokens, std::string& error) {
     size_t i = 0;

@@ -24,3 +24,5 @@ struct ScriptToken {
 
 // Parses a script. On a bad token returns false and describes it in `error`.
 bool parse_key_script(const std::string& script, std::vector<ScriptToken>& tokens, std::string& error);
+// Reads the script of --keys-file; false when the file cannot be read.
+bool read_key_script_file(const char* path, std::string& script);

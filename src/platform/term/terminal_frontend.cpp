@@ -91,6 +91,17 @@ TerminalFrontend::TerminalFrontend(TerminalFeatures features, std::vector<Decode
         handle(e);
 }
 
+std::unique_ptr<TerminalFrontend> TerminalFrontend::open(std::string& error) {
+    if (!terminal_open(error))
+        return nullptr;
+    terminal_install_signal_handlers();
+    terminal_enter();
+    InputDecoder probe_decoder;
+    std::vector<DecodedEvent> early;
+    const TerminalFeatures features = terminal_probe(probe_decoder, early);
+    return std::make_unique<TerminalFrontend>(features, std::move(early));
+}
+
 void TerminalFrontend::render() {
     if (user_console_)
         return;

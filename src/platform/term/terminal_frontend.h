@@ -27,6 +27,10 @@ public:
     // Shows the current screen now if it changed.
     void render();
 
+    // Takes the real terminal (signal handlers, alternate screen, a probe of what it can)
+    // and makes the frontend over it; null with a message in `error` when there is none.
+    static std::unique_ptr<TerminalFrontend> open(std::string& error);
+
 private:
     void take_input(const std::string& bytes);
     void handle(const DecodedEvent& event);
