@@ -4,6 +4,8 @@
 #include "support/temp_drive.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <set>
 #include <sys/stat.h>
@@ -437,6 +439,25 @@ TEST_F(DosFilesKeptViews, ARenameByTheServicesMovesTheName) {
     EXPECT_TRUE(opens("DIR\\MOVED.TXT"));
     EXPECT_FALSE(opens("SUB\\MOVED.TXT"));
     EXPECT_EQ(drive.read_file("dir/moved.txt"), "x");
+}
+
+// A directory put in another's place behind the services: its own view is found, not the
+// old one's, whether the old one went or was moved away.
+TEST_F(DosFilesKeptViews, ADirectoryReplacedBehindTheServicesShowsItsOwnNames) {
+    for (const char* replace : {"rm -r '%s/sub'", "mv '%s/sub' '%s/old'"}) {
+        drive.make_directory("sub");
+        drive.write_file("sub/first.txt", "1");
+        ASSERT_EQ(find_all("SUB\\*.*", 0), std::vector<std::string>{"FIRST.TXT"}) << replace;
+        char command[512];
+        std::snprintf(command, sizeof command, replace, drive.root().c_str(), drive.root().c_str());
+        ASSERT_EQ(std::system(command), 0);
+        drive.make_directory("sub");
+        drive.write_file("sub/second.txt", "2");
+        EXPECT_EQ(find_all("SUB\\*.*", 0), std::vector<std::string>{"SECOND.TXT"}) << replace;
+        EXPECT_TRUE(opens("SUB\\SECOND.TXT")) << replace;
+        EXPECT_FALSE(opens("SUB\\FIRST.TXT")) << replace;
+        ASSERT_EQ(std::system(("rm -rf '" + drive.root() + "/sub' '" + drive.root() + "/old'").c_str()), 0);
+    }
 }
 
 TEST_F(DosFilesKeptViews, AliasesAreRenumberedAfterANewLongName) {
