@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -134,6 +135,41 @@ TEST_F(DosCopyBetween, AFailureTellsItsSide) {
         dos_close(target);
     }
     dos_set_critical_error_vector(nullptr);
+}
+
+TEST_F(DosCopyBetween, NothingGoesPastFourGigabytes) {
+    drive.write_file("src.bin", pattern(100));
+    drive.write_file("dst.bin", "");
+    if (truncate(drive.host("dst.bin").c_str(), 0xFFFFFFF0LL) != 0)
+        GTEST_SKIP() << "no sparse files here";
+    open_both("SRC.BIN", "DST.BIN");
+    uint32_t position = 0, read = 0, written = 0;
+    bool source_failed = true;
+    dos_seek(target, 0, int32_t(0xFFFFFFF0u), position);
+    EXPECT_EQ(dos_copy_between(source, target, 65536, read, written, source_failed), DOS_ERR_ACCESS_DENIED);
+    EXPECT_FALSE(source_failed);
+    dos_seek(source, 0, 90, position);
+    dos_seek(target, 0, int32_t(0xFFFFFFF0u), position);
+    EXPECT_EQ(dos_copy_between(source, target, 65536, read, written, source_failed), DOS_OK) << "10 bytes fit";
+    EXPECT_EQ(written, 10u);
+}
+
+// A file of a pseudo file system says it is empty and is not: its bytes are copied all the same.
+TEST(DosCopyBetweenPseudoFiles, ASizeOfZeroIsNotTakenForAnEmptyFile) {
+    TempDrive drive;
+    std::string error;
+    ASSERT_TRUE(build_drive_map({"A=" + drive.root(), "B=/proc/self"}, nullptr, nullptr, error)) << error;
+    uint16_t source = 0, target = 0;
+    ASSERT_EQ(dos_open("B:\\STATUS", DOS_OPEN_READ, source), DOS_OK);
+    ASSERT_EQ(dos_create("A:\\STATUS.TXT", 0, target), DOS_OK);
+    uint32_t read = 0, written = 0;
+    bool source_failed = true;
+    EXPECT_EQ(dos_copy_between(source, target, 1u << 30, read, written, source_failed), DOS_OK);
+    dos_close(source);
+    dos_close(target);
+    EXPECT_GT(read, 0u);
+    EXPECT_EQ(written, read);
+    EXPECT_EQ(drive.read_file("status.txt").rfind("Name:", 0), 0u);
 }
 
 // Between two file systems the host cannot copy inside; the bytes go through a buffer.

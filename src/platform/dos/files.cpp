@@ -899,41 +899,56 @@ DosError dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t
 
 namespace {
 
-// Copies up to `count` bytes from `in` to `out` through a buffer: false on a failed read or
-// write (errno tells), with `source_failed` set for a read. The copy stops short at the
-// source's end and on a full disk.
-bool copy_through_buffer(int in, int out, uint32_t count, uint32_t& read, uint32_t& written, bool& source_failed) {
-    static uint8_t buffer[1 << 16];
-    read = written = 0;
-    while (read < count) {
-        ssize_t n;
-        do
-            n = ::read(in, buffer, std::min<size_t>(sizeof buffer, count - read));
-        while (n < 0 && errno == EINTR);
-        if (n < 0) {
-            source_failed = true;
-            return false;
-        }
+// The buffer of copies and reads the host does for the program.
+uint8_t transfer_buffer[1 << 16];
+
+// Reads up to `count` bytes of `fd` into the transfer buffer, in pieces, handing each to
+// `take` (which answers false to stop). -1 on a failed read (errno tells), else the bytes read.
+template <typename Take>
+int64_t read_in_pieces(int fd, uint32_t count, Take take) {
+    uint32_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::read(fd, transfer_buffer, std::min<size_t>(sizeof transfer_buffer, count - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
         if (n == 0)
-            return true;
-        read += uint32_t(n);
-        for (ssize_t stored_now = 0; stored_now < n;) {
-            const ssize_t stored = ::write(out, buffer + stored_now, size_t(n - stored_now));
-            if (stored < 0 && errno == EINTR)
-                continue;
-            if (stored < 0 && errno == ENOSPC)
-                return true;
-            if (stored < 0)
-                return false;
-            stored_now += stored;
-            written += uint32_t(stored);
-        }
+            break;
+        done += uint32_t(n);
+        if (!take(size_t(n)))
+            break;
     }
-    return true;
+    return done;
 }
 
-// Copies up to `count` bytes inside the host: the number copied, fewer when the source turned
-// out shorter (`source_ended`), the disk is full, or the host cannot copy these files so.
+// Copies up to `count` bytes from `in` to `out` through the transfer buffer: false on a failed
+// read or write (errno tells), with `source_failed` set for a read. The copy stops short at the
+// source's end and on a full disk.
+bool copy_through_buffer(int in, int out, uint32_t count, uint32_t& read, uint32_t& written, bool& source_failed) {
+    read = written = 0;
+    bool write_failed = false;
+    const int64_t got = read_in_pieces(in, count, [&](size_t n) {
+        read += uint32_t(n);
+        for (size_t stored_now = 0; stored_now < n;) {
+            const ssize_t stored = ::write(out, transfer_buffer + stored_now, n - stored_now);
+            if (stored < 0 && errno == EINTR)
+                continue;
+            if (stored < 0) {
+                write_failed = errno != ENOSPC;   // a full disk stops the copy short
+                return false;
+            }
+            stored_now += size_t(stored);
+            written += uint32_t(stored);
+        }
+        return true;
+    });
+    source_failed = got < 0;
+    return !source_failed && !write_failed;
+}
+
+// Copies up to `count` bytes inside the host: the number copied, fewer when the source ended
+// (`source_ended`), the disk is full, or the host cannot copy these files so.
 uint32_t copy_in_host(int in, int out, uint32_t count, bool& source_ended) {
     uint32_t done = 0;
     while (done < count) {
@@ -966,53 +981,60 @@ DosError dos_copy_between(uint16_t source, uint16_t target, uint32_t count, uint
         source_failed = true;
         return error_of(errno, in->drive, false);
     }
-    const off_t in_position = lseek(in->fd, 0, SEEK_CUR);
-    const off_t out_position = lseek(out->fd, 0, SEEK_CUR);
-    struct stat in_status {}, out_status {};
-    if (in_position < 0 || fstat(in->fd, &in_status) != 0 || fstat(out->fd, &out_status) != 0) {
-        source_failed = true;
-        return DOS_ERR_ACCESS_DENIED;
-    }
-    const bool regular = S_ISREG(in_status.st_mode) && S_ISREG(out_status.st_mode);
-    const uint64_t left = in_status.st_size > in_position ? uint64_t(in_status.st_size - in_position) : 0;
-    const uint32_t available = regular ? uint32_t(std::min<uint64_t>(count, left)) : count;
-    if (available == 0)
-        return DOS_OK;
-    if (out_position < 0 || uint64_t(out_position) + available > 0xFFFFFFFFu)
-        return DOS_ERR_ACCESS_DENIED;
+    // A write that stores less than was read still took it all from the source.
+    const auto read_rest = [&](uint32_t rest) {
+        const int64_t more = read_in_pieces(in->fd, rest, [](size_t) { return true; });
+        if (more < 0) {
+            source_failed = true;
+            return false;
+        }
+        read += uint32_t(more);
+        return true;
+    };
     if (injected_failure()) {
         if (errno != ENOSPC)
             return error_of(errno, out->drive, true);
-        read = available;   // a full disk shows as a short write
-        lseek(in->fd, in_position + off_t(available), SEEK_SET);
-        return DOS_OK;
+        return read_rest(count) ? DOS_OK : error_of(errno, in->drive, false);   // a full disk: a short write
     }
-    if (regular)
-        posix_fadvise(in->fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    const off_t out_position = lseek(out->fd, 0, SEEK_CUR);
+    if (out_position < 0)
+        return DOS_ERR_ACCESS_DENIED;
+    // Nothing is written past 4 GB, as by dos_write.
+    const uint64_t room = 0xFFFFFFFFu - std::min<uint64_t>(uint64_t(out_position), 0xFFFFFFFFu);
+    const uint32_t below_limit = uint32_t(std::min<uint64_t>(count, room));
+    struct stat out_status {};
+    if (write_limits.count(out->drive))
+        fstat(out->fd, &out_status);
     const uint64_t out_size = uint64_t(out_status.st_size);
-    const uint32_t accepted = accepted_by_drive(out->drive, uint64_t(out_position), out_size, available);
+    const uint32_t accepted = accepted_by_drive(out->drive, uint64_t(out_position), out_size, below_limit);
+    posix_fadvise(in->fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     bool source_ended = false;
-    written = regular ? copy_in_host(in->fd, out->fd, accepted, source_ended) : 0;
-    read = written;
+    written = read = copy_in_host(in->fd, out->fd, accepted, source_ended);
+    bool done = true;
+    int error = 0;
     if (written < accepted && !source_ended) {
-        // The host could not copy inside (or stopped on an error): the rest goes through a
-        // buffer, which also tells a full disk and which side failed.
+        // The host could not copy inside (another file system, a file that is not a plain
+        // one) or stopped on an error: the rest goes through the buffer, which also tells a
+        // full disk and which side failed.
         const uint32_t rest = accepted - written;
         uint32_t rest_read = 0, rest_written = 0;
-        const bool done = copy_through_buffer(in->fd, out->fd, rest, rest_read, rest_written, source_failed);
-        const int error = errno;
+        done = copy_through_buffer(in->fd, out->fd, rest, rest_read, rest_written, source_failed);
+        error = errno;
         read += rest_read;
         written += rest_written;
-        charge_drive(out->drive, out_size, uint64_t(out_position) + written);
-        if (!done)
-            return error_of(error, source_failed ? in->drive : out->drive, !source_failed);
         source_ended = rest_read < rest;
-    } else {
-        charge_drive(out->drive, out_size, uint64_t(out_position) + written);
     }
-    if (written == accepted && accepted < available && !source_ended) {
-        read = available;   // what the cap left out was read, as by a read before a short write
-        lseek(in->fd, in_position + off_t(available), SEEK_SET);
+    charge_drive(out->drive, out_size, uint64_t(out_position) + written);
+    if (!done)
+        return error_of(error, source_failed ? in->drive : out->drive, !source_failed);
+    if (source_ended || read < accepted || accepted == count)
+        return DOS_OK;
+    const uint32_t before = read;
+    if (!read_rest(count - accepted))
+        return error_of(errno, in->drive, false);
+    if (accepted == below_limit && read > before) {
+        read = before;
+        return DOS_ERR_ACCESS_DENIED;   // the copy would go on past 4 GB
     }
     return DOS_OK;
 }
