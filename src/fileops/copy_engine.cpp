@@ -22,7 +22,7 @@ constexpr uint8_t TEXT_END_MARK = 0x1A;
 constexpr uint8_t MODE_BINARY = 1;
 
 constexpr uint16_t COPY_BLOCK = 32768;     // read size of copy, append and entab
-constexpr uint32_t COPY_STEP = 1u << 30;  // bytes a copy without verify asks the host to copy at once
+constexpr uint32_t COPY_STEP = 1u << 30;   // bytes a copy without verify asks the host to copy at once
 constexpr uint16_t DETAB_BLOCK = 4096;     // detab reads small blocks: a tab grows to width bytes
 constexpr uint32_t DETAB_MINIMUM_OUTPUT = 32768;
 constexpr uint8_t DEFAULT_TAB_WIDTH = 8;   // stands for a width of 0, which the callers never pass
