@@ -460,27 +460,31 @@ TEST_F(DosFilesKeptViews, ADirectoryReplacedBehindTheServicesShowsItsOwnNames) {
     }
 }
 
-TEST_F(DosFilesKeptViews, AliasesAreRenumberedAfterANewLongName) {
+// An alias once shown keeps meaning its file while names come and go, whoever changes them:
+// a new long name takes the next free number, a deleted one renumbers nothing.
+TEST_F(DosFilesKeptViews, AliasesStayWithTheirFiles) {
     drive.write_file("longer name b.txt", "b");
     uint16_t handle = 0;
     ASSERT_EQ(dos_create_new("SHORT.TXT", 0, handle), DOS_OK);
     dos_close(handle);
     ASSERT_EQ(listed(), (std::set<std::string>{"SHORT.TXT", "LONGER~1.TXT"}));
-    drive.write_file("longer name a.txt", "a");   // sorts first: takes ~1
-    struct Case {
-        const char* alias;
-        const char* contents;
-    };
-    for (const Case& c : {Case{"LONGER~1.TXT", "a"}, Case{"LONGER~2.TXT", "b"}}) {
+    drive.write_file("longer name a.txt", "a");   // sorts first, behind the services
+    const auto contents_of = [&](const char* alias) {
         uint16_t h = 0;
-        ASSERT_EQ(dos_open(c.alias, DOS_OPEN_READ, h), DOS_OK) << c.alias;
+        if (dos_open(alias, DOS_OPEN_READ, h) != DOS_OK)
+            return std::string("<none>");
         char byte = 0;
         uint16_t done = 0;
-        EXPECT_EQ(dos_read(h, &byte, 1, done), DOS_OK);
+        dos_read(h, &byte, 1, done);
         dos_close(h);
-        EXPECT_EQ(std::string(1, byte), c.contents) << c.alias;
-    }
-    ASSERT_EQ(dos_delete("LONGER~1.TXT"), DOS_OK);   // the services' own change renumbers too
-    EXPECT_TRUE(drive.exists("longer name b.txt"));
-    EXPECT_EQ(listed(), (std::set<std::string>{"SHORT.TXT", "LONGER~1.TXT"}));
+        return std::string(1, byte);
+    };
+    EXPECT_EQ(contents_of("LONGER~1.TXT"), "b");
+    EXPECT_EQ(contents_of("LONGER~2.TXT"), "a");
+    ASSERT_EQ(dos_delete("LONGER~1.TXT"), DOS_OK);
+    EXPECT_FALSE(drive.exists("longer name b.txt"));
+    EXPECT_EQ(contents_of("LONGER~2.TXT"), "a") << "a deletion renumbers nothing";
+    forget_directory_views();   // as after a child program
+    EXPECT_EQ(contents_of("LONGER~2.TXT"), "a");
+    EXPECT_EQ(listed(), (std::set<std::string>{"SHORT.TXT", "LONGER~2.TXT"}));
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -168,9 +170,10 @@ TEST(ShortNames, Find) {
     }
 }
 
-// Names coming and going one at a time leave the table as a table built afresh from the
-// names there are then, whichever change renumbers aliases.
-TEST(ShortNames, ChangesOneAtATimeMatchAFreshBuild) {
+// Names coming and going one at a time: every name keeps its DOS name while it stays, the DOS
+// names are unique and valid, a new name shows as itself when that is free, and a directory
+// listed again keeps what its previous view gave.
+TEST(ShortNames, NamesKeepTheirDosNamesWhileOthersComeAndGo) {
     const std::vector<std::string> names = {
         "readme.txt", "README.TXT", "Readme.txt", "longname1.txt", "longname2.txt", "longna~1.txt",
         "LONGNA~2.TXT", "a~1.c", "a b.c", "ab.c", "日本語.txt", "日本語.TXT", "😀.txt", "_~1.TXT",
@@ -182,22 +185,56 @@ TEST(ShortNames, ChangesOneAtATimeMatchAFreshBuild) {
     };
     for (int round = 0; round < 40; ++round) {
         ShortNameTable table;
-        std::vector<std::string> present;
+        std::map<std::string, std::string> given;   // host -> DOS name, for those present
         for (int step = 0; step < 60; ++step) {
             const std::string& name = names[next() % names.size()];
-            const auto place = std::find(present.begin(), present.end(), name);
-            if (place == present.end()) {
-                table.add(name);
-                present.push_back(name);
-            } else {
+            if (given.count(name)) {
                 table.remove(name);
-                present.erase(place);
+                given.erase(name);
+            } else {
+                std::set<std::string> taken;
+                for (const auto& [host, dos] : given)
+                    taken.insert(dos);
+                table.add(name);
+                ASSERT_NE(table.dos_name_of(name), nullptr) << name;
+                given[name] = *table.dos_name_of(name);
+                const std::vector<ShortName> alone = build_short_names({name});
+                if (alone[0].dos.find('~') == std::string::npos && !taken.count(alone[0].dos)) {
+                    EXPECT_EQ(given[name], alone[0].dos) << "a free plain name is taken: " << name;
+                }
             }
-            ASSERT_EQ(table.entries(), build_short_names(present)) << "round " << round << " step " << step;
-            for (const ShortName& entry : table.entries())
+            std::set<std::string> shown;
+            for (const ShortName& entry : table.entries()) {
+                ASSERT_EQ(given.at(entry.host), entry.dos) << "round " << round << " step " << step;
+                ASSERT_TRUE(is_valid_short_name(entry.dos)) << entry.dos;
+                ASSERT_TRUE(shown.insert(entry.dos).second) << "shown twice: " << entry.dos;
                 ASSERT_EQ(table.find(entry.dos), std::optional<ShortName>(entry)) << entry.host;
+            }
+            ASSERT_EQ(shown.size(), given.size());
+            std::vector<std::string> present;
+            for (const auto& [host, dos] : given)
+                present.push_back(host);
+            ASSERT_EQ(ShortNameTable(present, table).entries(), table.entries()) << "listed again";
         }
     }
+}
+
+TEST(ShortNames, ADeletedAliasRenumbersNothing) {
+    ShortNameTable table({"long name 0.txt", "long name 1.txt", "long name 2.txt"});
+    ASSERT_EQ(*table.dos_name_of("long name 2.txt"), "LONGNA~3.TXT");
+    table.remove("long name 0.txt");
+    EXPECT_EQ(*table.dos_name_of("long name 1.txt"), "LONGNA~2.TXT");
+    EXPECT_EQ(*table.dos_name_of("long name 2.txt"), "LONGNA~3.TXT");
+    EXPECT_FALSE(table.find("LONGNA~1.TXT"));
+    table.add("long name 9.txt");
+    EXPECT_EQ(*table.dos_name_of("long name 9.txt"), "LONGNA~1.TXT") << "the lowest free number";
+    // Listed again with one more name from elsewhere: the old ones keep theirs.
+    const ShortNameTable again({"long name 1.txt", "long name 2.txt", "long name 9.txt", "long name 5.txt"}, table);
+    EXPECT_EQ(*again.dos_name_of("long name 1.txt"), "LONGNA~2.TXT");
+    EXPECT_EQ(*again.dos_name_of("long name 5.txt"), "LONGNA~4.TXT");
+    EXPECT_EQ(ShortNameTable({"long name 1.txt", "long name 2.txt"}).entries(),
+              build_short_names({"long name 1.txt", "long name 2.txt"}))
+        << "a first listing numbers in sorted order";
 }
 
 TEST(ShortNames, HostNameForNew) {

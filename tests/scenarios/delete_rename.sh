@@ -61,6 +61,15 @@ run --keys 's RET WAIT:1 d'
 [ -e "$dir/keep.txt" ] || fail "d on the drive row deletes nothing"
 expect_line "$out" '^beeps 2$' "d on the drive row beeps twice"
 
+# Marked files shown under aliases: each deletion leaves the others' aliases where they were, so
+# the second marked file is the one that goes, not its neighbour.
+fresh
+for i in 0 1 2 3 4; do echo "file $i" > "$dir/A long file name 0000$i.txt"; done
+run --keys 's RET WAIT:1 DOWN TAB DOWN DOWN TAB d y WAIT:5'
+left=$(cd "$dir" && ls | tr '\n' ' ')
+[ "$left" = "A long file name 00001.txt A long file name 00003.txt A long file name 00004.txt " ] ||
+    fail "deleting ALONGF~1 and ALONGF~3 removes exactly those files (left: $left)"
+
 # ---- make directory ----
 
 fresh

@@ -178,18 +178,22 @@ std::string host_join(const std::string& directory, const std::string& name) {
     return directory == "/" ? "/" + name : directory + "/" + name;
 }
 
-// The 8.3 views of recently listed directories. A kept view is used again while the path
-// leads to the same directory. Where the file system reports every change of names to a watch
-// (local disks), the view is kept from the moment it is listed: any change the services did
-// not announce drops it, and a change they announce updates it. Elsewhere a view is kept only
-// while the directory's modification time is unchanged, and only when it was listed well
-// after the directory's last change, so that a change in the same clock tick as the listing
-// cannot go unseen; every change of names forgets it.
+// The 8.3 views of recently listed directories. A view is trusted while its path leads to the
+// same directory and no change of names went unseen. Where the file system reports every
+// change of names to a watch (local disks), a view is trusted from the moment it is listed: a
+// change the services announce updates it, any other takes the trust away. Elsewhere a view is
+// trusted only while the directory's modification time is unchanged, and only when it was
+// listed well after the directory's last change, so that a change in the same clock tick as the
+// listing cannot go unseen; every change of names takes the trust away. A view that is not
+// trusted is listed again when next used, and what it gave carries over: the aliases of the
+// names that stayed do not move, so a name shown a moment ago still means the same file.
 struct CachedView {
-    dev_t device;
-    ino_t inode;
-    struct timespec modified;   // of an unwatched directory
-    int watch = -1;             // -1: not watched
+    dev_t device = 0;
+    ino_t inode = 0;
+    struct timespec modified {};   // of an unwatched directory
+    int watch = -1;                // -1: not watched
+    bool trusted = false;
+    uint64_t last_use = 0;
     std::shared_ptr<ShortNameTable> table;
 };
 
@@ -198,6 +202,7 @@ constexpr long SETTLED_NANOSECONDS = 100'000'000;   // a listing this long after
 constexpr uint32_t WATCHED_EVENTS =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 std::map<std::string, CachedView> view_cache;
+uint64_t view_use_clock = 0;
 int watcher = -2;   // the inotify descriptor; -2 before the first try, -1 when there is none
 
 long nanoseconds_between(const struct timespec& earlier, const struct timespec& later) {
@@ -234,28 +239,47 @@ int add_watch(const std::string& host_directory) {
     return inotify_add_watch(watcher, host_directory.c_str(), WATCHED_EVENTS);
 }
 
-void drop_view(std::map<std::string, CachedView>::iterator it) {
-    const int watch = it->second.watch;
-    view_cache.erase(it);
+// Ends the watch of `view`, unless another path to the same directory still uses it.
+void release_watch(CachedView& view) {
+    const int watch = view.watch;
+    view.watch = -1;
     if (watch < 0)
         return;
     for (const auto& [path, kept] : view_cache)
         if (kept.watch == watch)
-            return;   // another path to the same directory still uses it
+            return;
     inotify_rm_watch(watcher, watch);
 }
 
-void drop_views_watched_by(int watch) {
-    for (auto it = view_cache.begin(); it != view_cache.end();)
-        if (it->second.watch == watch)
-            drop_view(it++);
-        else
-            ++it;
+// Takes the trust from the views of watch `watch`; with `watch_ended` the watch is over too (the
+// directory went, moved or was unmounted).
+void distrust_views_watched_by(int watch, bool watch_ended) {
+    for (auto& [path, kept] : view_cache) {
+        if (kept.watch != watch)
+            continue;
+        kept.trusted = false;
+        if (watch_ended)
+            kept.watch = -1;
+    }
+    if (watch_ended)
+        inotify_rm_watch(watcher, watch);   // a moved directory's watch would follow it
 }
 
-void drop_all_views() {
-    while (!view_cache.empty())
-        drop_view(view_cache.begin());
+void distrust_all_views() {
+    for (auto& [path, kept] : view_cache)
+        kept.trusted = false;
+}
+
+void evict_least_used_view() {
+    auto oldest = view_cache.begin();
+    for (auto it = view_cache.begin(); it != view_cache.end(); ++it)
+        if (it->second.last_use < oldest->second.last_use)
+            oldest = it;
+    if (oldest == view_cache.end())
+        return;
+    CachedView evicted = std::move(oldest->second);
+    view_cache.erase(oldest);
+    release_watch(evicted);
 }
 
 // A change of one name the services made themselves.
@@ -264,7 +288,8 @@ struct OwnChange {
     std::string name;
 };
 
-// Reads the watch's events; each one not among `own` drops the views of its directory.
+// Reads the watch's events; each one not among `own` takes the trust from the views of its
+// directory.
 void take_events(const std::vector<OwnChange>& own) {
     if (watcher < 0)
         return;
@@ -283,29 +308,33 @@ void take_events(const std::vector<OwnChange>& own) {
             const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
             at += ssize_t(sizeof(struct inotify_event) + event->len);
             if (event->mask & IN_Q_OVERFLOW) {
-                drop_all_views();
+                distrust_all_views();
                 continue;
             }
+            const bool ended = event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT);
             const std::string name = event->len ? std::string(event->name) : std::string();
-            const bool ours = !(event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT)) &&
-                              std::any_of(announced.begin(), announced.end(), [&](const auto& a) {
-                                  return a.first == event->wd && *a.second == name;
-                              });
+            const bool ours = !ended && std::any_of(announced.begin(), announced.end(), [&](const auto& a) {
+                return a.first == event->wd && *a.second == name;
+            });
             if (!ours)
-                drop_views_watched_by(event->wd);
+                distrust_views_watched_by(event->wd, ended);
         }
     }
 }
 
-// Brings the kept views up to date after the services changed `changes` (whether or not the
-// change succeeded): each named entry is there or not as the host now says. A changed
-// directory that is not watched is forgotten.
+// Brings the trusted views up to date after the services changed `changes` (whether or not
+// the change succeeded): each named entry is there or not as the host now says. A changed
+// directory that is not watched loses the trust.
 void note_own_changes(const std::vector<OwnChange>& changes) {
     take_events(changes);
     for (const OwnChange& c : changes) {
         const auto it = view_cache.find(c.host_directory);
-        if (it == view_cache.end() || it->second.watch < 0)
+        if (it == view_cache.end() || !it->second.trusted)
             continue;
+        if (it->second.watch < 0) {
+            it->second.trusted = false;
+            continue;
+        }
         std::shared_ptr<ShortNameTable>& table = it->second.table;
         struct stat entry {};
         const bool present = lstat(host_join(c.host_directory, c.name).c_str(), &entry) == 0;
@@ -318,21 +347,16 @@ void note_own_changes(const std::vector<OwnChange>& changes) {
         else
             table->remove(c.name);
     }
-    for (const OwnChange& c : changes)
-        if (const auto it = view_cache.find(c.host_directory); it != view_cache.end() && it->second.watch < 0)
-            drop_view(it);
 }
 
-// The names one service changes; the kept views learn of them when it returns. Views that
-// are not watched are forgotten before it starts.
+// The names one service changes; the views learn of them when it returns. Views that are not
+// watched lose the trust before it starts.
 class NameChanges {
 public:
     NameChanges() {
-        for (auto it = view_cache.begin(); it != view_cache.end();)
-            if (it->second.watch < 0)
-                drop_view(it++);
-            else
-                ++it;
+        for (auto& [path, kept] : view_cache)
+            if (kept.watch < 0)
+                kept.trusted = false;
     }
     ~NameChanges() { note_own_changes(changes_); }
     NameChanges(const NameChanges&) = delete;
@@ -347,37 +371,46 @@ private:
     std::vector<OwnChange> changes_;
 };
 
+// A listing of `host_directory` as a view; the names `previous` gave carry over.
+std::shared_ptr<ShortNameTable> list_view(const std::string& host_directory, const ShortNameTable* previous) {
+    const std::vector<std::string> names = list_host_directory(host_directory);
+    return previous ? std::make_shared<ShortNameTable>(names, *previous) : std::make_shared<ShortNameTable>(names);
+}
+
 // The view of `host_directory`, whose host status is `st` (null when it cannot be had). The
 // caller has taken the watch's events first.
 std::shared_ptr<const ShortNameTable> directory_view(const std::string& host_directory, const struct stat* st) {
-    const bool known = st != nullptr;
-    if (const auto it = view_cache.find(host_directory); it != view_cache.end()) {
-        const CachedView& kept = it->second;
-        if (known && kept.device == st->st_dev && kept.inode == st->st_ino &&
-            (kept.watch >= 0 || same_time(kept.modified, st->st_mtim)))
+    auto it = view_cache.find(host_directory);
+    if (it != view_cache.end()) {
+        CachedView& kept = it->second;
+        const bool same_directory = st && kept.device == st->st_dev && kept.inode == st->st_ino;
+        if (kept.trusted && same_directory && (kept.watch >= 0 || same_time(kept.modified, st->st_mtim))) {
+            kept.last_use = ++view_use_clock;
             return kept.table;
-        drop_view(it);
+        }
+        if (!same_directory)
+            release_watch(kept);   // it watches another directory now
     }
-    // The watch goes on before the listing, so that no change after the listing is missed.
-    int watch = -1;
-    if (known) {
+    if (!st)
+        return list_view(host_directory, it != view_cache.end() ? it->second.table.get() : nullptr);
+    if (it == view_cache.end()) {
         if (view_cache.size() >= VIEW_CACHE_LIMIT)
-            drop_all_views();
-        watch = add_watch(host_directory);
+            evict_least_used_view();
+        it = view_cache.emplace(host_directory, CachedView{}).first;
     }
-    auto table = std::make_shared<ShortNameTable>(list_host_directory(host_directory));
+    CachedView& view = it->second;
+    // The watch goes on before the listing, so that no change after the listing is missed.
+    if (view.watch < 0)
+        view.watch = add_watch(host_directory);
+    view.table = list_view(host_directory, view.table.get());
+    view.device = st->st_dev;
+    view.inode = st->st_ino;
+    view.modified = st->st_mtim;
     struct timespec now {};
     clock_gettime(CLOCK_REALTIME, &now);
-    if (known && (watch >= 0 || nanoseconds_between(st->st_mtim, now) > SETTLED_NANOSECONDS))
-        view_cache[host_directory] = CachedView{st->st_dev, st->st_ino, st->st_mtim, watch, table};
-    else if (watch >= 0) {
-        bool shared = false;
-        for (const auto& [path, kept] : view_cache)
-            shared = shared || kept.watch == watch;
-        if (!shared)
-            inotify_rm_watch(watcher, watch);
-    }
-    return table;
+    view.trusted = view.watch >= 0 || nanoseconds_between(st->st_mtim, now) > SETTLED_NANOSECONDS;
+    view.last_use = ++view_use_clock;
+    return view.table;
 }
 
 // A DOS path taken apart and found on the host.
@@ -1434,7 +1467,7 @@ bool host_path_for_dos_path(const char* dos_path, char* host_path, size_t size) 
     return true;
 }
 
-void forget_directory_views() { drop_all_views(); }
+void forget_directory_views() { distrust_all_views(); }
 
 void inject_host_io_failure(int error, int after_calls) {
     injected_error = error;

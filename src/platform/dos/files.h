@@ -160,8 +160,8 @@ void dos_set_critical_error_vector(CriticalErrorHandler handler);
 // absolute path) current; the first drive's root when no drive holds it.
 void dos_start_in_host_directory(const std::string& host_directory);
 
-// Forgets the 8.3 views kept of listed directories (after a child program, which may have
-// changed any directory).
+// Lists the directories again when next used (after a child program, which may have changed
+// any directory); the names that stayed keep their 8.3 aliases.
 void forget_directory_views();
 
 // Fault injection for tests: the `after_calls`-th host read or write from now (1 = the next

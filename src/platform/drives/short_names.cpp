@@ -16,15 +16,15 @@
 //     ("*+,/:;<=>?[\]| and the like) become '_', ASCII letters are upper-cased;
 //   - "~N" is appended, N from 1 upwards, skipping names already taken; from N = 10 on the
 //     base is cut further so that it and "~N" stay within 8 bytes.
-// Plain names are given out first, in sorted order, so a plain name is never taken by an
-// alias; the aliases follow in sorted order.
+// In a listing plain names are given out first, in sorted order, so a plain name is never taken
+// by an alias; the aliases follow in sorted order. Names that come later fit in around the
+// names already given, which never change.
 #include "platform/drives/short_names.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "platform/text_encoding.h"
 
@@ -235,38 +235,56 @@ std::optional<std::string> plain_name_of(const Spelling& spelling) {
 }  // namespace
 
 ShortNameTable::ShortNameTable(const std::vector<std::string>& host_names) {
+    std::vector<std::string> hosts;
     for (const std::string& name : host_names)
         if (!is_dot_entry(name))
-            dos_of_host_.emplace(name, std::string());
-    build();
+            hosts.push_back(name);
+    std::sort(hosts.begin(), hosts.end());
+    hosts.erase(std::unique(hosts.begin(), hosts.end()), hosts.end());
+    name_new_hosts(hosts);
 }
 
-void ShortNameTable::build() {
-    host_of_dos_.clear();
-    lost_plain_names_.clear();
-    std::vector<std::pair<std::pair<const std::string, std::string>*, std::string>> needs_alias;   // entry, spelling
-    for (auto& entry : dos_of_host_) {
-        entry.second.clear();
-        const Spelling spelling = spelling_of(entry.first);
-        if (std::optional<std::string> plain = plain_name_of(spelling)) {
-            if (host_of_dos_.try_emplace(*plain, entry.first).second) {
-                entry.second = std::move(*plain);
-                continue;
-            }
-            lost_plain_names_.insert(std::move(*plain));
+ShortNameTable::ShortNameTable(const std::vector<std::string>& host_names, const ShortNameTable& previous) {
+    std::vector<std::string> new_hosts;
+    for (const std::string& name : host_names) {
+        if (is_dot_entry(name) || contains(name))
+            continue;
+        const auto known = previous.dos_of_host_.find(name);
+        if (known == previous.dos_of_host_.end()) {
+            new_hosts.push_back(name);
+            continue;
         }
-        needs_alias.emplace_back(&entry, spelling.shift_jis);
+        dos_of_host_.emplace(name, known->second);
+        if (!known->second.empty())
+            host_of_dos_.emplace(known->second, name);
+    }
+    std::sort(new_hosts.begin(), new_hosts.end());
+    new_hosts.erase(std::unique(new_hosts.begin(), new_hosts.end()), new_hosts.end());
+    name_new_hosts(new_hosts);
+}
+
+void ShortNameTable::name_new_hosts(const std::vector<std::string>& new_hosts) {
+    std::vector<std::pair<const std::string*, std::string>> needs_alias;   // host, spelling
+    for (const std::string& host : new_hosts) {
+        const Spelling spelling = spelling_of(host);
+        std::optional<std::string> plain = plain_name_of(spelling);
+        if (plain && host_of_dos_.try_emplace(*plain, host).second) {
+            dos_of_host_.emplace(host, std::move(*plain));
+            continue;
+        }
+        needs_alias.emplace_back(&host, spelling.shift_jis);
     }
 
     // Next number to try for each base and extension; lower numbers are all taken.
     std::unordered_map<std::string, unsigned> next_number;
-    for (auto& [entry, shift_jis] : needs_alias) {
+    for (const auto& [host, shift_jis] : needs_alias) {
+        std::string& dos = dos_of_host_[*host];
         const AliasParts parts = alias_parts(shift_jis);
         unsigned& number = next_number.try_emplace(parts.base + "." + parts.extension, 1u).first->second;
         for (; number <= MAX_ALIAS_NUMBER; ++number) {
             std::string alias = alias_of(parts, number);
-            if (host_of_dos_.try_emplace(alias, entry->first).second) {
-                entry->second = std::move(alias);
+            if (host_of_dos_.try_emplace(alias, *host).second) {
+                dos = std::move(alias);
                 ++number;
                 break;
             }
@@ -290,32 +308,17 @@ const std::string* ShortNameTable::dos_name_of(const std::string& host_name) con
 }
 
 void ShortNameTable::add(const std::string& host_name) {
-    if (is_dot_entry(host_name) || contains(host_name))
-        return;
-    // A plain name nobody shows as takes no alias's place: aliases are numbered past the
-    // names already taken, and this one was not.
-    std::optional<std::string> plain = plain_name_of(spelling_of(host_name));
-    if (plain && host_of_dos_.try_emplace(*plain, host_name).second) {
-        dos_of_host_.emplace(host_name, std::move(*plain));
-        return;
-    }
-    dos_of_host_.emplace(host_name, std::string());
-    build();
+    if (!is_dot_entry(host_name) && !contains(host_name))
+        name_new_hosts({host_name});
 }
 
 void ShortNameTable::remove(const std::string& host_name) {
     const auto it = dos_of_host_.find(host_name);
     if (it == dos_of_host_.end())
         return;
-    // Aliases always hold a '~'; a plain name without one frees nothing an alias or another
-    // host name could have had.
-    const std::string dos = it->second;
+    if (!it->second.empty())
+        host_of_dos_.erase(it->second);
     dos_of_host_.erase(it);
-    if (!dos.empty() && dos.find('~') == std::string::npos && !lost_plain_names_.count(dos)) {
-        host_of_dos_.erase(dos);
-        return;
-    }
-    build();
 }
 
 std::vector<ShortName> ShortNameTable::entries() const {

@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 struct ShortName {
@@ -19,14 +18,18 @@ struct ShortName {
     bool operator==(const ShortName&) const = default;
 };
 
-// The 8.3 view of one directory, kept up to date as host names come and go. A change that
-// cannot renumber the aliases (a plain 8.3 name nobody else shows as, or one without '~' that no
-// other host name wanted) changes only its own entry; any other builds the view again, so the
-// view always equals one built afresh from the same names.
+// The 8.3 view of one directory. Built from a listing, plain names are given out first and the
+// aliases follow in sorted order of the host names. After that the names are stable: a name
+// that goes frees its DOS name without renumbering the others (a program deleting the marked
+// files one by one must never hit another file by an alias that moved), and a name that comes
+// takes its plain name when that is free, else the lowest free alias number.
 class ShortNameTable {
 public:
     ShortNameTable() = default;
     explicit ShortNameTable(const std::vector<std::string>& host_names);
+    // The view of a directory listed again: the host names `previous` knew keep their DOS
+    // names; the new ones are given theirs as by `add`, plain names first, in sorted order.
+    ShortNameTable(const std::vector<std::string>& host_names, const ShortNameTable& previous);
 
     // The entry a DOS name (Shift-JIS, any case; an alias or a shown name) stands for.
     std::optional<ShortName> find(const std::string& dos_name) const;
@@ -40,11 +43,11 @@ public:
     std::vector<ShortName> entries() const;
 
 private:
-    void build();
+    // Gives each of `new_hosts` (sorted, not in the table) its DOS name.
+    void name_new_hosts(const std::vector<std::string>& new_hosts);
 
-    std::map<std::string, std::string> dos_of_host_;            // "" for an entry without a DOS name
+    std::map<std::string, std::string> dos_of_host_;   // "" for an entry without a DOS name
     std::unordered_map<std::string, std::string> host_of_dos_;
-    std::unordered_set<std::string> lost_plain_names_;          // plain names another host name holds
 };
 
 // The view of a directory of `host_names`, sorted by host name.
