@@ -388,8 +388,9 @@ std::shared_ptr<const ShortNameTable> directory_view(const std::string& host_dir
             kept.last_use = ++view_use_clock;
             return kept.table;
         }
+        kept.trusted = false;
         if (!same_directory)
-            release_watch(kept);   // it watches another directory now
+            release_watch(kept);   // it watches another directory now, or none
     }
     if (!st)
         return list_view(host_directory, it != view_cache.end() ? it->second.table.get() : nullptr);
