@@ -20,6 +20,18 @@ std::string pattern(size_t size) {
     return s;
 }
 
+// Copies the whole of `from` into a new file `to` in one call, with the counts it answered.
+void copy_whole(const char* from, const char* to, uint32_t& read, uint32_t& written) {
+    uint16_t source = 0, target = 0;
+    ASSERT_EQ(dos_open(from, DOS_OPEN_READ, source), DOS_OK);
+    ASSERT_EQ(dos_create(to, 0, target), DOS_OK);
+    bool source_failed = true;
+    EXPECT_EQ(dos_copy_between(source, target, 1u << 30, read, written, source_failed), DOS_OK);
+    EXPECT_FALSE(source_failed);
+    dos_close(source);
+    dos_close(target);
+}
+
 class DosCopyBetween : public ::testing::Test {
 protected:
     TempDrive drive;
@@ -159,14 +171,8 @@ TEST(DosCopyBetweenPseudoFiles, ASizeOfZeroIsNotTakenForAnEmptyFile) {
     TempDrive drive;
     std::string error;
     ASSERT_TRUE(build_drive_map({"A=" + drive.root(), "B=/proc/self"}, nullptr, nullptr, error)) << error;
-    uint16_t source = 0, target = 0;
-    ASSERT_EQ(dos_open("B:\\STATUS", DOS_OPEN_READ, source), DOS_OK);
-    ASSERT_EQ(dos_create("A:\\STATUS.TXT", 0, target), DOS_OK);
     uint32_t read = 0, written = 0;
-    bool source_failed = true;
-    EXPECT_EQ(dos_copy_between(source, target, 1u << 30, read, written, source_failed), DOS_OK);
-    dos_close(source);
-    dos_close(target);
+    copy_whole("B:\\STATUS", "A:\\STATUS.TXT", read, written);
     EXPECT_GT(read, 0u);
     EXPECT_EQ(written, read);
     EXPECT_EQ(drive.read_file("status.txt").rfind("Name:", 0), 0u);
@@ -187,16 +193,10 @@ TEST(DosCopyBetweenFileSystems, CopiesThroughABuffer) {
     ASSERT_TRUE(build_drive_map({"A=" + drive.root(), std::string("B=") + other}, nullptr, nullptr, error)) << error;
     const std::string contents = pattern(200000);
     drive.write_file("src.bin", contents);
-    uint16_t source = 0, target = 0;
-    ASSERT_EQ(dos_open("A:\\SRC.BIN", DOS_OPEN_READ, source), DOS_OK);
-    ASSERT_EQ(dos_create("B:\\DST.BIN", 0, target), DOS_OK);
     uint32_t read = 0, written = 0;
-    bool source_failed = true;
-    EXPECT_EQ(dos_copy_between(source, target, 1u << 30, read, written, source_failed), DOS_OK);
+    copy_whole("A:\\SRC.BIN", "B:\\DST.BIN", read, written);
     EXPECT_EQ(read, contents.size());
     EXPECT_EQ(written, contents.size());
-    dos_close(source);
-    dos_close(target);
     const std::string copy_path = std::string(other) + "/dst.bin";
     FILE* copy = std::fopen(copy_path.c_str(), "rb");
     ASSERT_NE(copy, nullptr);
