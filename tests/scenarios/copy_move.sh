@@ -76,6 +76,17 @@ run "HOMECLR S-F9 \"B:\\\\IN\" RET RET"
 [ -f "$b/in/one.txt" ] && [ -f "$b/in/two.txt" ] || fail "a move of the marked files"
 [ ! -e "$a/one.txt" ] && [ ! -e "$a/two.txt" ] || fail "a move of the marked files deletes the sources"
 
+# Marked files shown under aliases: each moved source goes without moving its neighbours'
+# aliases, so the second marked file is the one moved.
+fresh
+for i in 0 1 2 3 4; do echo "file $i" > "$a/A long file name 0000$i.txt"; done
+run "s RET WAIT:1 DOWN DOWN TAB DOWN DOWN TAB S-F9 \"B:\" RET RET WAIT:5"
+[ "$(cat "$b/alongf~1.txt" "$b/alongf~3.txt" 2>/dev/null)" = "file 0
+file 2" ] || fail "moving ALONGF~1 and ALONGF~3 copies those two files"
+left=$(cd "$a" && ls | tr '\n' ' ')
+[ "$left" = "A long file name 00001.txt A long file name 00003.txt A long file name 00004.txt " ] ||
+    fail "and deletes exactly their sources (left: $left)"
+
 # Moving into a directory that does not exist: Drive or Path Error, nothing moved.
 fresh
 echo one > "$a/one.txt"
