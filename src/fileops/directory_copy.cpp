@@ -15,6 +15,7 @@
 #include "fileops/copy_move.h"
 #include "fileops/delete_rename.h"
 #include "platform/dos/files.h"
+#include "platform/host_files.h"
 
 #include <cstring>
 
@@ -33,6 +34,31 @@ void cut_to(char* path, size_t length) {
     path[length] = 0;
     if (length == 2 && path[1] == ':')
         append_text(path, PATH_BUFFER_SIZE, "\\");
+}
+
+// True when the directory `target` (which need not exist yet) is `source` or lies inside it,
+// whatever spelling, alias or ".." either was typed with: the tree would be copied into its own
+// copy again and again, until the paths grow too long.
+bool target_inside_source(const char* source, const char* target) {
+    char source_host[HOST_PATH_MAX];
+    if (!host_path_for_dos_path(source, source_host, sizeof source_host))
+        return false;
+    // The deepest part of the target that exists already.
+    char existing[PATH_BUFFER_SIZE];
+    copy_text(existing, target);
+    char existing_host[HOST_PATH_MAX];
+    while (!host_path_for_dos_path(existing, existing_host, sizeof existing_host)) {
+        const size_t length = std::strlen(existing);
+        cut_last_component(existing);
+        if (std::strlen(existing) == length || (length == 3 && existing[1] == ':'))
+            return false;   // no backslash left, or nothing of the drive exists
+        if (std::strlen(existing) == 2 && existing[1] == ':')
+            append_text(existing, "\\");
+    }
+    const size_t n = std::strlen(source_host);
+    const bool root = n == 1 && source_host[0] == '/';
+    return std::strncmp(existing_host, source_host, n) == 0 &&
+           (root || existing_host[n] == '\0' || existing_host[n] == '/');
 }
 
 }  // namespace
@@ -144,7 +170,7 @@ void directory_copy(int row) {
         clear_message_line();
         return;
     }
-    if (std::strcmp(source, target) == 0) {
+    if (std::strcmp(source, target) == 0 || (!drive_row && target_inside_source(source, target))) {
         last_error = ERR_DRIVE_OR_PATH;
         finish_copy_command(COPY_KIND_COPY, 0);
         return;

@@ -112,4 +112,20 @@ echo deep > "$rdir/sub/deep/d.txt"
 [ "$(cat "$rtarget/deep/d.txt" 2>/dev/null)" = "deep" ] || fail "directory copy into the root of B:"
 grep -q 'Drive or Path Error' "$TEST_DIR/root_out" && fail "no error for a copy into a root"
 
+# A directory copied into itself, however the target is spelled, is refused before anything is
+# written; a sibling whose name only begins like it is no such target.
+for target in 'A:\\SUB\\IN' 'A:\\SUB\\INNER' 'a:\\sub\\..\\SUB\\NEW\\DEEP' 'A:\\SUBX'; do
+    fresh
+    mkdir -p "$a/sub/inner"
+    echo s > "$a/sub/s.txt"
+    run "$FIRST_FILE S-F3 \"$target\" RET RET WAIT:10 SCREEN"
+    case $target in
+    *SUBX)
+        [ "$(cat "$a/subx/s.txt" 2>/dev/null)" = s ] || fail "a copy to the sibling $target is made" ;;
+    *)
+        [ "$(find "$a/sub" | wc -l)" = 3 ] || fail "a copy of SUB into $target writes nothing"
+        grep -q 'Drive or Path Error' "$out" || fail "a copy of SUB into $target is refused" ;;
+    esac
+done
+
 finish
