@@ -460,6 +460,26 @@ TEST_F(DosFilesKeptViews, ADirectoryReplacedBehindTheServicesShowsItsOwnNames) {
     }
 }
 
+// A walk through more directories than there are watches to keep leaves the aliases of the
+// first one as they were.
+TEST_F(DosFilesKeptViews, AliasesOutlastAWalkThroughManyDirectories) {
+    drive.write_file("long name one.txt", "1");
+    drive.write_file("long name two.txt", "2");
+    drive.write_file("long name zed.txt", "z");
+    for (int i = 0; i < 300; ++i)
+        drive.make_directory("d" + std::to_string(i));
+    ASSERT_EQ(dos_delete("LONGNA~1.TXT"), DOS_OK);   // "long name one.txt"
+    for (int i = 0; i < 300; ++i)
+        find_all(("D" + std::to_string(i) + "\\*.*").c_str(), 0x16);
+    drive.write_file("new file elsewhere", "n");   // the root is listed again
+    uint16_t h = 0, done = 0;
+    char byte = 0;
+    ASSERT_EQ(dos_open("LONGNA~3.TXT", DOS_OPEN_READ, h), DOS_OK);
+    dos_read(h, &byte, 1, done);
+    dos_close(h);
+    EXPECT_EQ(byte, 'z') << "LONGNA~3.TXT still names the file it named";
+}
+
 // An alias once shown keeps meaning its file while names come and go, whoever changes them:
 // a new long name takes the next free number, a deleted one renumbers nothing.
 TEST_F(DosFilesKeptViews, AliasesStayWithTheirFiles) {

@@ -197,7 +197,10 @@ struct CachedView {
     std::shared_ptr<ShortNameTable> table;
 };
 
-constexpr size_t VIEW_CACHE_LIMIT = 256;
+// Watches are a resource shared with every program of the user, views only memory: the least
+// used views give up their watches first, and their names much later.
+constexpr size_t WATCHED_VIEW_LIMIT = 256;
+constexpr size_t VIEW_CACHE_LIMIT = 4096;
 constexpr long SETTLED_NANOSECONDS = 100'000'000;   // a listing this long after the change
 constexpr uint32_t WATCHED_EVENTS =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
@@ -270,13 +273,34 @@ void distrust_all_views() {
         kept.trusted = false;
 }
 
-void evict_least_used_view() {
-    auto oldest = view_cache.begin();
+// The least recently used view, among the watched ones with `watched`; end() when none.
+std::map<std::string, CachedView>::iterator least_used_view(bool watched) {
+    auto oldest = view_cache.end();
     for (auto it = view_cache.begin(); it != view_cache.end(); ++it)
-        if (it->second.last_use < oldest->second.last_use)
+        if ((!watched || it->second.watch >= 0) &&
+            (oldest == view_cache.end() || it->second.last_use < oldest->second.last_use))
             oldest = it;
-    if (oldest == view_cache.end())
+    return oldest;
+}
+
+// Makes room for one more watch: with too many, the least used view gives up its watch, and
+// with it the trust.
+void make_room_for_a_watch() {
+    size_t watched = 0;
+    for (const auto& [path, kept] : view_cache)
+        watched += kept.watch >= 0;
+    if (watched < WATCHED_VIEW_LIMIT)
         return;
+    CachedView& oldest = least_used_view(true)->second;
+    oldest.trusted = false;
+    release_watch(oldest);
+}
+
+// Makes room for one more view: with too many, the least used one goes.
+void make_room_for_a_view() {
+    if (view_cache.size() < VIEW_CACHE_LIMIT)
+        return;
+    const auto oldest = least_used_view(false);
     CachedView evicted = std::move(oldest->second);
     view_cache.erase(oldest);
     release_watch(evicted);
@@ -395,14 +419,15 @@ std::shared_ptr<const ShortNameTable> directory_view(const std::string& host_dir
     if (!st)
         return list_view(host_directory, it != view_cache.end() ? it->second.table.get() : nullptr);
     if (it == view_cache.end()) {
-        if (view_cache.size() >= VIEW_CACHE_LIMIT)
-            evict_least_used_view();
+        make_room_for_a_view();
         it = view_cache.emplace(host_directory, CachedView{}).first;
     }
     CachedView& view = it->second;
     // The watch goes on before the listing, so that no change after the listing is missed.
-    if (view.watch < 0)
+    if (view.watch < 0) {
+        make_room_for_a_watch();
         view.watch = add_watch(host_directory);
+    }
     view.table = list_view(host_directory, view.table.get());
     view.device = st->st_dev;
     view.inode = st->st_ino;
