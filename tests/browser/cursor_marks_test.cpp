@@ -7,6 +7,7 @@
 #include "browser/list_screen.h"
 #include "console/drive_table.h"
 #include "dialogs/messages.h"
+#include "support/list_setup.h"
 #include "support/temp_drive.h"
 
 #include <cstring>
@@ -32,12 +33,6 @@ protected:
         compute_rows();
         compute_layout();
         clear_or_mark_all(0);
-    }
-    int row_of(const char* name, const char* ext) {
-        for (int row = 0; row < entry_count; ++row)
-            if (std::strcmp(file_table[row].name, name) == 0 && std::strcmp(file_table[row].ext, ext) == 0)
-                return row;
-        return -1;
     }
     void toggle(const char* name, const char* ext) {
         cursor_index = int16_t(row_of(name, ext));

@@ -63,11 +63,7 @@ protected:
     void list(const char* cursor_name = nullptr, const char* cursor_ext = "") {
         last_error = ERR_NONE;
         read_directory();
-        for (int row = 0; row < entry_count; ++row)
-            file_table[row].mark = -1;
-        marked_count = 0;
-        mark_sequence = 0;
-        marked_bytes = 0;
+        clear_or_mark_all(0);
         compute_layout();
         cursor_index = int16_t(drive_count);
         if (cursor_name != nullptr)
@@ -76,13 +72,6 @@ protected:
         saved_cursor = cursor_index;
         draw_page(cursor_index, 1);
         draw_cursor(cursor_index, 1, 1);
-    }
-
-    int row_of(const char* name, const char* ext) {
-        for (int row = 0; row < entry_count; ++row)
-            if (std::strcmp(file_table[row].name, name) == 0 && std::strcmp(file_table[row].ext, ext) == 0)
-                return row;
-        return -1;
     }
 
     void mark(const char* name, const char* ext) {
@@ -94,18 +83,6 @@ protected:
     void set_host_time(const std::string& relative, long seconds) {
         const timeval times[2] = {{seconds, 0}, {seconds, 0}};
         ASSERT_EQ(utimes(drive->host(relative).c_str(), times), 0) << relative;
-    }
-
-    // The packed DOS date and time of a file.
-    std::pair<uint16_t, uint16_t> stamp(const char* dos_path) {
-        FindData found{};
-        FindData* caller = dos_get_transfer_area();
-        dos_set_transfer_area(&found);
-        EXPECT_EQ(dos_find_first(dos_path, 0x07), DOS_OK) << dos_path;
-        dos_set_transfer_area(caller);
-        const uint16_t date = found.date;
-        const uint16_t time = found.time;
-        return {date, time};
     }
 
     // Catenation of the marked files into `target`, answering every question with RETURN
@@ -187,8 +164,8 @@ TEST_F(CatenateSplitTest, TextAndBinaryCatenationInMarkOrderWithTheNewestStamp) 
         EXPECT_EQ(last_error, ERR_NONE);
         EXPECT_TRUE(feeder.keys.empty());
         EXPECT_EQ(drive->read_file("out.txt"), c.joined) << c.kind;
-        EXPECT_EQ(stamp("A:\\OUT.TXT"), stamp("A:\\A.TXT")) << "the newest part's date and time";
-        EXPECT_NE(stamp("A:\\OUT.TXT"), stamp("A:\\B.TXT"));
+        EXPECT_EQ(dos_stamp("A:\\OUT.TXT"), dos_stamp("A:\\A.TXT")) << "the newest part's date and time";
+        EXPECT_NE(dos_stamp("A:\\OUT.TXT"), dos_stamp("A:\\B.TXT"));
         EXPECT_EQ(drive->read_file("a.txt"), "one\r\n\x1A") << "sources kept on no";
         EXPECT_EQ(drive->read_file("b.txt"), "two\r\n\x1A");
         ASSERT_EQ(dos_delete("A:\\OUT.TXT"), DOS_OK);
@@ -201,13 +178,13 @@ TEST_F(CatenateSplitTest, OntoAnExistingTargetThenTheSourcesDeleted) {
     set_host_time("out.txt", 1700000000);
     set_host_time("a.txt", 1600000000);
     list();
-    const auto target_stamp = stamp("A:\\OUT.TXT");
+    const auto target_stamp = dos_stamp("A:\\OUT.TXT");
     mark("A", "TXT");
     catenate(CATENATE_TEXT, "OUT.TXT", 'y', true);
     EXPECT_EQ(last_error, ERR_NONE);
     EXPECT_TRUE(feeder.keys.empty());
     EXPECT_EQ(drive->read_file("out.txt"), "zeroone\x1A");
-    EXPECT_EQ(stamp("A:\\OUT.TXT"), target_stamp) << "the target was the newest";
+    EXPECT_EQ(dos_stamp("A:\\OUT.TXT"), target_stamp) << "the target was the newest";
     EXPECT_FALSE(drive->exists("a.txt")) << "deleted on yes";
 }
 
@@ -374,7 +351,7 @@ TEST_F(CatenateSplitTest, PiecesByLinesAndBySize) {
         char after[32];
         std::snprintf(after, sizeof after, "parts/data.%03zu", c.sizes.size());
         EXPECT_FALSE(drive->exists(after)) << "no piece beyond";
-        EXPECT_EQ(stamp("A:\\PARTS\\DATA.000"), stamp("A:\\DATA.BIN")) << "the source's date and time";
+        EXPECT_EQ(dos_stamp("A:\\PARTS\\DATA.000"), dos_stamp("A:\\DATA.BIN")) << "the source's date and time";
         EXPECT_TRUE(drive->read_file("data.bin") == c.source);
         EXPECT_EQ(std::system(("rm -rf '" + drive->host("parts") + "'").c_str()), 0);
     }

@@ -18,6 +18,7 @@
 #include "platform/machine.h"
 #include "platform/screen.h"
 #include "support/key_feeder.h"
+#include "support/list_setup.h"
 #include "support/temp_drive.h"
 
 #include <gtest/gtest.h>
@@ -138,11 +139,7 @@ protected:
         read_current_directory();
         read_directory();
         sort_table(SORT_BY_NAME);
-        for (int row = 0; row < entry_count; ++row)
-            file_table[row].mark = -1;
-        marked_count = 0;
-        mark_sequence = 0;
-        marked_bytes = 0;
+        clear_or_mark_all(0);
         cursor_index = int16_t(entry_count > drive_count ? drive_count : 0);
         saved_cursor = cursor_index;
         compute_layout();
@@ -155,11 +152,11 @@ protected:
     }
 
     int row_of(const char* name, const char* ext) const {
-        for (int row = drive_count; row < entry_count; ++row)
-            if (std::strcmp(file_table[row].name, name) == 0 && std::strcmp(file_table[row].ext, ext) == 0)
-                return row;
-        ADD_FAILURE() << name << "." << ext << " not listed";
-        return 0;
+        const int row = ::row_of(name, ext);
+        if (row < 0) {
+            ADD_FAILURE() << name << "." << ext << " not listed";
+        }
+        return row < 0 ? 0 : row;
     }
 
     void mark(const char* name, const char* ext) {

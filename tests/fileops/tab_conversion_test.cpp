@@ -49,34 +49,12 @@ protected:
     void list(const char* cursor_name, const char* cursor_ext) {
         last_error = ERR_NONE;
         read_directory();
-        for (int row = 0; row < entry_count; ++row)
-            file_table[row].mark = -1;
-        marked_count = 0;
-        mark_sequence = 0;
-        marked_bytes = 0;
+        clear_or_mark_all(0);
         compute_layout();
         cursor_index = int16_t(row_of(cursor_name, cursor_ext));
         ASSERT_GE(cursor_index, 0) << cursor_name;
         draw_page(cursor_index, 1);
         draw_cursor(cursor_index, 1, 1);
-    }
-
-    int row_of(const char* name, const char* ext) {
-        for (int row = 0; row < entry_count; ++row)
-            if (std::strcmp(file_table[row].name, name) == 0 && std::strcmp(file_table[row].ext, ext) == 0)
-                return row;
-        return -1;
-    }
-
-    std::pair<uint16_t, uint16_t> stamp(const char* dos_path) {
-        FindData found{};
-        FindData* caller = dos_get_transfer_area();
-        dos_set_transfer_area(&found);
-        EXPECT_EQ(dos_find_first(dos_path, 0x07), DOS_OK) << dos_path;
-        dos_set_transfer_area(caller);
-        const uint16_t date = found.date;
-        const uint16_t time = found.time;
-        return {date, time};
     }
 
     // The command on the cursor file (or the marks), answering its question with `answer`.
@@ -95,11 +73,11 @@ TEST_F(TabConversionTest, DetabLeavesTheTextAsItWasUnderTheBackup) {
     const timeval times[2] = {{1600000000, 0}, {1600000000, 0}};
     ASSERT_EQ(utimes(drive->host("file.txt").c_str(), times), 0);
     list("FILE", "TXT");
-    const auto before = stamp("A:\\FILE.TXT");
+    const auto before = dos_stamp("A:\\FILE.TXT");
     run(TAB_DETAB, "[Detab] Change Tab to  8 [Spaces]  OK (y/n) ? Y", RETURN);
     EXPECT_EQ(drive->read_file("file.txt"), "ab      c\r\n        x\r\n");
     EXPECT_EQ(drive->read_file("file.$d0"), text);
-    EXPECT_EQ(stamp("A:\\FILE.$D0"), before) << "the backup keeps the file's stamp";
+    EXPECT_EQ(dos_stamp("A:\\FILE.$D0"), before) << "the backup keeps the file's stamp";
     EXPECT_EQ(refresh_level, REFRESH_MARKS);
     EXPECT_EQ(marked_count, 0) << "the cursor's mark taken off again";
 }

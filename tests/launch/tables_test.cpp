@@ -20,6 +20,7 @@
 #include "platform/screen.h"
 #include "support/key_feeder.h"
 #include "support/stand_in_programs.h"
+#include "support/list_setup.h"
 #include "support/temp_drive.h"
 
 #include <algorithm>
@@ -104,11 +105,11 @@ protected:
     void clear_log() { std::remove(log_path().c_str()); }
 
     int row_of(const char* name, const char* ext) {
-        for (int row = 0; row < entry_count; ++row)
-            if (std::strcmp(file_table[row].name, name) == 0 && std::strcmp(file_table[row].ext, ext) == 0)
-                return row;
-        ADD_FAILURE() << name << "." << ext << " not in the table";
-        return 0;
+        const int row = ::row_of(name, ext);
+        if (row < 0) {
+            ADD_FAILURE() << name << "." << ext << " not in the table";
+        }
+        return row < 0 ? 0 : row;
     }
     void mark(const char* name, const char* ext) {
         cursor_index = int16_t(row_of(name, ext));

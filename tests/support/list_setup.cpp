@@ -8,6 +8,9 @@
 #include "console/keyboard.h"
 #include "core/main_loop.h"
 #include "dialogs/messages.h"
+#include "platform/dos/files.h"
+
+#include <gtest/gtest.h>
 
 #include <cstring>
 
@@ -25,4 +28,22 @@ void prepare_list_on_drive_a() {
     compute_rows();
     last_error = ERR_NONE;
     refresh_level = REFRESH_NONE;
+}
+
+int row_of(const char* name, const char* ext) {
+    for (int row = 0; row < entry_count; ++row)
+        if (std::strcmp(file_table[row].name, name) == 0 && std::strcmp(file_table[row].ext, ext) == 0)
+            return row;
+    return -1;
+}
+
+std::pair<uint16_t, uint16_t> dos_stamp(const char* dos_path) {
+    FindData found{};
+    FindData* caller = dos_get_transfer_area();
+    dos_set_transfer_area(&found);
+    EXPECT_EQ(dos_find_first(dos_path, 0x07), DOS_OK) << dos_path;
+    dos_set_transfer_area(caller);
+    const uint16_t date = found.date;   // packed fields are copied out, not bound
+    const uint16_t time = found.time;
+    return {date, time};
 }
