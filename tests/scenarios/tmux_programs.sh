@@ -3,29 +3,13 @@
 # back whole, a typed command's output stays visible until a key, and prompt answers are
 # offered again after a restart.
 source "$(dirname "$0")/../support/scenario.sh"
-command -v tmux >/dev/null || { fail "tmux is not installed"; finish; }
-
-export TMUX_TMPDIR=$TEST_DIR
-session=programs
-trap 'tmux kill-server 2>/dev/null; sleep 0.3; rm -rf "$TEST_DIR"' EXIT
+source "$(dirname "$0")/../support/tmux_session.sh"
 mkdir -p "$TEST_DIR/bin" "$TEST_DIR/files"
 printf '#!/bin/sh\necho "editing $1"\nread answer\n' > "$TEST_DIR/bin/edit"
 chmod +x "$TEST_DIR/bin/edit"
 echo hello > "$TEST_DIR/files/a.txt"
 cd "$TEST_DIR/files"
-tmux -f /dev/null new-session -d -s $session -x 100 -y 30 \
-    "env -i PATH=$TEST_DIR/bin:$PATH TERM=tmux-256color HOME=$TEST_DIR bash --norc --noprofile"
-
-pane() { tmux capture-pane -t $session -p; }
-wait_for() {
-    for _ in $(seq 200); do
-        pane | grep -Eq -- "$1" && return 0
-        sleep 0.1
-    done
-    fail "$2: the pane never showed '$1'"
-    pane | sed 's/^/    /' >&2
-    return 1
-}
+tmux_session programs "env -i PATH=$TEST_DIR/bin:$PATH TERM=tmux-256color HOME=$TEST_DIR bash --norc --noprofile"
 
 tmux send-keys -t $session "'$QUEN'" Enter
 wait_for '^  A +\.TXT +6 ' "the directory is listed"

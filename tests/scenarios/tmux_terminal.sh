@@ -3,28 +3,11 @@
 # primitives, a modified function key, a held modifier reported with the kitty keyboard
 # protocol, and the terminal settings given back unchanged at exit.
 source "$(dirname "$0")/../support/scenario.sh"
-command -v tmux >/dev/null || { fail "tmux is not installed"; finish; }
-
-export TMUX_TMPDIR=$TEST_DIR
-session=quen
-trap 'tmux kill-server 2>/dev/null; sleep 0.3; rm -rf "$TEST_DIR"' EXIT
+source "$(dirname "$0")/../support/tmux_session.sh"
 mkdir -p "$TEST_DIR/files/sub"
 echo hello > "$TEST_DIR/files/a.txt"
 cd "$TEST_DIR/files"
-tmux -f /dev/null new-session -d -s $session -x 100 -y 30 "env -i PATH=$PATH TERM=tmux-256color bash --norc --noprofile"
-
-pane() { tmux capture-pane -t $session -p; }
-
-# wait_for REGEX DESCRIPTION: polls the pane until a line matches (at most 20 s).
-wait_for() {
-    for _ in $(seq 200); do
-        pane | grep -Eq -- "$1" && return 0
-        sleep 0.1
-    done
-    fail "$2: the pane never showed '$1'"
-    pane | sed 's/^/    /' >&2
-    return 1
-}
+tmux_session quen "env -i PATH=$PATH TERM=tmux-256color bash --norc --noprofile"
 
 tmux send-keys -t $session "stty -g > $TEST_DIR/before; '$QUEN'; echo exit=\$?; stty -g > $TEST_DIR/after" Enter
 wait_for 'QUEN Ver 4.30' "start-up screen"
