@@ -192,8 +192,7 @@ void sort_menu() {
     const int x = box_left;
     const int y = box_top;
     put_text(x + 2, y, config.color_dialog_title, "Choose File Sort Condition");
-    put_text(x + 2, y + 1, config.color_dialog_title, "Use Cursor Key to Change");
-    put_text(x + 2, y + 2, config.color_dialog_title, "Ret to Go, ESC to Abort");
+    draw_menu_hints(x + 2, y + 1);
     const int choice = run_choice_menu(SORT_CHOICES, SORT_CHOICE_COUNT, x + 4, y + 4, 0, 1);
     close_box(SORT_BOX_HEIGHT);
     if (choice < 0)

@@ -620,8 +620,7 @@ void catenate_split_menu() {
     const int x = box_left;
     const int y = box_top;
     put_text(x + 2, y, config.color_dialog_title, "File Catenate or Split");
-    put_text(x + 2, y + 1, config.color_dialog_title, "Use Cursor Key to Change");
-    put_text(x + 2, y + 2, config.color_dialog_title, "Ret to Go, ESC to Abort");
+    draw_menu_hints(x + 2, y + 1);
     const int choice = run_choice_menu(MENU_ITEMS, MENU_ITEM_COUNT, x + 7, y + 4, 0, 1);
     close_box(MENU_HEIGHT);
     if (choice < 0)
