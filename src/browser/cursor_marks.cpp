@@ -242,13 +242,17 @@ void unmark_cursor_if_none() {
     mark_sequence = 0;
 }
 
-int first_marked_row() {
+int next_marked_row(int after) {
     int best = -1;
-    for (int row = 0; row < entry_count; ++row)
-        if (file_table[row].mark >= 0 && (best < 0 || file_table[row].mark < file_table[best].mark))
+    for (int row = 0; row < entry_count; ++row) {
+        const int mark = file_table[row].mark;
+        if (mark > after && (best < 0 || mark < file_table[best].mark))
             best = row;
+    }
     return best;
 }
+
+int first_marked_row() { return next_marked_row(-1); }
 
 void set_mask(int k) {
     set_restore_name(nullptr, nullptr, cursor_index, 1);

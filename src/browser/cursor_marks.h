@@ -29,6 +29,9 @@ void clear_or_mark_all(int redraw);
 void invert_marks();
 void mark_cursor_if_none();
 void unmark_cursor_if_none();
+// The marked row with the lowest mark above `after` (-1 for the first), or -1. Marks keep
+// their gaps after unmarking, so mark order is found by value, not by counting.
+int next_marked_row(int after);
 int first_marked_row();
 
 void set_mask(int k);

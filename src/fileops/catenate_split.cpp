@@ -89,18 +89,6 @@ bool newer(uint16_t date, uint16_t time, uint16_t than_date, uint16_t than_time)
     return date > than_date || (date == than_date && time > than_time);
 }
 
-// The marked row with the lowest mark above `after` (-1 for the first), or -1. Marks keep
-// their gaps after unmarking, so mark order is found by value, not by counting.
-int next_marked_row(int after) {
-    int best = -1;
-    for (int row = 0; row < entry_count; ++row) {
-        const int mark = file_table[row].mark;
-        if (mark > after && (best < 0 || mark < file_table[best].mark))
-            best = row;
-    }
-    return best;
-}
-
 void show_progress(const char* text, const char* tail) {
     clear_message_line();
     char line[MESSAGE_CELLS + 1];

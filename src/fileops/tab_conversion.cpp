@@ -28,18 +28,6 @@ int tab_width() {
     return width < TAB_WIDTH_MIN ? TAB_WIDTH_MIN : width > TAB_WIDTH_MAX ? TAB_WIDTH_MAX : width;
 }
 
-// The marked row with the lowest mark above `after` (-1 for the first), or -1; marks keep
-// their gaps after unmarking.
-int next_marked_row(int after) {
-    int best = -1;
-    for (int row = 0; row < entry_count; ++row) {
-        const int mark = file_table[row].mark;
-        if (mark > after && (best < 0 || mark < file_table[best].mark))
-            best = row;
-    }
-    return best;
-}
-
 // Moves the row's file to the first free backup name NAME.$D0-9 or NAME.$E0-9 of the
 // current directory, left in `backup`. False when all ten are refused (or a device error
 // stopped the renames, then in last_error).
