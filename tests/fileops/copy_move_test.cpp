@@ -116,11 +116,7 @@ protected:
         saved_config = config;
         a = std::make_unique<TempDrive>();
         b = std::make_unique<TempDrive>();
-        std::string error;
-        ASSERT_TRUE(build_drive_map({"A=" + a->root(), "B=" + b->root()}, nullptr, nullptr, error)) << error;
-        MachineSettings settings;
-        settings.clock = ClockMode::Virtual;
-        machine_power_on(settings);
+        a->map_with_drive_b(*b);
         build_program_key_set();
         load_key_set(program_key_set);
         drive_count = int16_t(build_drive_table(drive_table));

@@ -119,11 +119,7 @@ protected:
 
     void add_drive_b() {
         b_ = std::make_unique<TempDrive>();
-        std::string error;
-        ASSERT_TRUE(build_drive_map({"A=" + a_->root(), "B=" + b_->root()}, nullptr, nullptr, error)) << error;
-        MachineSettings settings;
-        settings.clock = ClockMode::Virtual;
-        machine_power_on(settings);
+        a_->map_with_drive_b(*b_);
         build_program_key_set();
         load_key_set(program_key_set);
         drive_count = int16_t(build_drive_table(drive_table));

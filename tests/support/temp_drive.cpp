@@ -8,20 +8,32 @@
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+// The drive map of `options` on a freshly powered-on machine with the virtual clock.
+void map_drives(const std::vector<std::string>& options) {
+    std::string error;
+    if (!build_drive_map(options, nullptr, nullptr, error))
+        throw std::runtime_error(error);
+    MachineSettings settings;
+    settings.clock = ClockMode::Virtual;
+    machine_power_on(settings);
+}
+
+}  // namespace
 
 TempDrive::TempDrive() {
     char pattern[] = "/tmp/quen-test-XXXXXX";
     if (!mkdtemp(pattern))
         throw std::runtime_error("mkdtemp failed");
     root_ = pattern;
-    std::string error;
-    if (!build_drive_map({"A=" + root_}, nullptr, nullptr, error))
-        throw std::runtime_error(error);
     setenv("TZ", "UTC", 1);
-    MachineSettings settings;
-    settings.clock = ClockMode::Virtual;
-    machine_power_on(settings);
+    map_drives({"A=" + root_});
 }
+
+void TempDrive::map_with_drive_b(const TempDrive& b) const { map_drives({"A=" + root_, "B=" + b.root_}); }
 
 TempDrive::~TempDrive() {
     const std::string command = "chmod -R u+w '" + root_ + "' && rm -rf '" + root_ + "'";

@@ -16,6 +16,8 @@ public:
     std::string read_file(const std::string& relative) const;
     void make_directory(const std::string& relative) const;
     bool exists(const std::string& relative) const;
+    // Maps this directory as A: and `b`'s as B:, on a machine powered on afresh.
+    void map_with_drive_b(const TempDrive& b) const;
 
 private:
     std::string root_;
