@@ -128,11 +128,6 @@ protected:
     TextAttr colour(ColourNumber c) const { return attribute_for_colour(c, false); }
 };
 
-std::vector<Key> operator+(std::vector<Key> a, const std::vector<Key>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 TEST_F(OptionMenuTest, DrawsHintsLabelsAndChoicesInATwentyEightByThirteenBox) {
     config.preserve_attrib = 1;
     config.sort_dir_last = -1;

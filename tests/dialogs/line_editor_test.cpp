@@ -15,6 +15,7 @@
 #include "launch/prompts.h"
 #include "platform/screen.h"
 #include "support/key_feeder.h"
+#include "support/list_setup.h"
 #include "support/temp_drive.h"
 
 #include <gtest/gtest.h>
@@ -35,18 +36,6 @@ const char PROMPT[] = "Name? ";
 constexpr int FIELD = 2 + 6;   // the field after PROMPT at column 2
 
 Key ctrl(char letter) { return Key{key_of(letter).scan, SHIFT_BIT_CTRL}; }
-
-std::vector<Key> typed(const std::string& text) {
-    std::vector<Key> keys;
-    for (char c : text)
-        keys.push_back(key_of(c));
-    return keys;
-}
-
-std::vector<Key> operator+(std::vector<Key> a, const std::vector<Key>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 std::vector<std::string> history_entries() {
     std::vector<std::string> entries;
@@ -69,16 +58,7 @@ protected:
         std::memcpy(saved_history, line_history, sizeof line_history);
         std::memset(line_history, 0, sizeof line_history);
         drive = std::make_unique<TempDrive>();
-        build_program_key_set();
-        load_key_set(program_key_set);
-        drive_count = int16_t(build_drive_table(drive_table));
-        std::strcpy(current_drive, "A:");
-        std::strcpy(current_dir, "\\");
-        config.detail_view = 1;
-        line_count = 25;
-        compute_rows();
-        last_error = ERR_NONE;
-        refresh_level = REFRESH_NONE;
+        prepare_list_on_drive_a();
         set_frontend(&feeder);
         show_list();
     }

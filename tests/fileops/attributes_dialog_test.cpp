@@ -32,18 +32,6 @@
 
 namespace {
 
-std::vector<Key> typed(const std::string& text) {
-    std::vector<Key> keys;
-    for (char c : text)
-        keys.push_back(key_of(c));
-    return keys;
-}
-
-std::vector<Key> operator+(std::vector<Key> a, const std::vector<Key>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 std::time_t utc(int year, int month, int day, int hour, int minute, int second) {
     std::tm tm{};
     tm.tm_year = year - 1900;

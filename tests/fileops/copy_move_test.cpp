@@ -17,6 +17,7 @@
 #include "platform/pc98/keyboard.h"
 #include "platform/screen.h"
 #include "support/key_feeder.h"
+#include "support/list_setup.h"
 #include "support/temp_drive.h"
 
 #include <gtest/gtest.h>
@@ -78,18 +79,6 @@ private:
 
 using Keys = std::vector<Key>;
 
-Keys operator+(Keys a, const Keys& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-Keys typed(const std::string& text) {
-    Keys keys;
-    for (char c : text)
-        keys.push_back(key_of(c));
-    return keys;
-}
-
 // The path at the prompt and RETURN to the question.
 Keys destination(const std::string& path) { return typed(path) + Keys{RETURN, RETURN}; }
 
@@ -117,21 +106,11 @@ protected:
         a = std::make_unique<TempDrive>();
         b = std::make_unique<TempDrive>();
         a->map_with_drive_b(*b);
-        build_program_key_set();
-        load_key_set(program_key_set);
-        drive_count = int16_t(build_drive_table(drive_table));
-        std::strcpy(current_drive, "A:");
-        std::strcpy(current_dir, "\\");
-        mask_type = 0;
-        config.detail_view = 1;
+        prepare_list_on_drive_a();
         config.stepwise_asking = 0;
         config.verify_copy = 0;
         config.preserve_attrib = 0;
         config.skip_copy_beeps = 1;
-        line_count = 25;
-        compute_rows();
-        last_error = ERR_NONE;
-        refresh_level = REFRESH_NONE;
         set_frontend(&feeder);
     }
 

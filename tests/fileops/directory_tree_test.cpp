@@ -19,6 +19,7 @@
 #include "platform/drives/drive_map.h"
 #include "platform/screen.h"
 #include "support/key_feeder.h"
+#include "support/list_setup.h"
 #include "support/temp_drive.h"
 
 #include <gtest/gtest.h>
@@ -36,11 +37,6 @@ const char PROMPT[] = "Path? ";
 // ignored by the picker afterwards, so that the keys that follow reach the picker.
 constexpr int FILLERS = 200;
 constexpr int TREE_ROW = LIST_FIRST_ROW;   // line k of the first page is on row 5 + k
-
-std::vector<Key> operator+(std::vector<Key> a, const std::vector<Key>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 std::vector<Key> times(int n, const Key& key) { return std::vector<Key>(size_t(n), key); }
 
@@ -84,16 +80,7 @@ protected:
         std::string error;
         ASSERT_TRUE(build_drive_map({"A=" + a->root(), "B=" + b->root()}, nullptr, nullptr, error)) << error;
         reset_files();
-        build_program_key_set();
-        load_key_set(program_key_set);
-        build_drive_table(drive_table);
-        std::strcpy(current_drive, "A:");
-        std::strcpy(current_dir, "\\");
-        config.detail_view = 1;
-        line_count = 25;
-        compute_rows();
-        last_error = ERR_NONE;
-        refresh_level = REFRESH_NONE;
+        prepare_list_on_drive_a();
         set_frontend(&feeder);
         a->write_file("README.TXT", "read me");
         b->make_directory("BDIR");

@@ -26,6 +26,18 @@ void KeyFeeder::poll_keyboard() {
     keys.pop_front();
 }
 
+std::vector<Key> typed(const std::string& text) {
+    std::vector<Key> keys;
+    for (char c : text)
+        keys.push_back(key_of(c));
+    return keys;
+}
+
+std::vector<Key> operator+(std::vector<Key> a, const std::vector<Key>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 void KeyFeeder::idle() {
     if (keys.empty() && !keyboard_tap_pending() && ++idle_without_keys > 2000)
         throw std::runtime_error("waiting for a key that is never typed");

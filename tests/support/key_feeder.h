@@ -23,6 +23,10 @@ struct Key {
 Key key_of(char character);
 // Shift-JIS bytes typed without a key.
 Key text_key(const std::string& sjis);
+// The keys that type the ASCII `text`, one by one.
+std::vector<Key> typed(const std::string& text);
+// Two lists of keys, one after the other.
+std::vector<Key> operator+(std::vector<Key> a, const std::vector<Key>& b);
 
 inline const Key UP{SCAN_UP, 0, {}};
 inline const Key DOWN{SCAN_DOWN, 0, {}};
