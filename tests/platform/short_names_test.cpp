@@ -7,6 +7,11 @@
 
 namespace {
 
+// The view of a directory of `host_names` as first listed, sorted by host name.
+std::vector<ShortName> build_short_names(const std::vector<std::string>& host_names) {
+    return ShortNameTable(host_names).entries();
+}
+
 std::string dos_of(const std::vector<ShortName>& view, const std::string& host) {
     for (const ShortName& entry : view)
         if (entry.host == host)

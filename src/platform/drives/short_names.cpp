@@ -234,15 +234,8 @@ std::optional<std::string> plain_name_of(const Spelling& spelling) {
 
 }  // namespace
 
-ShortNameTable::ShortNameTable(const std::vector<std::string>& host_names) {
-    std::vector<std::string> hosts;
-    for (const std::string& name : host_names)
-        if (!is_dot_entry(name))
-            hosts.push_back(name);
-    std::sort(hosts.begin(), hosts.end());
-    hosts.erase(std::unique(hosts.begin(), hosts.end()), hosts.end());
-    name_new_hosts(hosts);
-}
+ShortNameTable::ShortNameTable(const std::vector<std::string>& host_names)
+    : ShortNameTable(host_names, ShortNameTable()) {}
 
 ShortNameTable::ShortNameTable(const std::vector<std::string>& host_names, const ShortNameTable& previous) {
     std::vector<std::string> new_hosts;
@@ -327,10 +320,6 @@ std::vector<ShortName> ShortNameTable::entries() const {
     for (const auto& [host, dos] : dos_of_host_)
         view.push_back({host, dos});
     return view;
-}
-
-std::vector<ShortName> build_short_names(const std::vector<std::string>& host_names) {
-    return ShortNameTable(host_names).entries();
 }
 
 bool host_name_for_new(const std::string& dos_name, std::string& host_name) {

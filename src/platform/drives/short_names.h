@@ -50,9 +50,6 @@ private:
     std::unordered_map<std::string, std::string> host_of_dos_;
 };
 
-// The view of a directory of `host_names`, sorted by host name.
-std::vector<ShortName> build_short_names(const std::vector<std::string>& host_names);
-
 // The host spelling for a new file or directory named `dos_name`: lower case, UTF-8.
 // False when the name cannot be a host name (empty, "." or "..", a '/' or NUL in it).
 bool host_name_for_new(const std::string& dos_name, std::string& host_name);
