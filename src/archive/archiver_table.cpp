@@ -2,8 +2,11 @@
 #include "archive/archiver_table.h"
 
 #include "config/config_block.h"
+#include "console/refresh.h"
+#include "console/text_buffers.h"
 #include "console/text_screen.h"
-#include "core/main_loop.h"
+
+#include <cstring>
 
 namespace {
 char name_buffer[ARCHIVER_NAME_SIZE];
@@ -34,4 +37,14 @@ void cycle_archiver(int up) {
     config.current_archiver = int16_t(row);
     refresh_level = REFRESH_BANNER;
     beep();
+}
+
+void draw_archiver_banner() {
+    char text[48];
+    copy_text(text, " [[ ARCHIVER = ");
+    append_text(text, archiver_program_name(config.current_archiver, 0));
+    while (std::strlen(text) < 24)
+        append_text(text, " ");
+    append_text(text, "]] ");
+    put_text(3, 4, config.color_title, text);
 }

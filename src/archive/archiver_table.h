@@ -9,3 +9,5 @@ const char* archiver_program_name(int row, int which);
 // up != 0: the next row (12 wraps to 0); else the previous (0 wraps to 12). Asks for the
 // archiver banner to be redrawn and beeps.
 void cycle_archiver(int up);
+// " [[ ARCHIVER = NAME ]] " in the header box, the name padded to a fixed width.
+void draw_archiver_banner();

@@ -7,11 +7,11 @@
 #include "config/config_block.h"
 #include "console/fields.h"
 #include "console/keyboard.h"
+#include "console/refresh.h"
 #include "console/text_screen.h"
-#include "core/main_loop.h"
 #include "dialogs/line_input.h"
 #include "dialogs/messages.h"
-#include "launch/prompts.h"
+#include "dialogs/prompts.h"
 
 #include <cstring>
 
@@ -23,6 +23,8 @@ int16_t saved_marked_count = 0;
 int16_t mask_type = 0;
 char wild_name[9] = "*";
 char wild_ext[4] = "*";
+int16_t show_position = 0;
+int16_t play_position = 0;
 
 namespace {
 
@@ -297,3 +299,5 @@ int mask_accepts(int row) {
     default: return 0;
     }
 }
+
+int marked_run_in_progress() { return show_position != 0 || play_position != 0 ? 1 : 0; }

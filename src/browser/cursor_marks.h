@@ -12,6 +12,10 @@ extern int16_t saved_marked_count;
 extern int16_t mask_type;            // 0-8 the bank-0 masks, 9 the wild-card mask
 extern char wild_name[9];
 extern char wild_ext[4];
+// Mark numbers the picture show (play list) of marked files has started; 0 when none runs.
+// While one runs, sorting leaves the marks on their table positions.
+extern int16_t show_position;
+extern int16_t play_position;
 
 void cursor_up();
 void cursor_down();
@@ -40,3 +44,6 @@ void set_mask(int k);
 void input_wild_mask();
 // 1 when the current mask lists the plain file of row `row`.
 int mask_accepts(int row);
+
+// 1 while a picture show or play list of marked files is under way.
+int marked_run_in_progress();

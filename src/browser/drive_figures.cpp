@@ -8,8 +8,8 @@
 #include "config/config_block.h"
 #include "console/drive_table.h"
 #include "console/fields.h"
+#include "console/refresh.h"
 #include "console/text_screen.h"
-#include "core/main_loop.h"
 #include "dialogs/messages.h"
 #include "platform/dos/files.h"
 

@@ -8,12 +8,12 @@
 #include "browser/list_screen.h"
 #include "console/drive_table.h"
 #include "console/fields.h"
+#include "console/keyboard.h"
+#include "console/refresh.h"
 #include "console/text_screen.h"
-#include "core/main_loop.h"
 #include "dialogs/line_input.h"
 #include "dialogs/messages.h"
-#include "launch/child_screen.h"
-#include "launch/prompts.h"
+#include "dialogs/prompts.h"
 #include "platform/dos/files.h"
 
 #include <cstring>
@@ -247,6 +247,18 @@ void make_absolute() {
     std::memcpy(input_buffer, result, std::strlen(result) + 1);
 }
 
+int check_current_directory() {
+    char path[PATH_BUFFER_SIZE];
+    current_path(path);
+    if (probe_drive(current_drive[0]) == ERR_NONE && check_path(path, 0) > 0 &&
+        dos_change_directory(path) == DOS_OK)
+        return 1;
+    last_error = ERR_DRIVE_OR_PATH;
+    saved_cursor = cursor_index;
+    show_error_box(1);
+    return 0;
+}
+
 void current_path(char* buf) {
     if (!copy_text(buf, PATH_BUFFER_SIZE, current_drive) || !append_text(buf, PATH_BUFFER_SIZE, current_dir))
         buf[0] = 0;
@@ -281,6 +293,24 @@ void append_entry_name(char* path, size_t path_size, int mode, int row) {
     if (separator)
         path[have++] = '\\';
     std::memcpy(path + have, name, name_length + 1);
+}
+
+const char* row_name_text(int row, char (&text)[ROW_NAME_TEXT_SIZE]) {
+    text[0] = '\0';
+    append_entry_name(text, sizeof text, 2, row);
+    return text;
+}
+
+void split_name_into_entry(const char* name, FileTable& table, int index) {
+    if (index < 0 || index >= FILE_TABLE_CAPACITY)
+        return;
+    FileEntry& entry = table[index];
+    std::memset(entry.name, 0, sizeof entry.name);
+    std::memset(entry.ext, 0, sizeof entry.ext);
+    const char* dot = find_char(name, '.');
+    copy_cut(entry.name, name, dot, NAME_CHARS);
+    if (dot != nullptr)
+        copy_cut(entry.ext, dot + 1, nullptr, EXT_CHARS);
 }
 
 void split_name_ext(char* name, char* ext) {
@@ -477,7 +507,7 @@ void finish_keep_cursor(int dest_known, int wait) {
 }
 
 int input_destination(const char* title) {
-    if (prompt_input_line(title, -1, "", "", "", 1) == -1)
+    if (prompt_input_line(title, nullptr, "", "", "", 1) == -1)
         return -1;
     if (input_buffer[0] == '.') {
         if (input_buffer[1] != '.') {
@@ -505,10 +535,15 @@ int input_destination(const char* title) {
     return check_destination(input_buffer);
 }
 
-int input_and_confirm_destination(const char* title, const char* question, int row, const char* part, int mode) {
+int input_and_confirm_destination(const char* title, const char* question, int row, const char* part,
+                                  DestinationFree free_space) {
     if (input_destination(title) != 1)
         return 0;
-    return ask_yes_no(question, row, part, input_buffer, "", "", 1, mode) == 1 ? 1 : 0;
+    if (free_space == DestinationFree::SHOWN)
+        show_destination_free(input_buffer[0]);
+    char name[ROW_NAME_TEXT_SIZE];
+    const char* file_name = row >= 0 ? row_name_text(row, name) : nullptr;
+    return ask_yes_no(question, file_name, part, input_buffer, "", "", 1) == 1 ? 1 : 0;
 }
 
 int input_path_prompt(int ask, int prefix_kind, const char* text, const char* tail) {
@@ -517,7 +552,7 @@ int input_path_prompt(int ask, int prefix_kind, const char* text, const char* ta
         clear_message_line();
         return 1;
     }
-    if (prompt_input_line(prefix_kind == 1 ? "By" : "", -1, text, " ", tail, 1) == -1)
+    if (prompt_input_line(prefix_kind == 1 ? "By" : "", nullptr, text, " ", tail, 1) == -1)
         return -1;
     make_absolute();
     return check_destination(input_buffer);

@@ -89,13 +89,19 @@ void make_absolute();
 // the parent of the current directory. Returns 1 with input_buffer made absolute and
 // checked as for check_destination, -1 when cancelled or refused.
 int input_destination(const char* title);
-// input_destination, then "question [row's name] part answer  OK (y/n) ? Y" in `mode`
-// (ask_yes_no); 1 only when both succeed, else 0. row -1: no name.
-int input_and_confirm_destination(const char* title, const char* question, int row, const char* part, int mode);
+// Whether a confirmation first shows the destination drive's free space.
+enum class DestinationFree { HIDDEN, SHOWN };
+// input_destination, then "question [row's name] part answer  OK (y/n) ? Y" (ask_yes_no);
+// 1 only when both succeed, else 0. row -1: no name.
+int input_and_confirm_destination(const char* title, const char* question, int row, const char* part,
+                                  DestinationFree free_space);
 // ask 1: asks with the prefix ("" kind 0, "By" kind 1), `text`, a blank and `tail`, then
 // makes the answer absolute and checks it (1 or -1). ask 0: input_buffer = the current
 // path, the message line cleared, 1.
 int input_path_prompt(int ask, int prefix_kind, const char* text, const char* tail);
+// The gate of commands that need the current directory: 1 when its drive and path still
+// exist (and it is MS-DOS's current directory again); else 0 after "Drive or Path Error".
+int check_current_directory();
 // buf (PATH_BUFFER_SIZE bytes) = current_drive + current_dir.
 void current_path(char* buf);
 void adopt_parsed_path();
@@ -103,6 +109,12 @@ void adopt_parsed_path();
 // with no separator; mode 2: `path` replaced by the name. "." and ext follow when the row
 // has an extension. path_size is the size of the buffer.
 void append_entry_name(char* path, size_t path_size, int mode, int row);
+// Fills the name and ext fields of table[index] from "NAME.EXT"; everything after the first
+// dot is the extension. Longer parts are cut to the fields.
+void split_name_into_entry(const char* name, FileTable& table, int index);
+// "NAME.EXT", or "NAME" without an extension, of table row `row` (the spare row included).
+constexpr int ROW_NAME_TEXT_SIZE = FILE_NAME_SIZE + FILE_EXT_SIZE;
+const char* row_name_text(int row, char (&text)[ROW_NAME_TEXT_SIZE]);
 // At the first "." of `name`: up to 3 characters after it to `ext` (4 bytes); `name` ends
 // there and is cut to 8 characters.
 void split_name_ext(char* name, char* ext);

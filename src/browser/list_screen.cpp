@@ -5,21 +5,17 @@
 #include "browser/cursor_marks.h"
 #include "browser/drive_figures.h"
 #include "browser/file_table.h"
-#include "archive/archiver_table.h"
 #include "browser/sorting.h"
 #include "config/config_block.h"
 #include "console/drive_table.h"
 #include "console/fields.h"
 #include "console/text_buffers.h"
+#include "console/refresh.h"
 #include "console/text_screen.h"
+#include "dialogs/list_view.h"
 
 #include <cstring>
 
-int16_t line_count = 25;
-int16_t list_bottom_rule = 22;
-int16_t rows_per_column = 17;
-int16_t message_row = 23;
-int16_t label_row = 24;
 int16_t columns_per_page = 2;
 int16_t column_width = 37;
 int16_t column_gap = 3;
@@ -78,13 +74,6 @@ void draw_name_and_ext(int row, int x, int y, ColourNumber colour, int ext_offse
 }
 
 }  // namespace
-
-void compute_rows() {
-    list_bottom_rule = int16_t(line_count - 3);
-    rows_per_column = int16_t(line_count - 8);
-    message_row = int16_t(line_count - 2);
-    label_row = int16_t(line_count - 1);
-}
 
 void compute_layout() {
     if (full_listing()) {
@@ -283,16 +272,6 @@ void draw_page_numbers() {
     put_number(uint32_t(last_page + 1), 2, 72, 4, config.color_status_value);
 }
 
-void draw_archiver_banner() {
-    char text[48];
-    copy_text(text, " [[ ARCHIVER = ");
-    append_text(text, archiver_program_name(config.current_archiver, 0));
-    while (std::strlen(text) < 24)
-        append_text(text, " ");
-    append_text(text, "]] ");
-    put_text(3, 4, config.color_title, text);
-}
-
 void draw_label_row(int bank, int mask) {
     for (int k = 0; k < KEY_LABELS_PER_BANK; ++k) {
         const bool lit = bank == 0 && k == mask;
@@ -324,16 +303,38 @@ void redraw_mark_columns() {
         draw_mark_column(r);
 }
 
-void clear_list_row(int y) { put_blanks(0, y, 79, BLANK_COLOUR); }
+namespace {
 
-void clear_list_area() {
-    for (int line = 0; line < rows_per_column; ++line)
-        clear_list_row(LIST_FIRST_ROW + line);
+int cursor_row() { return cursor_index; }
+
+void cursor_name(char name[9], char ext[4]) {
+    const FileEntry& entry = file_table[cursor_index];
+    std::memcpy(name, entry.name, FILE_NAME_SIZE);
+    name[FILE_NAME_SIZE - 1] = '\0';
+    std::memcpy(ext, entry.ext, FILE_EXT_SIZE);
+    ext[FILE_EXT_SIZE - 1] = '\0';
 }
 
-void clear_message_line() { put_blanks(0, message_row, 80, BLANK_COLOUR); }
+void redraw_rows(int top, int bottom) {
+    if (items_per_page > 0) {
+        const int first = current_page * items_per_page;
+        int end = first + items_per_page;
+        if (end > entry_count)
+            end = entry_count;
+        for (int row = first; row < end; ++row) {
+            int x = 0, y = 0;
+            row_position(row, x, y);
+            if (y >= top && y <= bottom)
+                draw_row(row, 0);
+        }
+    }
+    draw_cursor(saved_cursor, 1, 1);
+}
 
-void clear_right_edge() {
-    for (int line = 0; line < rows_per_column; ++line)
-        put_blanks(66, LIST_FIRST_ROW + line, 13, BLANK_COLOUR);
+}  // namespace
+
+void connect_list_view() {
+    list_view.cursor_row = cursor_row;
+    list_view.cursor_name = cursor_name;
+    list_view.redraw_rows = redraw_rows;
 }

@@ -2,15 +2,10 @@
 // columns, the message line and the function-key label row.
 #pragma once
 
+#include "console/screen_rows.h"
+
 #include <cstdint>
 
-// Text lines in use (20, 25 or 31), set by the screen set-up.
-extern int16_t line_count;
-// compute_rows
-extern int16_t list_bottom_rule;   // n - 3
-extern int16_t rows_per_column;    // n - 8: list rows 5 .. n - 4
-extern int16_t message_row;        // n - 2
-extern int16_t label_row;          // n - 1
 // compute_layout
 extern int16_t columns_per_page;   // 2 full, 6 brief
 extern int16_t column_width;       // 37 full, 11 brief
@@ -19,9 +14,6 @@ extern int16_t items_per_page;
 extern int16_t current_page;
 extern int16_t last_page;
 
-constexpr int LIST_FIRST_ROW = 5;
-
-void compute_rows();
 void compute_layout();
 
 // Screen column and row of table row `row` on its page.
@@ -38,12 +30,10 @@ void draw_row(int row, int highlighted);
 void draw_cursor(int row, int change_page, int highlighted);
 void draw_file_line(int row);
 void draw_page_numbers();
-void draw_archiver_banner();
 void draw_label_row(int bank, int mask);
 void highlight_label(int bank, int k);
 void draw_mark_column(int row);
 void redraw_mark_columns();
-void clear_list_row(int y);
-void clear_list_area();
-void clear_message_line();
-void clear_right_edge();
+
+// Lets the dialogs redraw the list under a closed box and read the cursor row's name.
+void connect_list_view();

@@ -5,10 +5,9 @@
 #include "browser/cursor_marks.h"
 #include "browser/file_table.h"
 #include "config/config_block.h"
-#include "core/main_loop.h"
-#include "dialogs/messages.h"
+#include "console/refresh.h"
 #include "console/text_screen.h"
-#include "launch/tables.h"
+#include "dialogs/messages.h"
 
 #include <cstdint>
 

@@ -108,24 +108,6 @@ void format_hms(char* buffer, int hour, int minute, int second) {
     format_three(buffer, hour, minute, second, ':', true);
 }
 
-// Copies up to `length` bytes of src into a field of `size` bytes with its NUL; a
-// double-byte character that would not fit whole is left out.
-void copy_cut(char* field, int size, const char* src, int length) {
-    int i = 0;
-    while (i < length && i < size - 1) {
-        const bool lead = is_kanji_lead_byte(uint8_t(src[i])) && i + 1 < length;
-        if (lead && i + 2 > size - 1)
-            break;
-        field[i] = src[i];
-        if (lead) {
-            field[i + 1] = src[i + 1];
-            ++i;
-        }
-        ++i;
-    }
-    field[i] = 0;
-}
-
 // Bytes of the character starting at text: 2 for a double-byte character, else 1.
 int character_length(const char* text) {
     return is_kanji_lead_byte(uint8_t(text[0])) && text[1] != 0 ? 2 : 1;
@@ -248,27 +230,6 @@ int wildcard_match(const char* pattern, const char* name) {
         } else if (*pattern != *name) {
             return 0;
         }
-    }
-}
-
-void split_name_into_entry(const char* name, FileTable& table, int index) {
-    if (index < 0 || index >= FILE_TABLE_CAPACITY)
-        return;
-    FileEntry& entry = table[index];
-    for (char& c : entry.name)
-        c = 0;
-    for (char& c : entry.ext)
-        c = 0;
-    int dot = 0;
-    while (name[dot] != 0 && name[dot] != '.')
-        dot += character_length(name + dot);
-    copy_cut(entry.name, FILE_NAME_SIZE, name, dot);
-    if (name[dot] == '.') {
-        const char* ext = name + dot + 1;
-        int length = 0;
-        while (ext[length] != 0)
-            ++length;
-        copy_cut(entry.ext, FILE_EXT_SIZE, ext, length);
     }
 }
 

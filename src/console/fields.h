@@ -3,7 +3,6 @@
 // underlined, the colour number mapped as given.
 #pragma once
 
-#include "browser/file_table.h"
 #include "console/text_screen.h"
 
 #include <cstddef>
@@ -43,9 +42,6 @@ char* format_time(uint16_t time, char* buffer);
 void upcase_ascii(char* text);
 // 1 when the name matches the pattern ("*" matches the rest, "?" any one byte), else 0.
 int wildcard_match(const char* pattern, const char* name);
-// Fills the name and ext fields of table[index] from "NAME.EXT"; everything after the first
-// dot is the extension. Longer parts are cut to the fields.
-void split_name_into_entry(const char* name, FileTable& table, int index);
 // The extension of the path's last component becomes "0" and the two digits of n (0-99),
 // replacing an extension or appending one. path_size is the size of the path's buffer; what
 // does not fit is cut.

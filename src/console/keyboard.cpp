@@ -118,3 +118,23 @@ void set_break_mode(uint8_t state, int leave) {
     for (int i = 0; i < 4; ++i)
         mem_write_byte(0, uint16_t(STOP_VECTOR_OFFSET + i), saved_stop_vector[i]);
 }
+
+namespace {
+
+void console_print(const char* text) {
+    for (const char* p = text; *p != 0; ++p)
+        dos_character_output(uint8_t(*p));
+}
+
+}  // namespace
+
+void wait_any_key() {
+    beep();
+    console_print("Hit Any Key ! ");
+    pause_frames(4);
+    // One key without echo; the console read never waits longer than a retrace.
+    while (dos_direct_console_input() == 0) {
+    }
+    console_print("\r\n");
+}
+

@@ -68,3 +68,7 @@ uint8_t get_break_state();
 // leave != 0: Ctrl-C check back to `state` and the user's STOP vector restored; nothing at
 // all when no vector was ever saved.
 void set_break_mode(uint8_t state, int leave);
+
+// The pause that lets the user read what a child program left on the console: beep,
+// "Hit Any Key ! ", then one key (discarded) and a new line.
+void wait_any_key();

@@ -9,7 +9,6 @@
 #include "browser/list_screen.h"
 #include "browser/sorting.h"
 #include "config/config_block.h"
-#include "config/option_menu.h"
 #include "console/background.h"
 #include "console/drive_table.h"
 #include "console/fields.h"
@@ -18,6 +17,7 @@
 #include "console/text_screen.h"
 #include "core/directory_slots.h"
 #include "core/history.h"
+#include "core/option_menu.h"
 #include "core/quit.h"
 #include "dialogs/line_input.h"
 #include "dialogs/messages.h"
@@ -25,6 +25,7 @@
 #include "fileops/catenate_split.h"
 #include "fileops/copy_move.h"
 #include "fileops/delete_rename.h"
+#include "fileops/directory_tree.h"
 #include "fileops/tab_conversion.h"
 #include "launch/child_screen.h"
 #include "launch/program_commands.h"
@@ -36,9 +37,7 @@
 #include <cstring>
 
 int16_t key_bank = 0;
-int16_t refresh_level = 0;
 int16_t handoff_mode = 0;
-int16_t saved_cursor = 0;
 char start_drive[3] = "A:";
 char start_dir[65] = "";
 
@@ -467,18 +466,6 @@ int grph_row_for_key(uint16_t code) {
     return row;
 }
 
-int check_current_directory() {
-    char path[PATH_BUFFER_SIZE];
-    current_path(path);
-    if (probe_drive(current_drive[0]) == ERR_NONE && check_path(path, 0) > 0 &&
-        dos_change_directory(path) == DOS_OK)
-        return 1;
-    last_error = ERR_DRIVE_OR_PATH;
-    saved_cursor = cursor_index;
-    show_error_box(1);
-    return 0;
-}
-
 void open_entry(int flag) {
     flush_keyboard();
     const FileEntry& e = file_table[cursor_index];
@@ -642,6 +629,8 @@ void start_up(const char* argument) {
     program_path(program, sizeof program);
     history_path_from_program(program);
     handoff_mode = 0;
+    connect_list_view();
+    connect_tree_picker();
     drive_count = int16_t(build_drive_table(drive_table));
     build_drive_rows(1);
     user_break_state = get_break_state();

@@ -2,22 +2,12 @@
 // plain keys to commands.
 #pragma once
 
+#include "console/refresh.h"
+
 #include <cstdint>
 
 extern int16_t key_bank;        // 0 none, 1 SHIFT, 2 CTRL, 3 GRPH or SHIFT+CTRL
-// The repaint before the next key; each level also does the steps of the higher ones.
-enum RefreshLevel : int16_t {
-    REFRESH_NONE = 0,
-    REFRESH_CURSOR_HOME = 1,   // cursor to its home row
-    REFRESH_MARKS = 2,         // marks cleared
-    REFRESH_READ = 3,          // directory read again
-    REFRESH_LAYOUT = 4,        // layout, sort, frame and status
-    REFRESH_PAGE = 5,          // page and cursor bar
-    REFRESH_BANNER = 6,        // archiver banner
-};
-extern int16_t refresh_level;
 extern int16_t handoff_mode;    // always 0 here: no resident loader
-extern int16_t saved_cursor;
 extern char start_drive[3];
 extern char start_dir[65];
 
@@ -33,7 +23,6 @@ void refresh_screen();
 void dispatch_function_key(uint16_t code);
 void dispatch_key(uint16_t ch);
 int grph_row_for_key(uint16_t code);
-int check_current_directory();
 void open_entry(int flag);
 void enter_entry();
 void go_up();

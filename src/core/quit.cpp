@@ -38,7 +38,7 @@ void write_chosen_directory() {
 void quit_program() {
     const bool in_place = key_bank != 0;
     const char* title = in_place ? "Quit Quen in This Directory" : "Quit Quen";
-    if (!ask_yes_no(title, -1, "", "", "", "", 1, 0)) {
+    if (!ask_yes_no(title, nullptr, "", "", "", "", 1)) {
         flush_keyboard();
         return;
     }

@@ -1,16 +1,14 @@
 // The one-line editor and its history list.
 #include "dialogs/line_editor.h"
 
-#include "browser/cursor_marks.h"
-#include "browser/file_table.h"
 #include "config/config_block.h"
 #include "console/fields.h"
 #include "console/keyboard.h"
+#include "console/refresh.h"
 #include "console/text_buffers.h"
 #include "console/text_screen.h"
-#include "core/main_loop.h"
+#include "dialogs/list_view.h"
 #include "dialogs/messages.h"
-#include "fileops/directory_tree.h"
 
 #include <cstring>
 
@@ -183,7 +181,8 @@ void add_to_history(const char* text) {
 }
 
 int pick_from_history(int column, int row, int old_length, int overwrite) {
-    saved_cursor = cursor_index;
+    if (list_view.cursor_row != nullptr)
+        saved_cursor = int16_t(list_view.cursor_row());
     open_box(HISTORY_BOX_WIDTH, HISTORY_BOX_HEIGHT);
     // Entries are shown terminated whatever the history file held.
     for (char* entry : line_history)
@@ -320,14 +319,12 @@ int edit_line(int column, int row, const char* prompt, char* buffer, int max_len
             }
             break;
         case KEY_HOME_CLR: {
-            const FileEntry& entry = file_table[cursor_index];
-            char piece[FILE_NAME_SIZE + FILE_EXT_SIZE];
-            char name[FILE_NAME_SIZE + 1];
-            char ext[FILE_EXT_SIZE + 1];
-            std::memcpy(name, entry.name, FILE_NAME_SIZE);
-            name[FILE_NAME_SIZE] = '\0';
-            std::memcpy(ext, entry.ext, FILE_EXT_SIZE);
-            ext[FILE_EXT_SIZE] = '\0';
+            if (list_view.cursor_name == nullptr)
+                break;
+            char piece[13];
+            char name[9];
+            char ext[4];
+            list_view.cursor_name(name, ext);
             if (name_toggle && ext[0] != '\0') {
                 copy_text(piece, ".");
                 append_text(piece, ext);
@@ -343,10 +340,10 @@ int edit_line(int column, int row, const char* prompt, char* buffer, int max_len
             break;
         }
         case KEY_HELP:
-            if (allow_tree) {
-                directory_tree(buffer[0]);
+            if (allow_tree && list_view.pick_directory != nullptr) {
+                const char* path = list_view.pick_directory(buffer[0]);
                 buffer[0] = '\0';
-                insert_text(buffer, 0, tree_result, 0, max_length);
+                insert_text(buffer, 0, path, 0, max_length);
                 pos = text_length(buffer);
                 // The picker took the message line: the prompt comes back with the path.
                 put_text(column, row, config.color_input, prompt);

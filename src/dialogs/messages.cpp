@@ -2,16 +2,14 @@
 // boxes that menus and lists are drawn in.
 #include "dialogs/messages.h"
 
-#include "browser/cursor_marks.h"
-#include "browser/drive_figures.h"
-#include "browser/file_table.h"
-#include "browser/list_screen.h"
 #include "config/config_block.h"
 #include "console/drive_table.h"
 #include "console/keyboard.h"
+#include "console/refresh.h"
+#include "console/screen_rows.h"
 #include "console/text_screen.h"
-#include "core/main_loop.h"
 #include "dialogs/line_input.h"
+#include "dialogs/list_view.h"
 
 #include <cstring>
 
@@ -138,20 +136,8 @@ void close_box(int height) {
     const int bottom = top + height + 1;
     for (int y = top; y <= bottom; ++y)
         clear_list_row(y);
-
-    if (items_per_page > 0) {
-        const int first = current_page * items_per_page;
-        int end = first + items_per_page;
-        if (end > entry_count)
-            end = entry_count;
-        for (int row = first; row < end; ++row) {
-            int x = 0, y = 0;
-            row_position(row, x, y);
-            if (y >= top && y <= bottom)
-                draw_row(row, 0);
-        }
-    }
-    draw_cursor(saved_cursor, 1, 1);
+    if (list_view.redraw_rows != nullptr)
+        list_view.redraw_rows(top, bottom);
 }
 
 void show_error_box(int close_after) {
@@ -194,10 +180,8 @@ void show_status_message(const char* text, const char* tail, int beeps, int paus
         clear_message_line();
 }
 
-int ask_yes_no(const char* title, int row, const char* part1, const char* part2, const char* part3,
-               const char* part4, int default_yes, int mode) {
-    if (mode == 3 || mode == 4)
-        show_destination_free(input_buffer[0]);
+int ask_yes_no(const char* title, const char* file_name, const char* part1, const char* part2, const char* part3,
+               const char* part4, int default_yes) {
     clear_message_line();
 
     // The question is cut before the answer part, which always stays whole.
@@ -206,18 +190,8 @@ int ask_yes_no(const char* title, int row, const char* part1, const char* part2,
     question[0] = '\0';
     int length = append_cut(question, 0, body_limit, title);
     length = append_cut(question, length, body_limit, " ");
-    if (row >= 0 && row <= FILE_TABLE_SPARE_ROW) {
-        char name[FILE_NAME_SIZE + 1];
-        char ext[FILE_EXT_SIZE + 1];
-        std::memcpy(name, file_table[row].name, FILE_NAME_SIZE);
-        name[FILE_NAME_SIZE] = '\0';
-        std::memcpy(ext, file_table[row].ext, FILE_EXT_SIZE);
-        ext[FILE_EXT_SIZE] = '\0';
-        length = append_cut(question, length, body_limit, name);
-        if (ext[0] != '\0') {
-            length = append_cut(question, length, body_limit, ".");
-            length = append_cut(question, length, body_limit, ext);
-        }
+    if (file_name != nullptr) {
+        length = append_cut(question, length, body_limit, file_name);
         length = append_cut(question, length, body_limit, " ");
     }
     length = append_cut(question, length, body_limit, part1);

@@ -58,10 +58,10 @@ void double_beep();
 // Shows last_error in a box, waits for a key, and resets it; nothing when it is ERR_NONE.
 void show_error_box(int close_after);
 void show_status_message(const char* text, const char* tail, int beeps, int pause, int clear_after, int cursor_after);
-// 1 for yes, 0 for no. row -1: no file name in the question. Modes 3 and 4 first show the
-// destination drive's free space.
-int ask_yes_no(const char* title, int row, const char* part1, const char* part2, const char* part3,
-               const char* part4, int default_yes, int mode);
+// "title [file_name ]part1part2part3part4  OK (y/n) ? Y" on the message line; 1 for yes,
+// 0 for no. file_name null: no name in the question.
+int ask_yes_no(const char* title, const char* file_name, const char* part1, const char* part2, const char* part3,
+               const char* part4, int default_yes);
 void open_box(int width, int height);
 void close_box(int height);
 

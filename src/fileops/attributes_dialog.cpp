@@ -199,12 +199,6 @@ void row_path(int row, char* path, size_t size) {
     append_entry_name(path, size, 1, row);
 }
 
-// NAME.EXT of the row, or "." / "..".
-void row_name(int row, char* name, size_t size) {
-    name[0] = 0;
-    append_entry_name(name, size, 2, row);
-}
-
 // One marked row, under the guard; the entry update's failure becomes last_error.
 void apply_to_row(int row, int mode, uint16_t date, uint16_t time, uint16_t attribute) {
     const FileEntry& e = file_table[row];
@@ -227,8 +221,8 @@ void apply_to_row(int row, int mode, uint16_t date, uint16_t time, uint16_t attr
     ErrorCode result = ERR_NONE;
     install_error_guard();
     if (operation >= 0) {
-        char name[FILE_NAME_SIZE + FILE_EXT_SIZE + 1];
-        row_name(row, name, sizeof name);
+        char name[ROW_NAME_TEXT_SIZE];
+        row_name_text(row, name);
         result = update_dir_entry(operation, current_drive, current_dir, name, "", date, time, new_attr);
     } else {
         char path[PATH_BUFFER_SIZE];

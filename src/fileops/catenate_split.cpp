@@ -8,9 +8,9 @@
 #include "console/drive_table.h"
 #include "console/fields.h"
 #include "console/keyboard.h"
+#include "console/refresh.h"
 #include "console/text_buffers.h"
 #include "console/text_screen.h"
-#include "core/main_loop.h"
 #include "dialogs/line_editor.h"
 #include "dialogs/line_input.h"
 #include "dialogs/messages.h"
@@ -524,7 +524,7 @@ void catenate_files(int kind) {
     }
     const char* const prompt = kind == CATENATE_BINARY ? "[Catenate Binary Files] Input File Name >"
                                                        : "[Catenate Files] Input File Name >";
-    if (input_and_confirm_destination(prompt, "[Catenate Files] to", -1, "", 4) != 1)
+    if (input_and_confirm_destination(prompt, "[Catenate Files] to", -1, "", DestinationFree::SHOWN) != 1)
         return;
     switch (check_catenate_target(input_buffer)) {
     case TARGET_DIRECTORY:
@@ -542,7 +542,7 @@ void catenate_files(int kind) {
         join_files(kind, 0);
         break;
     case TARGET_EXISTING_FILE:
-        if (ask_yes_no("[Add Files to] ", -1, input_buffer, "", "", "", 1, 0) == 1)
+        if (ask_yes_no("[Add Files to] ", nullptr, input_buffer, "", "", "", 1) == 1)
             join_files(kind, 1);
         else
             last_error = ERR_USER_BREAK;
@@ -567,7 +567,7 @@ void split_file(int kind) {
     }
     const char* const prompt = kind == SPLIT_BY_LINES ? "[File Split by Lines] To Drive, Path > "
                                                       : "[File Split by Size] To Drive, Path > ";
-    if (input_and_confirm_destination(prompt, "[Make split file]", -1, "in ", 4) != 1)
+    if (input_and_confirm_destination(prompt, "[Make split file]", -1, "in ", DestinationFree::SHOWN) != 1)
         return;
     if (check_catenate_target(input_buffer) != TARGET_DIRECTORY) {
         if (last_error == ERR_NONE)

@@ -10,9 +10,9 @@
 #include "console/drive_table.h"
 #include "console/fields.h"
 #include "console/keyboard.h"
+#include "console/refresh.h"
 #include "console/text_buffers.h"
 #include "console/text_screen.h"
-#include "core/main_loop.h"
 #include "dialogs/line_editor.h"
 #include "dialogs/line_input.h"
 #include "dialogs/messages.h"
@@ -90,11 +90,6 @@ bool find_entry(const char* path, FindData& found) {
     collect_critical_error();
     dos_set_transfer_area(saved);
     return error == DOS_OK;
-}
-
-void row_name(int row, char* out, size_t size) {
-    out[0] = 0;
-    append_entry_name(out, size, 2, row);
 }
 
 bool is_network_target(char letter) {
@@ -470,7 +465,7 @@ void copy_command(int kind) {
     append_text(prompt, " Input Drive, Path >");
 
     if (marked_count > 0) {
-        if (input_and_confirm_destination(prompt, title, -1, "to ", 3) != 1) {
+        if (input_and_confirm_destination(prompt, title, -1, "to ", DestinationFree::SHOWN) != 1) {
             clear_message_line();
             show_error_box(1);
             return;
@@ -495,7 +490,7 @@ void copy_command(int kind) {
             if (row < 0)
                 continue;
             char name[NAME_TEXT_SIZE];
-            row_name(row, name, sizeof name);
+            row_name_text(row, name);
             draw_cursor(row, 1, 1);
             show_destination_free(target_letter(target));
             if (copy_one(source_dir, target, name, row, kind) == 1)
@@ -518,7 +513,7 @@ void copy_command(int kind) {
         return;
     }
 
-    if (input_and_confirm_destination(prompt, title, row, "to ", 3) != 1) {
+    if (input_and_confirm_destination(prompt, title, row, "to ", DestinationFree::SHOWN) != 1) {
         clear_message_line();
         show_error_box(1);
         return;
@@ -526,7 +521,7 @@ void copy_command(int kind) {
     Path target;
     copy_text(target, input_buffer);
     char name[NAME_TEXT_SIZE];
-    row_name(row, name, sizeof name);
+    row_name_text(row, name);
 
     if (std::strcmp(target, source_dir) == 0) {
         last_error = ERR_DRIVE_OR_PATH;
@@ -540,8 +535,8 @@ void copy_command(int kind) {
                 last_error = ERR_DRIVE_OR_PATH;
             } else if (same_last) {
                 copy_text(target, parent);
-            } else if (ask_yes_no(k == 3 ? "[Rename OverWrite Copy]" : "[Rename Copy]", row, " to ", target, "", "", 1,
-                                  0) == 1) {
+            } else if (ask_yes_no(k == 3 ? "[Rename OverWrite Copy]" : "[Rename Copy]", name,
+                                  " to ", target, "", "", 1) == 1) {
                 same_name_choice = int16_t(k == 3 ? CHOICE_ONTO_FILE : CHOICE_NEW_NAME);
             } else {
                 last_error = ERR_USER_BREAK;

@@ -9,14 +9,14 @@
 #include "console/drive_table.h"
 #include "console/fields.h"
 #include "console/keyboard.h"
+#include "console/refresh.h"
 #include "console/text_buffers.h"
 #include "console/text_screen.h"
-#include "core/main_loop.h"
 #include "dialogs/line_input.h"
 #include "dialogs/messages.h"
+#include "dialogs/prompts.h"
 #include "disk/dir_entry.h"
 #include "fileops/copy_move.h"
-#include "launch/prompts.h"
 #include "platform/dos/files.h"
 
 #include <cstring>
@@ -104,7 +104,7 @@ int delete_file(const char* dir, const char* name, int row) {
 }
 
 void delete_marked(int default_yes) {
-    if (ask_yes_no("[Delete] Marked Files", -1, "", "", "", "", default_yes, 0) == 1) {
+    if (ask_yes_no("[Delete] Marked Files", nullptr, "", "", "", "", default_yes) == 1) {
         for (int row = 0; row < entry_count && last_error == ERR_NONE; ++row) {
             poll_user_break();
             if (last_error != ERR_NONE)
@@ -128,7 +128,8 @@ void delete_command() {
     if (marked_count > 0) {
         delete_marked(config.delete_marked_default_yes);
     } else if (file_table[row].mark < 0 && (is_plain_file(row) || is_directory_row(row))) {
-        if (ask_yes_no("[Delete] ", row, "", "", "", "", config.delete_default_yes, 0) == 1) {
+        char name[ROW_NAME_TEXT_SIZE];
+        if (ask_yes_no("[Delete] ", row_name_text(row, name), "", "", "", "", config.delete_default_yes) == 1) {
             if (is_directory_row(row))
                 remove_cursor_directory();
             else if (delete_file("", "", row) == 0)
@@ -167,7 +168,7 @@ int make_directory_path(const char* path) {
 }
 
 void make_dir_command() {
-    if (input_and_confirm_destination("[Make Dir] Input Directory Name >", "[Make Dir]", -1, "", 1) != 1) {
+    if (input_and_confirm_destination("[Make Dir] Input Directory Name >", "[Make Dir]", -1, "", DestinationFree::HIDDEN) != 1) {
         show_error_if_any();   // ESC and "no" leave no error
         return;
     }
@@ -202,7 +203,7 @@ int change_directory(const char* path) {
 }
 
 void current_change_command() {
-    if (input_and_confirm_destination("[Current Change] Input New Drive >", "[Current Change]", -1, "to ", 0) != 1) {
+    if (input_and_confirm_destination("[Current Change] Input New Drive >", "[Current Change]", -1, "to ", DestinationFree::HIDDEN) != 1) {
         show_error_if_any();
         return;
     }
@@ -239,7 +240,7 @@ void rename_command() {
     const bool label = (entry.attr & ATTR_VOLUME_LABEL) != 0;
     if (!label)
         upcase_ascii(input_buffer);
-    if (ask_yes_no("[Rename]", row, "to ", input_buffer, "", "", 1, 0) != 1)
+    if (ask_yes_no("[Rename]", old_name, "to ", input_buffer, "", "", 1) != 1)
         return;
 
     char new_name[INPUT_BUFFER_SIZE];

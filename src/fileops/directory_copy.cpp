@@ -166,7 +166,9 @@ void directory_copy(int row) {
         current_path(source);
         append_entry_name(source, sizeof source, 1, row);
     }
-    if (ask_yes_no("[Dircopy]", row, "to ", target, "", "", 1, 3) != 1) {
+    show_destination_free(input_buffer[0]);
+    char row_name[ROW_NAME_TEXT_SIZE];
+    if (ask_yes_no("[Dircopy]", row_name_text(row, row_name), "to ", target, "", "", 1) != 1) {
         clear_message_line();
         return;
     }

@@ -9,6 +9,7 @@
 #include "console/keyboard.h"
 #include "console/text_buffers.h"
 #include "console/text_screen.h"
+#include "dialogs/list_view.h"
 #include "dialogs/messages.h"
 #include "fileops/copy_engine.h"
 #include "launch/tool_command.h"
@@ -326,3 +327,14 @@ void directory_tree(char drive_letter) {
     draw_page(cursor_index, 1);
     draw_cursor(cursor_index, 1, 1);
 }
+
+namespace {
+
+const char* pick_directory(char drive_letter) {
+    directory_tree(drive_letter);
+    return tree_result;
+}
+
+}  // namespace
+
+void connect_tree_picker() { list_view.pick_directory = pick_directory; }

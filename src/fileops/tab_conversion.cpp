@@ -7,9 +7,10 @@
 #include "config/config_block.h"
 #include "console/drive_table.h"
 #include "console/fields.h"
+#include "console/refresh.h"
 #include "console/text_buffers.h"
 #include "console/text_screen.h"
-#include "core/main_loop.h"
+#include "dialogs/line_input.h"
 #include "dialogs/messages.h"
 #include "fileops/copy_engine.h"
 #include "platform/dos/files.h"
@@ -95,8 +96,9 @@ void tab_command(int kind) {
     } else {
         mark_cursor_if_none();
         const bool detab = kind == TAB_DETAB;
-        if (ask_yes_no(detab ? "[Detab] Change Tab to" : "[Entab] Remake by", -1, field, detab ? " [Spaces]" : " [Tab]",
-                       "", "", 1, 4) != 1) {
+        show_destination_free(input_buffer[0]);
+        if (ask_yes_no(detab ? "[Detab] Change Tab to" : "[Entab] Remake by", nullptr, field,
+                       detab ? " [Spaces]" : " [Tab]", "", "", 1) != 1) {
             beep();
             unmark_cursor_if_none();
         } else {

@@ -7,12 +7,12 @@
 #include "config/config_block.h"
 #include "config/row_flags.h"
 #include "console/keyboard.h"
+#include "console/refresh.h"
 #include "console/text_buffers.h"
-#include "core/main_loop.h"
 #include "dialogs/line_input.h"
 #include "dialogs/messages.h"
+#include "dialogs/prompts.h"
 #include "launch/child_screen.h"
-#include "launch/prompts.h"
 #include "launch/tool_command.h"
 #include "platform/dos/console.h"
 
@@ -71,7 +71,7 @@ void execute_line(int not_executable, int stay_resident) {
     }
     if (prompt_edit_line("[Execute]", cursor_column) < 0)
         return;
-    if (!ask_yes_no("[Execute]", -1, input_buffer, "", "", "", 1, 0))
+    if (!ask_yes_no("[Execute]", nullptr, input_buffer, "", "", "", 1))
         return;
     enter_child_screen(0);
     set_restore_name(nullptr, nullptr, cursor_index, 1);
@@ -117,7 +117,7 @@ void grep_files() {
         return;
     }
     mark_cursor_if_none();
-    if (prompt_input_line("Input Search Word >", -1, "", "", "", 0) >= 0) {
+    if (prompt_input_line("Input Search Word >", nullptr, "", "", "", 0) >= 0) {
         char quoted_word[INPUT_BUFFER_SIZE + 2];
         copy_text(quoted_word, "\"");
         append_text(quoted_word, input_buffer);
@@ -143,7 +143,7 @@ void grep_files() {
 
 void run_typed_command(int bank) {
     (void)bank;   // no resident loader to hand the line to
-    if (prompt_input_line("[Dos Command] >", -1, "", "", "", 0) < 0)
+    if (prompt_input_line("[Dos Command] >", nullptr, "", "", "", 0) < 0)
         return;
     const int row = cursor_index;
     set_restore_name(nullptr, nullptr, row, 1);

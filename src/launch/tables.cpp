@@ -1,6 +1,6 @@
-// The viewer, player, extension-command and key-command rows. Owns show_position and
-// play_position. There is no resident loader here: every row runs while the program waits,
-// whatever its ROW_LOADER bit says.
+// The viewer, player, extension-command and key-command rows; runs the picture show and
+// play list through show_position and play_position. There is no resident loader here:
+// every row runs while the program waits, whatever its ROW_LOADER bit says.
 #include "launch/tables.h"
 
 #include "browser/cursor_marks.h"
@@ -9,20 +9,17 @@
 #include "console/drive_table.h"
 #include "console/fields.h"
 #include "console/keyboard.h"
+#include "console/refresh.h"
 #include "console/text_buffers.h"
 #include "console/text_screen.h"
-#include "core/main_loop.h"
 #include "dialogs/line_input.h"
 #include "dialogs/messages.h"
+#include "dialogs/prompts.h"
 #include "launch/child_screen.h"
-#include "launch/prompts.h"
 #include "launch/tool_command.h"
 #include "platform/dos/files.h"
 
 #include <cstring>
-
-int16_t show_position = 0;
-int16_t play_position = 0;
 
 namespace {
 
@@ -246,8 +243,6 @@ void run_key_command(int row) {
     pause_for_key(flags);
     finish_row_run(flags);
 }
-
-int marked_run_in_progress() { return show_position != 0 || play_position != 0 ? 1 : 0; }
 
 void continue_marked_run() {
     if (show_position != 0)

@@ -5,10 +5,6 @@
 
 #include <cstdint>
 
-// Mark numbers the picture show (play list) of marked files has started; 0 when none runs.
-extern int16_t show_position;
-extern int16_t play_position;
-
 // The first used row whose extension equals `ext` character for character, or -1.
 int find_viewer_row(const char* ext);
 int find_player_row(const char* ext);
@@ -29,7 +25,5 @@ void run_key_command(int row);
 // the edit was left with ESC.
 int build_key_command(int row);
 
-// 1 while a picture show or play list of marked files is under way.
-int marked_run_in_progress();
 // The next step of a show or play list under way (refresh level 4).
 void continue_marked_run();

@@ -12,7 +12,7 @@
 #include "core/main_loop.h"
 #include "dialogs/line_input.h"
 #include "dialogs/messages.h"
-#include "launch/prompts.h"
+#include "dialogs/prompts.h"
 #include "platform/screen.h"
 #include "support/key_feeder.h"
 #include "support/list_setup.h"
@@ -468,16 +468,16 @@ TEST_F(LineEditorTest, PromptInputLine) {
     struct Case {
         const char* name;
         const char* title;
-        int file_index;
+        const char* file_name;
         const char* pieces[3];
         std::string prompt;
     };
     const Case cases[] = {
-        {"title, file and pieces", "Copy", 1, {"to ", "B:", "? "}, "Copy README.TXT to B:? "},
-        {"no title", "", 1, {"", "", ""}, "README.TXT "},
-        {"no file", "Make Directory", -1, {"", "", ""}, "Make Directory "},
-        {"file without extension", "Rename", 2, {"as", "", ""}, "Rename MAKE as"},
-        {"nothing", "", -1, {"", "", ""}, ""},
+        {"title, file and pieces", "Copy", "README.TXT", {"to ", "B:", "? "}, "Copy README.TXT to B:? "},
+        {"no title", "", "README.TXT", {"", "", ""}, "README.TXT "},
+        {"no file", "Make Directory", nullptr, {"", "", ""}, "Make Directory "},
+        {"file without extension", "Rename", "MAKE", {"as", "", ""}, "Rename MAKE as"},
+        {"nothing", "", nullptr, {"", "", ""}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -485,7 +485,7 @@ TEST_F(LineEditorTest, PromptInputLine) {
         put_text(0, message_row, 7, std::string(80, '#').c_str());
         feeder.keys.assign({key_of('a'), RETURN});
         feeder.seen.clear();
-        EXPECT_EQ(prompt_input_line(c.title, c.file_index, c.pieces[0], c.pieces[1], c.pieces[2], 0), 1);
+        EXPECT_EQ(prompt_input_line(c.title, c.file_name, c.pieces[0], c.pieces[1], c.pieces[2], 0), 1);
         EXPECT_STREQ(input_buffer, "a");
         ASSERT_EQ(feeder.seen.size(), 2u);
         const ScreenSnapshot& s = feeder.seen[0];
@@ -500,7 +500,7 @@ TEST_F(LineEditorTest, PromptInputLineTakes72Characters) {
     std::vector<Key> keys = typed(std::string(75, 'k'));
     keys.push_back(RETURN);
     feeder.keys.assign(keys.begin(), keys.end());
-    EXPECT_EQ(prompt_input_line("Command", -1, "", "", "", 0), 72);
+    EXPECT_EQ(prompt_input_line("Command", nullptr, "", "", "", 0), 72);
     EXPECT_EQ(std::string(input_buffer), std::string(72, 'k'));
     EXPECT_EQ(feeder.bells, 3);
 }
@@ -643,7 +643,7 @@ TEST_F(LineEditorTest, InputAndConfirmDestination) {
         SCOPED_TRACE(c.name);
         feeder.keys.assign(c.keys.begin(), c.keys.end());
         feeder.seen.clear();
-        EXPECT_EQ(input_and_confirm_destination("Move to", "Move", 1, "to ", 0), c.result);
+        EXPECT_EQ(input_and_confirm_destination("Move to", "Move", 1, "to ", DestinationFree::HIDDEN), c.result);
         EXPECT_TRUE(feeder.keys.empty());
         if (c.keys.size() == 5) {
             EXPECT_EQ(row_text(feeder.seen[4], message_row), "  Move README.TXT to A:\\SUB  OK (y/n) ? Y");

@@ -35,6 +35,7 @@ protected:
     void SetUp() override {
         saved_config = config;
         power_on(25);
+        connect_list_view();
     }
 
     void TearDown() override {
@@ -288,7 +289,7 @@ TEST_F(MessagesTest, YesNoAnswers) {
         SCOPED_TRACE(c.name);
         feeder.bells = 0;
         type({c.key});
-        EXPECT_EQ(ask_yes_no("Quit Quen", -1, "", "", "", "", c.default_yes, 0), c.answer);
+        EXPECT_EQ(ask_yes_no("Quit Quen", nullptr, "", "", "", "", c.default_yes), c.answer);
         EXPECT_EQ(feeder.bells, c.bells);
         EXPECT_TRUE(feeder.keys.empty());
     }
@@ -319,7 +320,9 @@ TEST_F(MessagesTest, YesNoQuestionText) {
         feeder.seen.clear();
         put_text(0, message_row, 7, std::string(80, 'x').c_str());
         type({ESC});
-        ask_yes_no(c.title, c.row, c.parts[0], c.parts[1], c.parts[2], c.parts[3], c.default_yes, 0);
+        char name[ROW_NAME_TEXT_SIZE];
+        ask_yes_no(c.title, c.row >= 0 ? row_name_text(c.row, name) : nullptr, c.parts[0], c.parts[1], c.parts[2],
+                   c.parts[3], c.default_yes);
         ASSERT_EQ(feeder.seen.size(), 1u);
         const ScreenSnapshot& s = feeder.seen[0];
         EXPECT_EQ(row_text(s, message_row), std::string("  ") + c.shown);
@@ -337,7 +340,7 @@ TEST_F(MessagesTest, YesNoLongQuestionIsCutBeforeTheAnswer) {
     show_list(5, 0);
     const std::string part(40, 'P');
     type({key_of('y')});
-    EXPECT_EQ(ask_yes_no("Long", -1, part.c_str(), part.c_str(), part.c_str(), part.c_str(), 1, 0), 1);
+    EXPECT_EQ(ask_yes_no("Long", nullptr, part.c_str(), part.c_str(), part.c_str(), part.c_str(), 1), 1);
     ASSERT_EQ(feeder.seen.size(), 1u);
     const ScreenSnapshot& s = feeder.seen[0];
     // 101 characters from column 2 run on into the next row.
@@ -351,7 +354,7 @@ TEST_F(MessagesTest, YesNoFlushesKeysTypedBefore) {
     show_list(5, 0);
     typeahead_push('y');
     type({key_of('n')});
-    EXPECT_EQ(ask_yes_no("Delete", -1, "", "", "", "", 0, 0), 0);
+    EXPECT_EQ(ask_yes_no("Delete", nullptr, "", "", "", "", 0), 0);
 }
 
 // ---- boxes ----

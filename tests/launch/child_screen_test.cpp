@@ -1,4 +1,5 @@
 // The pause after a child's output.
+#include "console/keyboard.h"
 #include "launch/child_screen.h"
 
 #include "platform/dos/console.h"

@@ -8,6 +8,7 @@
 #include "console/keyboard.h"
 #include "core/main_loop.h"
 #include "dialogs/messages.h"
+#include "fileops/directory_tree.h"
 #include "platform/dos/files.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@
 #include <cstring>
 
 void prepare_list_on_drive_a() {
+    connect_list_view();
+    connect_tree_picker();
     build_program_key_set();
     load_key_set(program_key_set);
     drive_count = int16_t(build_drive_table(drive_table));

@@ -1,4 +1,4 @@
-// The list on a freshly powered-on drive A:: the program's key definitions loaded, the drive
+// The list on a freshly powered-on drive A:, connected to the dialogs: the program's key definitions loaded, the drive
 // rows built, the root of A: current with the *.* mask, the full listing on 25 lines, no
 // error and no repaint pending; and what the tests of the list look up in it.
 #pragma once

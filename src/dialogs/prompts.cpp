@@ -1,8 +1,7 @@
 // The prompts on the message line.
-#include "launch/prompts.h"
+#include "dialogs/prompts.h"
 
-#include "browser/file_table.h"
-#include "browser/list_screen.h"
+#include "console/screen_rows.h"
 #include "console/text_buffers.h"
 #include "dialogs/line_editor.h"
 #include "dialogs/line_input.h"
@@ -21,15 +20,15 @@ int ask(const char* prompt, int allow_tree, int start_pos) {
 
 }  // namespace
 
-int prompt_input_line(const char* title, int file_index, const char* piece1, const char* piece2, const char* piece3,
+int prompt_input_line(const char* title, const char* file_name, const char* piece1, const char* piece2, const char* piece3,
                       int allow_tree) {
     clear_message_line();
     char prompt[PROMPT_SIZE];
     copy_text(prompt, title);
     if (prompt[0] != '\0')
         append_text(prompt, " ");
-    if (file_index != -1) {
-        append_entry_name(prompt, sizeof prompt, 0, file_index);
+    if (file_name != nullptr) {
+        append_text(prompt, file_name);
         append_text(prompt, " ");
     }
     append_text(prompt, piece1);

@@ -1,6 +1,6 @@
 // The option menu driven through the virtual keyboard: layout, movement and its wrap, the
 // values and limits of every row, ESC, and the requests RETURN leaves behind.
-#include "config/option_menu.h"
+#include "core/option_menu.h"
 
 #include "browser/cursor_marks.h"
 #include "browser/file_table.h"

@@ -1,5 +1,5 @@
 // The option menu. Works on a private copy of the ten values; RETURN writes them back.
-#include "config/option_menu.h"
+#include "core/option_menu.h"
 
 #include "browser/cursor_marks.h"
 #include "browser/sorting.h"
@@ -7,8 +7,8 @@
 #include "console/background.h"
 #include "console/fields.h"
 #include "console/keyboard.h"
+#include "console/refresh.h"
 #include "console/text_screen.h"
-#include "core/main_loop.h"
 #include "dialogs/messages.h"
 
 #include <cstddef>
