@@ -2,13 +2,15 @@
 # make run    build if needed and start QUEN in this terminal
 # make test   install what is missing, build with the sanitizers and run every test
 # make bench  build the benchmarks (Release) and run them
+# make install  the configured programs and the manual page under PREFIX (default /usr/local)
 
 BUILD := build
 TEST_BUILD := build/sanitize
 BENCH_BUILD := build/bench
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 
-.PHONY: all run test bench deps clean
+.PHONY: all run test bench deps install clean
 
 all:
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUEN_TESTS=OFF >/dev/null
@@ -34,6 +36,11 @@ bench:
 	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target list_benchmark copy_benchmark
 	@$(BENCH_BUILD)/list_benchmark
 	@$(BENCH_BUILD)/copy_benchmark
+
+install: all
+	install -d $(DESTDIR)$(PREFIX)/bin $(DESTDIR)$(PREFIX)/share/man/man1
+	install -m 755 $(BUILD)/quen $(BUILD)/instquen $(DESTDIR)$(PREFIX)/bin/
+	install -m 644 doc/quen.1 $(DESTDIR)$(PREFIX)/share/man/man1/quen.1
 
 clean:
 	rm -rf $(BUILD)

@@ -23,6 +23,25 @@ constexpr const char* USAGE =
     "       quen --headless [--lines 20|25|31] [--keys SCRIPT | --keys-file FILE] [--attrs]\n"
     "            [--drive X=PATH]... [--child-log FILE] [--choosedir FILE] [dir|file]\n";
 
+constexpr const char* HELP =
+    "QUEN, a keyboard-driven file manager and archiver shell.\n"
+    "\n"
+    "usage: quen [option]... [dir|file]\n"
+    "  dir|file            start in this directory (a file: its directory, cursor on it)\n"
+    "  --drive X=PATH      map drive letter X to a host directory (repeatable)\n"
+    "  --lines 20|25|31    the screen's line count for this run\n"
+    "  --choosedir FILE    at quit, write the host path of the directory left in to FILE\n"
+    "  --help              this text\n"
+    "\n"
+    "The scripted frontend, for tests:\n"
+    "  --headless          run without a terminal, keys from a script, screens on stdout\n"
+    "  --keys SCRIPT       the key script (tokens separated by blanks)\n"
+    "  --keys-file FILE    the key script read from FILE\n"
+    "  --attrs             print each row's attribute bytes after its text\n"
+    "  --child-log FILE    where outside programs' output goes (default: stderr)\n"
+    "\n"
+    "QUEN_DRIVES=\"A=/path:B=/other\" maps drives as --drive does. See quen(1).\n";
+
 int usage_error(const char* message) {
     std::fprintf(stderr, "quen: %s\n%s", message, USAGE);
     return 2;
@@ -71,8 +90,8 @@ int parse_arguments(int argc, char** argv, HostOptions& options, std::string& sc
             if (!value(v))
                 return usage_error("--choosedir needs a file");
             options.choosedir = v;
-        } else if (std::strcmp(a, "--help") == 0) {
-            std::fputs(USAGE, stdout);
+        } else if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) {
+            std::fputs(HELP, stdout);
             return 0;
         } else if (a[0] == '-' && a[1] == '-') {
             return usage_error((std::string("unknown option ") + a).c_str());
