@@ -252,6 +252,14 @@ void TerminalFrontend::type_codepoint(uint32_t codepoint, uint8_t shift_bits) {
         keyboard_type_text(reinterpret_cast<const uint8_t*>(shift_jis.data()), shift_jis.size());
 }
 
+bool TerminalFrontend::screen_fits() const {
+    if (user_console_)
+        return true;
+    int columns, rows;
+    terminal_size(columns, rows);
+    return columns >= SCREEN_COLUMNS && rows >= capture_screen().lines;
+}
+
 void TerminalFrontend::handle(const DecodedEvent& event) {
     if (event.kind != DecodedKind::Key)
         return;
@@ -261,6 +269,10 @@ void TerminalFrontend::handle(const DecodedEvent& event) {
     }
     if (event.action == KeyAction::Release)
         return;
+    if (!screen_fits()) {
+        bell();
+        return;
+    }
     const uint8_t shift_bits = shift_bits_for(event.modifiers);
     if (event.key == HostKey::Char) {
         const bool latch_key = event.codepoint == GRPH_LATCH_CHARACTER && (event.modifiers & HOST_MOD_CTRL);

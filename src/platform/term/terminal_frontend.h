@@ -38,6 +38,9 @@ private:
     void tap(uint8_t scan, uint8_t shift_bits);
     void type_codepoint(uint32_t codepoint, uint8_t shift_bits);
     void poll_linux_shift_state();
+    // The screen fits the terminal: keys reach the program only then, so nothing runs
+    // while the notice of a too small terminal is up.
+    bool screen_fits() const;
 
     TerminalFeatures features_;
     InputDecoder decoder_;
