@@ -64,6 +64,31 @@ KeyCode read_key_char(int& key_bank) {
     return dos_direct_console_input();
 }
 
+KeyCode read_command_key(int& key_bank) {
+    const KeyCode key = read_key_char(key_bank);
+    if (key == 0 || !is_kanji_lead_byte(uint8_t(key)))
+        return key;
+    int trail_bank = 0;
+    read_key_char(trail_bank);
+    return KEY_DOUBLE_BYTE;
+}
+
+KeyCode wait_for_key_char() {
+    int bank = 0;
+    KeyCode key;
+    while ((key = read_key_char(bank)) == 0) {
+    }
+    return key;
+}
+
+KeyCode wait_for_command_key() {
+    int bank = 0;
+    KeyCode key;
+    while ((key = read_command_key(bank)) == 0) {
+    }
+    return key;
+}
+
 void flush_keyboard() {
     dos_flush_input();
 }

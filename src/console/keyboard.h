@@ -52,6 +52,16 @@ int read_key_bank();
 KeyCode read_held_key(int& key_bank);
 // One console character, 0 when none is waiting. Stores the key bank first. Never waits.
 KeyCode read_key_char(int& key_bank);
+// What a double-byte character typed where a command key is read arrives as: one key that
+// names no command, its trail byte taken with it (never read as a letter of its own).
+constexpr KeyCode KEY_DOUBLE_BYTE = 0xFFFF;
+// One key for a command, menu or question: read_key_char, with a double-byte character as
+// KEY_DOUBLE_BYTE. 0 when none is waiting. Never waits.
+KeyCode read_command_key(int& key_bank);
+// Console characters as they come, until one is there.
+KeyCode wait_for_key_char();
+// read_command_key until a key is there.
+KeyCode wait_for_command_key();
 void flush_keyboard();
 // count != 0: flush, wait `count` frames, flush again.
 void pause_frames(int count);

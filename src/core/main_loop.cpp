@@ -675,7 +675,7 @@ void quen_main(const char* argument) {
             dispatch_function_key(held);
             continue;
         }
-        const KeyCode ch = read_key_char(bank);
+        const KeyCode ch = read_command_key(bank);
         key_bank = int16_t(bank);
         dispatch_key(ch);
     }

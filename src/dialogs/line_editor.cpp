@@ -50,14 +50,6 @@ void show_text(int field, int row, const char* text, int& drawn) {
     drawn = length;
 }
 
-KeyCode wait_for_key() {
-    int bank = 0;
-    KeyCode key;
-    while ((key = read_key_char(bank)) == 0) {
-    }
-    return key;
-}
-
 // History entry `index` in the picker, highlighted or not.
 void draw_history_entry(int index, int highlighted) {
     const int x = box_left + 1 + (index < HISTORY_HALF ? 0 : HISTORY_RIGHT_HALF);
@@ -195,7 +187,7 @@ int pick_from_history(int column, int row, int old_length, int overwrite) {
 
     int result = -1;
     for (;;) {
-        const KeyCode key = wait_for_key();
+        const KeyCode key = wait_for_command_key();
         if (key == CHAR_RETURN) {
             result = selected;
             break;

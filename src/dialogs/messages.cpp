@@ -82,14 +82,6 @@ int append_cut(char* buffer, int length, int limit, const char* text) {
     return length;
 }
 
-KeyCode wait_for_key() {
-    int bank = 0;
-    KeyCode key;
-    while ((key = read_key_char(bank)) == 0) {
-    }
-    return key;
-}
-
 // First and last screen row a box of that height covers.
 int box_top_row(int height) {
     return (line_count + 4) / 2 - height / 2 - 1;
@@ -104,7 +96,7 @@ void collect_critical_error() {
 
 void poll_user_break() {
     int bank = 0;
-    if (read_key_char(bank) == CHAR_ESC)
+    if (read_command_key(bank) == CHAR_ESC)
         last_error = ERR_USER_BREAK;
 }
 
@@ -150,7 +142,7 @@ void show_error_box(int close_after) {
     put_text(box_left + 5, box_top + 1, config.color_dialog_text, "Hit Any Key ! ");
     move_cursor(box_left + 20, box_top + 1);
     pause_frames(5);
-    wait_for_key();
+    wait_for_command_key();
     if (close_after)
         close_box(2);
     else
@@ -207,7 +199,7 @@ int ask_yes_no(const char* title, const char* file_name, const char* part1, cons
     set_cursor_visible(1);
 
     flush_keyboard();
-    const KeyCode key = wait_for_key();
+    const KeyCode key = wait_for_command_key();
     set_cursor_visible(0);
     clear_message_line();
 
@@ -231,7 +223,7 @@ int run_choice_menu(const char* const* items, int count, int column, int first_r
         put_text(column, first_row + i, i == selected ? config.color_dialog_choice : config.color_dialog_text, items[i]);
 
     for (;;) {
-        const KeyCode key = wait_for_key();
+        const KeyCode key = wait_for_command_key();
         if (key == CHAR_RETURN)
             return selected;
         if (key == CHAR_ESC)

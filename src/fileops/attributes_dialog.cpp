@@ -43,14 +43,6 @@ constexpr int TEXT_CELLS = 8;   // YY-MM-DD, HH:MM:SS
 
 const char* const BIT_LABELS[ATTR_DIALOG_ROWS] = {"Read Only", "Hidden", "System", "Archive"};
 
-KeyCode wait_key() {
-    int bank = 0;
-    KeyCode key;
-    while ((key = read_key_char(bank)) == 0) {
-    }
-    return key;
-}
-
 bool is_separator(int index) { return index == 2 || index == 5; }
 
 // Two characters as a number; blanks count as nothing.
@@ -103,7 +95,7 @@ int choose_mode() {
     int mode = ATTR_MODE_ATTRIBUTES;
     for (;;) {
         move_cursor(box_left + (mode == ATTR_MODE_ATTRIBUTES ? ATTRIBUTE_COLUMN : DATE_TIME_COLUMN), box_top + MODE_ROW);
-        const KeyCode key = wait_key();
+        const KeyCode key = wait_for_command_key();
         if (key == CHAR_RETURN)
             return mode;
         if (key == CHAR_ESC)
@@ -121,7 +113,7 @@ int edit_attributes(uint16_t& attribute) {
     for (;;) {
         const bool set = (attribute & ATTR_DIALOG_BITS[row]) != 0;
         move_cursor(box_left + (set ? YES_COLUMN : NO_COLUMN), box_top + FIRST_BIT_ROW + row);
-        const KeyCode key = wait_key();
+        const KeyCode key = wait_for_command_key();
         if (key == CHAR_RETURN)
             return ATTR_MODE_ATTRIBUTES;
         if (key == CHAR_ESC)
@@ -160,7 +152,7 @@ int edit_date_time(char* date_text, char* time_text) {
     int index = 0;
     for (;;) {
         move_cursor(box_left + NEW_COLUMN + index, box_top + (on_time ? TIME_ROW : DATE_ROW));
-        const KeyCode key = wait_key();
+        const KeyCode key = wait_for_command_key();
         if (key == CHAR_RETURN)
             return ATTR_MODE_DATE_TIME;
         if (key == CHAR_ESC)

@@ -159,14 +159,6 @@ void finish_moved_source(const char* source, const char* name) {
         show_deleting(name);
 }
 
-KeyCode wait_key() {
-    int bank = 0;
-    KeyCode key;
-    while ((key = read_key_char(bank)) == 0) {
-    }
-    return key;
-}
-
 // A file row of the table (not a drive row).
 bool is_file_row(int index) { return index >= drive_count && index < entry_count; }
 
@@ -287,7 +279,7 @@ int input_new_name(const char* name, const char* target_dir, char* new_name) {
         put_blanks(x, y + 2, 50, PLAIN_COLOUR);
         put_text(x + 2, y + 2, config.color_dialog_title, question);
         flush_keyboard();
-        const KeyCode key = wait_key();
+        const KeyCode key = wait_for_command_key();
         if (key != CHAR_RETURN && key != 'Y' && key != 'y')
             continue;
         if (check_new_name(int(std::strlen(answer)), target_dir, answer)) {

@@ -271,10 +271,7 @@ void directory_tree(char drive_letter) {
             draw_tree(cursor, first, -1);
         }
 
-        int bank = 0;
-        KeyCode key;
-        while ((key = read_key_char(bank)) == 0) {
-        }
+        const KeyCode key = wait_for_command_key();
 
         if (key == KEY_UP) {
             if (cursor == first) {

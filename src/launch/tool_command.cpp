@@ -38,9 +38,7 @@ void show_command_line() {
     copy_text(shown, "command is ");
     append_text(shown, command_line);
     put_text(0, message_row, DEBUG_COLOUR, shown);
-    int bank = 0;
-    while (read_key_char(bank) == 0) {
-    }
+    wait_for_command_key();
 }
 
 }  // namespace
