@@ -53,11 +53,3 @@ void shift_jis_to_jis(uint8_t lead, uint8_t trail, uint8_t& row, uint8_t& cell) 
         cell = uint8_t(trail - 0x7E);
     }
 }
-
-void jis_to_shift_jis(uint8_t row, uint8_t cell, uint8_t& lead, uint8_t& trail) {
-    lead = uint8_t(((row + 1) >> 1) + (row <= 0x5E ? 0x70 : 0xB0));
-    if (row & 1)
-        trail = uint8_t(cell + (cell < 0x60 ? 0x1F : 0x20));
-    else
-        trail = uint8_t(cell + 0x7E);
-}

@@ -12,6 +12,5 @@ bool utf8_to_shift_jis(const std::string& utf8, std::string& shift_jis);
 // Converts all of `shift_jis`; false when a byte sequence has no Unicode form.
 bool shift_jis_to_utf8(const std::string& shift_jis, std::string& utf8);
 
-// JIS X 0208 row and cell bytes (0x21-0x7E) of a double-byte Shift-JIS character, and back.
+// JIS X 0208 row and cell bytes (0x21-0x7E) of a double-byte Shift-JIS character.
 void shift_jis_to_jis(uint8_t lead, uint8_t trail, uint8_t& row, uint8_t& cell);
-void jis_to_shift_jis(uint8_t row, uint8_t cell, uint8_t& lead, uint8_t& trail);

@@ -1383,8 +1383,6 @@ DosError dos_ioctl_is_removable(int drive, uint16_t& ax) {
     return DOS_OK;
 }
 
-void dos_disk_reset() { sync(); }
-
 // ---- memory ----
 
 DosError dos_allocate_memory(uint16_t paragraphs, void*& block, uint16_t& largest) {

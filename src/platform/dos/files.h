@@ -137,8 +137,6 @@ DosError dos_get_disk_free_space(int drive, DiskFreeSpace& space);   // drive 0 
 DosError dos_ioctl_is_remote(int drive, uint16_t& dx);
 // Function 4408h: AX 0 removable, 1 fixed.
 DosError dos_ioctl_is_removable(int drive, uint16_t& ax);
-// Function 0Dh.
-void dos_disk_reset();
 
 // ---- memory ----
 // Functions 48h and 49h. `block` receives memory of paragraphs x 16 bytes; on error 8,

@@ -11,7 +11,6 @@ struct DisplayRegisters {
     int display_page = 0;
     bool analog_mode = false;
     bool graphics_shown = false;
-    uint8_t mode_flip_flop = 0;
     uint8_t palette_number = 0;
     AnalogColour palette[16] = {};
     uint8_t digital_palette[4] = {};
@@ -30,7 +29,6 @@ bool graphics_analog_mode() { return registers.analog_mode; }
 bool graphics_shown() { return registers.graphics_shown; }
 AnalogColour analog_palette(int number) { return registers.palette[number & 15]; }
 const uint8_t* digital_palette() { return registers.digital_palette; }
-uint8_t last_mode_flip_flop() { return registers.mode_flip_flop; }
 CursorForm text_cursor_form() { return registers.cursor; }
 
 void reset_display() {
@@ -42,7 +40,6 @@ void reset_display() {
 void display_set_drawing_page(int page) { registers.drawing_page = page & 1; }
 void display_set_display_page(int page) { registers.display_page = page & 1; }
 void display_set_analog_mode(bool on) { registers.analog_mode = on; }
-void display_set_mode_flip_flop(uint8_t value) { registers.mode_flip_flop = value; }
 void display_select_palette_number(uint8_t number) { registers.palette_number = number & 15; }
 
 void display_set_palette_gun(int gun, uint8_t value) {

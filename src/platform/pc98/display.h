@@ -1,5 +1,5 @@
 // Display state of the virtual PC-98 as the ports and the CRT BIOS leave it: the display
-// kind, the text GDC cursor form, the mode flip-flops, the graphics pages and the analog
+// kind, the text GDC cursor form, mode flip-flop 2, the graphics pages and the analog
 // palette. Written by ports.cpp and crt_bios.cpp; read by frontends and tests.
 #pragma once
 
@@ -20,7 +20,6 @@ bool graphics_analog_mode();                 // mode flip-flop 2 (port 0x6A): 01
 bool graphics_shown();                       // CRT BIOS graphics display on
 AnalogColour analog_palette(int number);     // 0-15
 const uint8_t* digital_palette();            // the 4 bytes of CRT BIOS AH=43h
-uint8_t last_mode_flip_flop();               // last value written to port 0x68
 
 // Text cursor form from the GDC CSRFORM command (or the high-resolution BIOS call).
 struct CursorForm {
@@ -38,7 +37,6 @@ void reset_display();
 void display_set_drawing_page(int page);
 void display_set_display_page(int page);
 void display_set_analog_mode(bool on);
-void display_set_mode_flip_flop(uint8_t value);
 void display_select_palette_number(uint8_t number);
 void display_set_palette_gun(int gun, uint8_t value);   // 0 green, 1 red, 2 blue
 void display_set_cursor_form(CursorForm form);

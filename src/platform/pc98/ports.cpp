@@ -45,7 +45,6 @@ void out_port(uint16_t port, uint8_t value) {
         text_gdc_parameter_index = 0;
         break;
     case 0x60: text_gdc_parameter(value); break;
-    case 0x68: display_set_mode_flip_flop(value); break;
     case 0x6A:
         if (value == 0x00 || value == 0x01)
             display_set_analog_mode(value == 0x01);
@@ -56,7 +55,7 @@ void out_port(uint16_t port, uint8_t value) {
     case 0xAA: display_set_palette_gun(0, value); break;
     case 0xAC: display_set_palette_gun(1, value); break;
     case 0xAE: display_set_palette_gun(2, value); break;
-    default: break;   // 0x5F (wait), 0xA2 (graphics GDC command) have no visible effect
+    default: break;   // 0x5F (wait), 0x68 (mode flip-flop), 0xA2 (graphics GDC command) have no visible effect
     }
 }
 

@@ -194,8 +194,6 @@ bool terminal_take_repaint_request() {
     return true;
 }
 
-int terminal_input_fd() { return in_fd; }
-
 void terminal_write(const std::string& bytes) { write_all(bytes.data(), bytes.size()); }
 
 void terminal_size(int& columns, int& rows) {

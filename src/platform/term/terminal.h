@@ -36,7 +36,6 @@ void terminal_install_signal_handlers();
 // True once after each SIGWINCH or SIGCONT: the screen must be repainted whole.
 bool terminal_take_repaint_request();
 
-int terminal_input_fd();
 void terminal_write(const std::string& bytes);
 // Columns and rows of the terminal.
 void terminal_size(int& columns, int& rows);
