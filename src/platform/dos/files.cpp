@@ -6,6 +6,7 @@
 #include "platform/drives/drive_map.h"
 #include "platform/drives/short_names.h"
 #include "platform/frontend.h"
+#include "platform/text_encoding.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -130,15 +131,13 @@ DosError error_of(int error, int drive, bool writing) {
 
 // ---- Shift-JIS aware path text ----
 
-bool lead_byte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEF); }
-
 // Splits a path at '\' and '/', never at the trail byte of a double-byte character.
 std::vector<std::string> split_components(const std::string& path) {
     std::vector<std::string> parts;
     std::string part;
     for (size_t i = 0; i < path.size(); ++i) {
         const uint8_t b = uint8_t(path[i]);
-        if (lead_byte(b) && i + 1 < path.size()) {
+        if (is_shift_jis_lead_byte(b) && i + 1 < path.size()) {
             part += path[i];
             part += path[++i];
         } else if (b == '\\' || b == '/') {
@@ -571,7 +570,7 @@ void fcb_form(const std::string& name, char out[11]) {
     std::memset(out, ' ', 11);
     size_t dot = std::string::npos;
     for (size_t i = 0; i < name.size(); ++i) {
-        if (lead_byte(uint8_t(name[i])) && i + 1 < name.size()) {
+        if (is_shift_jis_lead_byte(uint8_t(name[i])) && i + 1 < name.size()) {
             ++i;
             continue;
         }
