@@ -545,15 +545,16 @@ bool read_stored_attributes(const std::string& host_path, uint8_t& stored) {
     return parse_dos_attrib_xattr(std::string(value, size_t(n)), stored);
 }
 
-uint8_t attributes_of(const std::string& host_path, const std::string& host_name, const struct stat& st) {
-    uint8_t stored = 0;
-    const bool has_stored = read_stored_attributes(host_path, stored);
-    return dos_attributes_of(st.st_mode, host_name, has_stored, stored);
-}
-
 std::string base_name(const std::string& host_path) {
     const size_t slash = host_path.rfind('/');
     return slash == std::string::npos ? host_path : host_path.substr(slash + 1);
+}
+
+// The attribute byte of the host entry `host_path`, whose status is `st`.
+uint8_t attributes_of(const std::string& host_path, const struct stat& st) {
+    uint8_t stored = 0;
+    const bool has_stored = read_stored_attributes(host_path, stored);
+    return dos_attributes_of(st.st_mode, base_name(host_path), has_stored, stored);
 }
 
 // Stores the hidden, system and archive bits; a file system without extended attributes
@@ -659,7 +660,7 @@ DosError search_step(Search& s) {
         struct stat st {};
         if (stat(host_path.c_str(), &st) != 0 && lstat(host_path.c_str(), &st) != 0)
             continue;
-        const uint8_t attributes = attributes_of(host_path, entry.host, st);
+        const uint8_t attributes = attributes_of(host_path, st);
         if (!entry_wanted(attributes, s.attributes))
             continue;
         fill_area(area, s, attributes, st, entry.dos);
@@ -825,7 +826,7 @@ DosError dos_create(const char* path, uint8_t attributes, uint16_t& handle) {
     } else {
         struct stat st {};
         if (stat(host_path.c_str(), &st) == 0) {
-            if (S_ISDIR(st.st_mode) || attributes_of(host_path, base_name(host_path), st) & DOS_ATTR_READ_ONLY)
+            if (S_ISDIR(st.st_mode) || attributes_of(host_path, st) & DOS_ATTR_READ_ONLY)
                 return DOS_ERR_ACCESS_DENIED;
         }
     }
@@ -1163,7 +1164,7 @@ DosError dos_get_attributes(const char* path, uint16_t& attributes) {
     struct stat st {};
     if (const DosError e = stat_existing(path, r, st); e != DOS_OK)
         return e;
-    attributes = attributes_of(r.host_path, base_name(r.host_path), st);
+    attributes = attributes_of(r.host_path, st);
     return DOS_OK;
 }
 
@@ -1194,7 +1195,7 @@ DosError dos_delete(const char* path) {
         return error_of(errno, r.drive, false);
     if (S_ISDIR(st.st_mode))
         return DOS_ERR_ACCESS_DENIED;
-    if (!S_ISLNK(st.st_mode) && attributes_of(r.host_path, base_name(r.host_path), st) & DOS_ATTR_READ_ONLY)
+    if (!S_ISLNK(st.st_mode) && attributes_of(r.host_path, st) & DOS_ATTR_READ_ONLY)
         return DOS_ERR_ACCESS_DENIED;
     changes.add(r.host_path);
     return unlink(r.host_path.c_str()) == 0 ? DOS_OK : error_of(errno, r.drive, true);
@@ -1255,7 +1256,7 @@ DosError dos_rename_replace(const char* old_path, const char* new_path) {
     std::string target = to.host_path;
     struct stat replaced {};
     if (stat(target.c_str(), &replaced) == 0) {
-        if (S_ISDIR(replaced.st_mode) || attributes_of(target, base_name(target), replaced) & DOS_ATTR_READ_ONLY)
+        if (S_ISDIR(replaced.st_mode) || attributes_of(target, replaced) & DOS_ATTR_READ_ONLY)
             return DOS_ERR_ACCESS_DENIED;
         struct stat link {};
         if (lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
@@ -1270,7 +1271,7 @@ DosError dos_rename_replace(const char* old_path, const char* new_path) {
             const int refused = chown(from.host_path.c_str(), replaced.st_uid, replaced.st_gid);
             (void)refused;
         }
-        const bool read_only = attributes_of(from.host_path, base_name(from.host_path), moved) & DOS_ATTR_READ_ONLY;
+        const bool read_only = attributes_of(from.host_path, moved) & DOS_ATTR_READ_ONLY;
         chmod(from.host_path.c_str(), mode_for_read_only(replaced.st_mode, read_only) & 07777);
     }
     changes.add(from.host_path);
