@@ -17,10 +17,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 namespace {
 
 constexpr uint8_t DOS_BITS = 0x3F;
+constexpr const char* DOSATTRIB = "user.DOSATTRIB";
+constexpr uint8_t STORED_BITS = DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM | DOS_ATTR_ARCHIVE;
 constexpr uint32_t XATTR_DOSINFO_ATTRIB = 0x1;
 
 uint32_t read_le16(const std::string& s, size_t at) {
@@ -106,6 +109,19 @@ int days_in_month(int year, int month) {
     return month == 2 && leap ? 29 : DAYS[month - 1];
 }
 
+bool read_stored_attributes(const std::string& host_path, uint8_t& stored) {
+    char value[256];
+    const ssize_t n = getxattr(host_path.c_str(), DOSATTRIB, value, sizeof value);
+    if (n <= 0)
+        return false;
+    return parse_dos_attrib_xattr(std::string(value, size_t(n)), stored);
+}
+
+std::string base_name(const std::string& host_path) {
+    const size_t slash = host_path.rfind('/');
+    return slash == std::string::npos ? host_path : host_path.substr(slash + 1);
+}
+
 }  // namespace
 
 bool parse_dos_attrib_xattr(const std::string& value, uint8_t& attributes) {
@@ -143,7 +159,7 @@ uint8_t dos_attributes_of(mode_t mode, const std::string& host_name, bool has_st
     if (!host_name.empty() && host_name[0] == '.')
         attributes |= DOS_ATTR_HIDDEN;
     if (has_stored)
-        attributes |= stored & (DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM | DOS_ATTR_ARCHIVE);
+        attributes |= stored & STORED_BITS;
     else if (!directory)
         attributes |= DOS_ATTR_ARCHIVE;
     return attributes;
@@ -153,6 +169,22 @@ mode_t mode_for_read_only(mode_t mode, bool read_only) {
     if (S_ISDIR(mode))
         return mode;
     return read_only ? mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH) : mode | S_IWUSR;
+}
+
+uint8_t attributes_of(const std::string& host_path, const struct stat& st) {
+    uint8_t stored = 0;
+    const bool has_stored = read_stored_attributes(host_path, stored);
+    return dos_attributes_of(st.st_mode, base_name(host_path), has_stored, stored);
+}
+
+void store_attributes(const std::string& host_path, uint8_t attributes) {
+    const std::string value = format_dos_attrib_xattr(uint8_t(attributes & STORED_BITS));
+    setxattr(host_path.c_str(), DOSATTRIB, value.data(), value.size(), 0);
+}
+
+void store_attributes(int fd, uint8_t attributes) {
+    const std::string value = format_dos_attrib_xattr(uint8_t(attributes & STORED_BITS));
+    fsetxattr(fd, DOSATTRIB, value.data(), value.size(), 0);
 }
 
 void dos_date_time_of(std::time_t t, uint16_t& date, uint16_t& time) {

@@ -1,4 +1,4 @@
-// MS-DOS attributes and time stamps of host files.
+// MS-DOS attributes and time stamps of host files, and the attribute bits kept with them.
 //   read-only: a file without its owner write bit; hidden: a dot-file or the stored bit;
 //   system, archive and hidden are stored in the user.DOSATTRIB extended attribute as
 //   "0x%x" and a NUL (forms without the NUL and Samba's binary blobs are read too); a file
@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 constexpr uint8_t DOS_ATTR_READ_ONLY = 0x01;
@@ -27,6 +28,15 @@ std::string format_dos_attrib_xattr(uint8_t attributes);
 uint8_t dos_attributes_of(mode_t mode, const std::string& host_name, bool has_stored, uint8_t stored);
 // The mode to give a file when its read-only bit is set or cleared (directories: unchanged).
 mode_t mode_for_read_only(mode_t mode, bool read_only);
+
+// The attribute byte of the host entry `host_path`, whose status is `st`, with the bits its
+// extended attribute keeps.
+uint8_t attributes_of(const std::string& host_path, const struct stat& st);
+// Stores the hidden, system and archive bits of `attributes` with the host entry `host_path`,
+// or with the open file `fd`; a file system without extended attributes keeps only what its
+// modes and names say.
+void store_attributes(const std::string& host_path, uint8_t attributes);
+void store_attributes(int fd, uint8_t attributes);
 
 // Packed DOS date and time of a host time (local time; seconds rounded down to even; times
 // before 1980-01-01 and after 2107-12-31 23:59:58 clamped).

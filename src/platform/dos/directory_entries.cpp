@@ -1,0 +1,205 @@
+// Entries by name: attributes (function 43h), delete, rename and replace, make and remove
+// directory, and the time of a file or directory. Writes host entries and their attributes;
+// never touches the handles, the searches or the current directories.
+#include "platform/dos/files_internal.h"
+
+#include "platform/drives/directory_views.h"
+#include "platform/drives/dos_attributes.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// An existing entry and what the host says of it.
+DosError stat_existing(const char* path, Resolved& r, struct stat& st) {
+    const DosError e = resolve_existing(path, r);
+    if (e != DOS_OK)
+        return e;
+    return stat(r.host_path.c_str(), &st) == 0 ? DOS_OK : error_of(errno, r.drive, false);
+}
+
+}  // namespace
+
+DosError dos_get_attributes(const char* path, uint16_t& attributes) {
+    Resolved r;
+    struct stat st {};
+    if (const DosError e = stat_existing(path, r, st); e != DOS_OK)
+        return e;
+    attributes = attributes_of(r.host_path, st);
+    return DOS_OK;
+}
+
+DosError dos_set_attributes(const char* path, uint16_t attributes) {
+    Resolved r;
+    struct stat st {};
+    if (const DosError e = stat_existing(path, r, st); e != DOS_OK)
+        return e;
+    if (attributes & (DOS_ATTR_VOLUME | DOS_ATTR_DIRECTORY) && !S_ISDIR(st.st_mode))
+        return DOS_ERR_ACCESS_DENIED;
+    if (!S_ISDIR(st.st_mode)) {
+        const mode_t mode = mode_for_read_only(st.st_mode, attributes & DOS_ATTR_READ_ONLY);
+        if ((mode & 07777) != (st.st_mode & 07777) && chmod(r.host_path.c_str(), mode & 07777) != 0)
+            return error_of(errno, r.drive, true);
+    }
+    store_attributes(r.host_path, uint8_t(attributes));
+    return DOS_OK;
+}
+
+DosError dos_delete(const char* path) {
+    NameChanges changes;
+    Resolved r;
+    const DosError e = resolve_existing(path, r);
+    if (e != DOS_OK)
+        return e;
+    struct stat st {};
+    if (lstat(r.host_path.c_str(), &st) != 0)
+        return error_of(errno, r.drive, false);
+    if (S_ISDIR(st.st_mode))
+        return DOS_ERR_ACCESS_DENIED;
+    if (!S_ISLNK(st.st_mode) && attributes_of(r.host_path, st) & DOS_ATTR_READ_ONLY)
+        return DOS_ERR_ACCESS_DENIED;
+    changes.add(r.host_path);
+    return unlink(r.host_path.c_str()) == 0 ? DOS_OK : error_of(errno, r.drive, true);
+}
+
+namespace {
+
+// The two names of a rename: an existing entry and a place on the same drive.
+DosError resolve_rename(const char* old_path, const char* new_path, Resolved& from, Resolved& to) {
+    DosError e = resolve_existing(old_path, from);
+    if (e != DOS_OK)
+        return e;
+    e = resolve(new_path, true, to);
+    if (e != DOS_OK)
+        return e;
+    return to.drive == from.drive ? DOS_OK : DOS_ERR_NOT_SAME_DEVICE;
+}
+
+// Renames `from` to the new name `to`, which must not exist.
+DosError rename_to_new_name(const Resolved& from, const Resolved& to, NameChanges& changes) {
+    if (to.exists)
+        return DOS_ERR_ACCESS_DENIED;
+    std::string target;
+    if (!new_host_path(to, target))
+        return DOS_ERR_PATH_NOT_FOUND;
+    struct stat st {};
+    if (lstat(target.c_str(), &st) == 0)
+        return DOS_ERR_ACCESS_DENIED;   // a host name the 8.3 view shows under another name
+    changes.add(from.host_path);
+    changes.add(target);
+    return ::rename(from.host_path.c_str(), target.c_str()) == 0 ? DOS_OK : error_of(errno, from.drive, true);
+}
+
+}  // namespace
+
+DosError dos_rename(const char* old_path, const char* new_path) {
+    NameChanges changes;
+    Resolved from, to;
+    if (const DosError e = resolve_rename(old_path, new_path, from, to); e != DOS_OK)
+        return e;
+    return rename_to_new_name(from, to, changes);
+}
+
+DosError dos_rename_replace(const char* old_path, const char* new_path) {
+    NameChanges changes;
+    Resolved from, to;
+    if (const DosError e = resolve_rename(old_path, new_path, from, to); e != DOS_OK)
+        return e;
+    struct stat moved {};
+    if (lstat(from.host_path.c_str(), &moved) != 0)
+        return error_of(errno, from.drive, false);
+    if (S_ISDIR(moved.st_mode))
+        return DOS_ERR_ACCESS_DENIED;
+    if (!to.exists)
+        return rename_to_new_name(from, to, changes);
+    if (to.host_path == from.host_path)
+        return DOS_OK;
+    std::string target = to.host_path;
+    struct stat replaced {};
+    if (stat(target.c_str(), &replaced) == 0) {
+        if (S_ISDIR(replaced.st_mode) || attributes_of(target, replaced) & DOS_ATTR_READ_ONLY)
+            return DOS_ERR_ACCESS_DENIED;
+        struct stat link {};
+        if (lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+            if (char* resolved = realpath(target.c_str(), nullptr)) {
+                target = resolved;
+                std::free(resolved);
+            }
+        }
+        // The replaced file's owner and permission bits; an owner change that is not allowed
+        // leaves the moved file's own.
+        if (moved.st_uid != replaced.st_uid || moved.st_gid != replaced.st_gid) {
+            const int refused = chown(from.host_path.c_str(), replaced.st_uid, replaced.st_gid);
+            (void)refused;
+        }
+        const bool read_only = attributes_of(from.host_path, moved) & DOS_ATTR_READ_ONLY;
+        chmod(from.host_path.c_str(), mode_for_read_only(replaced.st_mode, read_only) & 07777);
+    }
+    changes.add(from.host_path);
+    changes.add(target);
+    if (target != to.host_path)
+        changes.add(to.host_path);
+    if (::rename(from.host_path.c_str(), target.c_str()) == 0)
+        return DOS_OK;
+    if (errno == EXDEV && target != to.host_path && ::rename(from.host_path.c_str(), to.host_path.c_str()) == 0)
+        return DOS_OK;   // the link's file lies on another file system: the link is replaced
+    const int error = errno;
+    chmod(from.host_path.c_str(), moved.st_mode & 07777);
+    return error_of(error, from.drive, true);
+}
+
+DosError dos_make_directory(const char* path) {
+    NameChanges changes;
+    Resolved r;
+    const DosError e = resolve(path, true, r);
+    if (e != DOS_OK)
+        return e;
+    if (r.exists || r.last.empty() || r.last == "." || r.last == "..")
+        return DOS_ERR_ACCESS_DENIED;   // the root, ".", ".." and existing names are there already
+    std::string host_path;
+    if (!new_host_path(r, host_path) || join_dos(r.dos_directory).size() + 1 + r.last.size() > 63)
+        return DOS_ERR_PATH_NOT_FOUND;
+    changes.add(host_path);
+    return mkdir(host_path.c_str(), 0777) == 0 ? DOS_OK : error_of(errno, r.drive, true);
+}
+
+DosError dos_remove_directory(const char* path) {
+    NameChanges changes;
+    Resolved r;
+    const DosError e = resolve_existing(path, r);
+    if (e != DOS_OK)
+        return e;
+    struct stat st {};
+    if (stat(r.host_path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return DOS_ERR_PATH_NOT_FOUND;
+    if (is_current_directory_of_a_drive(r.host_path))
+        return DOS_ERR_CURRENT_DIRECTORY;
+    changes.add(r.host_path);
+    if (rmdir(r.host_path.c_str()) == 0)
+        return DOS_OK;
+    return errno == ENOTEMPTY || errno == EEXIST ? DOS_ERR_ACCESS_DENIED : error_of(errno, r.drive, true);
+}
+
+DosError dos_set_path_time(const char* path, uint16_t date, uint16_t time) {
+    Resolved r;
+    const DosError e = resolve(path, true, r);
+    if (e != DOS_OK)
+        return e;
+    std::string target;
+    if (r.last.empty() || r.last == ".")
+        target = r.host_directory;
+    else if (r.exists)
+        target = r.host_path;
+    else
+        return r.last == ".." ? DOS_ERR_PATH_NOT_FOUND : DOS_ERR_FILE_NOT_FOUND;
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = host_time_of(date, time);
+    times[1].tv_nsec = 0;
+    return utimensat(AT_FDCWD, target.c_str(), times, 0) == 0 ? DOS_OK : error_of(errno, r.drive, true);
+}

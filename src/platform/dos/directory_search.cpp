@@ -1,0 +1,181 @@
+// Directory searches (find first and next, functions 4Eh and 4Fh) over the 8.3 views, and the
+// transfer area they fill. Writes the searches and the transfer area alone; never changes a
+// host entry.
+#include "platform/dos/files_internal.h"
+
+#include "platform/drives/directory_views.h"
+#include "platform/drives/dos_attributes.h"
+#include "platform/frontend.h"
+#include "platform/text_encoding.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr int SEARCH_LIMIT = 64;
+constexpr uint32_t SEARCH_MAGIC = 0x51534552;   // marks a transfer area we filled
+
+struct Search {
+    uint32_t id = 0;
+    std::string host_directory;
+    std::vector<ShortName> view;
+    bool root = false;
+    char pattern[11];
+    uint8_t attributes = 0;
+    size_t next = 0;   // 0 ".", 1 "..", then 2 + index into view
+};
+
+std::vector<Search> searches;
+uint32_t next_search_id = 1;
+FindData default_transfer_area;
+FindData* transfer_area = &default_transfer_area;
+
+// The 11-byte FCB form of a name or pattern: "*" fills the rest of its part with '?'.
+void fcb_form(const std::string& name, char out[11]) {
+    std::memset(out, ' ', 11);
+    size_t dot = std::string::npos;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (is_shift_jis_lead_byte(uint8_t(name[i])) && i + 1 < name.size()) {
+            ++i;
+            continue;
+        }
+        if (name[i] == '.')
+            dot = i;
+    }
+    const std::string base = name.substr(0, dot);
+    const std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
+    auto fill = [](const std::string& part, char* field, size_t width) {
+        for (size_t i = 0; i < part.size() && i < width; ++i) {
+            if (part[i] == '*') {
+                std::memset(field + i, '?', width - i);
+                return;
+            }
+            field[i] = char(std::toupper(uint8_t(part[i])));
+        }
+    };
+    fill(base, out, 8);
+    fill(ext, out + 8, 3);
+}
+
+bool fcb_match(const char pattern[11], const std::string& name) {
+    char form[11];
+    fcb_form(name, form);
+    for (int i = 0; i < 11; ++i)
+        if (pattern[i] != '?' && pattern[i] != form[i])
+            return false;
+    return true;
+}
+
+Search* search_of(const FindData* area) {
+    uint32_t magic, id;
+    std::memcpy(&magic, area->reserved, 4);
+    std::memcpy(&id, area->reserved + 4, 4);
+    if (magic != SEARCH_MAGIC)
+        return nullptr;
+    for (Search& s : searches)
+        if (s.id == id)
+            return &s;
+    return nullptr;
+}
+
+bool entry_wanted(uint8_t entry_attributes, uint8_t mask) {
+    const uint8_t special = entry_attributes & (DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM | DOS_ATTR_DIRECTORY);
+    return (special & ~mask) == 0;
+}
+
+void fill_area(FindData* area, const Search& s, uint8_t attributes, const struct stat& st, const std::string& name) {
+    std::memcpy(area->reserved, &SEARCH_MAGIC, 4);
+    std::memcpy(area->reserved + 4, &s.id, 4);
+    area->attribute = attributes;
+    uint16_t date, time;
+    dos_date_time_of(st.st_mtime, date, time);
+    area->date = date;
+    area->time = time;
+    const uint64_t size = S_ISDIR(st.st_mode) ? 0 : uint64_t(st.st_size);
+    area->size = size > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(size);
+    std::memset(area->name, 0, sizeof area->name);
+    std::memcpy(area->name, name.data(), std::min(name.size(), sizeof area->name - 1));
+}
+
+DosError search_step(Search& s) {
+    FindData* area = transfer_area;
+    frontend().note_activity();
+    while (true) {
+        if (s.next < 2) {
+            const size_t which = s.next++;
+            if (s.root || !(s.attributes & DOS_ATTR_DIRECTORY))
+                continue;
+            const std::string name = which == 0 ? "." : "..";
+            if (!fcb_match(s.pattern, name))
+                continue;
+            struct stat st {};
+            if (stat(s.host_directory.c_str(), &st) != 0)
+                continue;
+            fill_area(area, s, DOS_ATTR_DIRECTORY, st, name);
+            return DOS_OK;
+        }
+        const size_t index = s.next++ - 2;
+        if (index >= s.view.size())
+            return DOS_ERR_NO_MORE_FILES;
+        const ShortName& entry = s.view[index];
+        if (!fcb_match(s.pattern, entry.dos))
+            continue;
+        const std::string host_path = host_join(s.host_directory, entry.host);
+        struct stat st {};
+        if (stat(host_path.c_str(), &st) != 0 && lstat(host_path.c_str(), &st) != 0)
+            continue;
+        const uint8_t attributes = attributes_of(host_path, st);
+        if (!entry_wanted(attributes, s.attributes))
+            continue;
+        fill_area(area, s, attributes, st, entry.dos);
+        return DOS_OK;
+    }
+}
+
+}  // namespace
+
+void dos_set_transfer_area(FindData* area) { transfer_area = area ? area : &default_transfer_area; }
+FindData* dos_get_transfer_area() { return transfer_area; }
+
+DosError dos_find_first(const char* pattern, uint8_t attributes) {
+    Resolved r;
+    const DosError e = resolve(pattern, true, r);
+    if (e != DOS_OK)
+        return e;
+    if (attributes == DOS_ATTR_VOLUME)
+        return DOS_ERR_NO_MORE_FILES;   // host directories have no volume label
+    Search s;
+    s.id = next_search_id++;
+    s.host_directory = r.host_directory;
+    s.root = r.dos_directory.empty();
+    s.view = r.directory_view->entries();
+    fcb_form(r.last.empty() ? "*.*" : r.last, s.pattern);
+    s.attributes = attributes;
+    if (searches.size() >= SEARCH_LIMIT)
+        searches.erase(searches.begin());
+    searches.push_back(std::move(s));
+    const DosError result = search_step(searches.back());
+    return result == DOS_ERR_NO_MORE_FILES ? DOS_ERR_FILE_NOT_FOUND : result;
+}
+
+DosError dos_find_next() {
+    Search* s = search_of(transfer_area);
+    if (!s)
+        return DOS_ERR_NO_MORE_FILES;
+    // A search in use becomes the newest, so that the limit drops searches left behind (the
+    // inner ones of a walk) and never the outer one a walk comes back to; a finished one goes.
+    std::rotate(searches.begin() + (s - searches.data()), searches.begin() + (s - searches.data()) + 1,
+                searches.end());
+    const DosError result = search_step(searches.back());
+    if (result == DOS_ERR_NO_MORE_FILES)
+        searches.pop_back();
+    return result;
+}
+
+void reset_searches() {
+    searches.clear();
+    transfer_area = &default_transfer_area;
+}

@@ -1,0 +1,52 @@
+// What a drive tells of itself: free space (function 36h), remote and removable (4409h, 4408h),
+// from the host file system under its root. Writes nothing.
+#include "platform/dos/files_internal.h"
+
+#include "platform/drives/drive_map.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
+
+DosError dos_get_disk_free_space(int drive, DiskFreeSpace& space) {
+    const DriveMapping* m = drive_mapping(drive == 0 ? dos_get_current_drive() : drive - 1);
+    if (!m)
+        return DOS_ERR_INVALID_DRIVE;
+    struct statvfs s {};
+    if (statvfs(m->root.c_str(), &s) != 0)
+        return error_of(errno, m->drive, false);
+    const unsigned long cluster = s.f_frsize ? s.f_frsize : s.f_bsize;
+    space.bytes_per_sector = cluster >= 512 && cluster % 512 == 0 ? 512 : uint16_t(std::min(cluster, 0xFFFFul));
+    space.sectors_per_cluster = uint16_t(std::min(cluster / space.bytes_per_sector, 0xFFFFul));
+    space.total_clusters = uint32_t(std::min<uint64_t>(s.f_blocks, 0xFFFFFFFFu));
+    space.free_clusters = uint32_t(std::min<uint64_t>(s.f_bavail, 0xFFFFFFFFu));
+    const uint64_t room = drive_write_room(m->drive);
+    if (room != DRIVE_WRITE_UNLIMITED) {
+        const uint64_t cluster_bytes = uint64_t(space.bytes_per_sector) * space.sectors_per_cluster;
+        space.free_clusters = uint32_t(std::min<uint64_t>(space.free_clusters, room / std::max<uint64_t>(cluster_bytes, 1)));
+    }
+    return DOS_OK;
+}
+
+DosError dos_ioctl_is_remote(int drive, uint16_t& dx) {
+    const DriveMapping* m = drive_mapping(drive == 0 ? dos_get_current_drive() : drive - 1);
+    if (!m)
+        return DOS_ERR_INVALID_DRIVE;
+    constexpr long NFS = 0x6969, SMB = 0x517B, CIFS = 0xFF534D42, SMB2 = 0xFE534D42, FUSE = 0x65735546;
+    struct statfs s {};
+    dx = 0;
+    if (statfs(m->root.c_str(), &s) == 0) {
+        const long type = long(s.f_type);
+        if (type == NFS || type == SMB || type == CIFS || type == SMB2 || type == FUSE)
+            dx = 0x1000;
+    }
+    return DOS_OK;
+}
+
+DosError dos_ioctl_is_removable(int drive, uint16_t& ax) {
+    if (!drive_mapping(drive == 0 ? dos_get_current_drive() : drive - 1))
+        return DOS_ERR_INVALID_DRIVE;
+    ax = 1;
+    return DOS_OK;
+}

@@ -1,0 +1,65 @@
+// Fault injection for tests: the Nth host read or write fails, the Nth write stores corrupted
+// data, a drive's files may grow by only so many bytes. Writes the injection state alone; the
+// handles and copies ask it before each host read and write.
+#include "platform/dos/files_internal.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <map>
+
+namespace {
+
+int injected_error = 0;
+int injected_countdown = 0;
+int corruption_countdown = 0;
+std::map<int, uint64_t> write_limits;   // drive -> bytes it still accepts
+
+}  // namespace
+
+bool injected_failure() {
+    if (injected_countdown <= 0 || --injected_countdown > 0)
+        return false;
+    errno = injected_error;
+    return true;
+}
+
+bool injected_corruption() { return corruption_countdown > 0 && --corruption_countdown == 0; }
+
+uint64_t drive_write_room(int drive) {
+    const auto it = write_limits.find(drive);
+    return it == write_limits.end() ? DRIVE_WRITE_UNLIMITED : it->second;
+}
+
+uint32_t accepted_by_drive(int drive, uint64_t position, uint64_t size, uint32_t count) {
+    const auto it = write_limits.find(drive);
+    if (it == write_limits.end())
+        return count;
+    const uint64_t within = size > position ? size - position : 0;
+    return uint32_t(std::min<uint64_t>(count, within + it->second));
+}
+
+void charge_drive(int drive, uint64_t size, uint64_t end) {
+    const auto it = write_limits.find(drive);
+    if (it != write_limits.end() && end > size)
+        it->second -= std::min<uint64_t>(end - size, it->second);
+}
+
+void inject_host_io_failure(int error, int after_calls) {
+    injected_error = error;
+    injected_countdown = after_calls;
+}
+
+void inject_host_write_corruption(int after_calls) { corruption_countdown = after_calls; }
+
+void set_drive_write_limit(int drive, uint64_t bytes) {
+    if (bytes == DRIVE_WRITE_UNLIMITED)
+        write_limits.erase(drive);
+    else
+        write_limits[drive] = bytes;
+}
+
+void reset_fault_injection() {
+    injected_countdown = 0;
+    corruption_countdown = 0;
+    write_limits.clear();
+}

@@ -1,0 +1,272 @@
+// File handles (functions 3Ch-42h, 57h, 5Bh) over host file descriptors: open, create, read,
+// write, seek, close and the file's time. Writes the handle table and the files behind it;
+// never renames or removes a host entry, except that an unnamed file gets its first name.
+#include "platform/dos/files_internal.h"
+
+#include "platform/drives/directory_views.h"
+#include "platform/drives/dos_attributes.h"
+#include "platform/frontend.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr uint16_t FIRST_FILE_HANDLE = 5;
+
+OpenFile handles[DOS_HANDLE_LIMIT];
+
+DosError take_handle(int fd, int drive, uint16_t& handle) {
+    for (int i = 0; i < DOS_HANDLE_LIMIT; ++i)
+        if (handles[i].fd < 0) {
+            handles[i] = {fd, drive};
+            handle = uint16_t(FIRST_FILE_HANDLE + i);
+            return DOS_OK;
+        }
+    ::close(fd);
+    return DOS_ERR_TOO_MANY_OPEN_FILES;
+}
+
+// Creates (or with `exclusive` only creates anew) the file `host_path` for reading and
+// writing with the MS-DOS attributes `attributes`.
+DosError create_host_file(const std::string& host_path, int drive, uint8_t attributes, bool exclusive, uint16_t& handle) {
+    const int flags = O_RDWR | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC);
+    const int fd = ::open(host_path.c_str(), flags, 0666);
+    if (fd < 0)
+        return exclusive && errno == EEXIST ? DOS_ERR_FILE_EXISTS : error_of(errno, drive, true);
+    if (attributes & (DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM))
+        store_attributes(host_path, uint8_t(attributes | DOS_ATTR_ARCHIVE));
+    if (attributes & DOS_ATTR_READ_ONLY) {
+        struct stat st {};
+        if (fstat(fd, &st) == 0)
+            fchmod(fd, mode_for_read_only(st.st_mode, true) & 07777);
+    }
+    frontend().note_activity();
+    return take_handle(fd, drive, handle);
+}
+
+}  // namespace
+
+OpenFile* open_file(uint16_t handle) {
+    if (handle < FIRST_FILE_HANDLE || handle >= FIRST_FILE_HANDLE + DOS_HANDLE_LIMIT)
+        return nullptr;
+    OpenFile& f = handles[handle - FIRST_FILE_HANDLE];
+    return f.fd >= 0 ? &f : nullptr;
+}
+
+void close_all_handles() {
+    for (OpenFile& f : handles)
+        if (f.fd >= 0) {
+            ::close(f.fd);
+            f = OpenFile{};
+        }
+}
+
+DosError dos_open(const char* path, uint8_t mode, uint16_t& handle) {
+    Resolved r;
+    const DosError e = resolve_existing(path, r);
+    if (e != DOS_OK)
+        return e;
+    const int access = (mode & 3) == DOS_OPEN_WRITE ? O_WRONLY : (mode & 3) == DOS_OPEN_READ_WRITE ? O_RDWR : O_RDONLY;
+    struct stat st {};
+    if (stat(r.host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return DOS_ERR_ACCESS_DENIED;
+    const int fd = ::open(r.host_path.c_str(), access | O_CLOEXEC);
+    if (fd < 0)
+        return error_of(errno, r.drive, access != O_RDONLY);
+    frontend().note_activity();
+    return take_handle(fd, r.drive, handle);
+}
+
+DosError dos_create(const char* path, uint8_t attributes, uint16_t& handle) {
+    NameChanges changes;
+    Resolved r;
+    DosError e = resolve(path, true, r);
+    if (e != DOS_OK)
+        return e;
+    std::string host_path = r.host_path;
+    if (!r.exists) {
+        if (!new_host_path(r, host_path))
+            return DOS_ERR_PATH_NOT_FOUND;
+        changes.add(host_path);
+    } else {
+        struct stat st {};
+        if (stat(host_path.c_str(), &st) == 0) {
+            if (S_ISDIR(st.st_mode) || attributes_of(host_path, st) & DOS_ATTR_READ_ONLY)
+                return DOS_ERR_ACCESS_DENIED;
+        }
+    }
+    return create_host_file(host_path, r.drive, attributes, false, handle);
+}
+
+DosError dos_create_unnamed(const char* directory, uint8_t attributes, uint16_t& handle) {
+    Resolved r;
+    const DosError e = resolve(directory, false, r);
+    if (e != DOS_OK)
+        return e;
+    static const bool can_name = access("/proc/self/fd", X_OK) == 0;   // the way linkat names it
+    if (!can_name)
+        return DOS_ERR_INVALID_FUNCTION;
+    const int fd = ::open(r.host_directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? DOS_ERR_INVALID_FUNCTION
+                                                                        : error_of(errno, r.drive, true);
+    // As function 4301h would set them; a new file shows the archive attribute alone already.
+    constexpr uint8_t STORED = DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM | DOS_ATTR_ARCHIVE;
+    if ((attributes & STORED) != DOS_ATTR_ARCHIVE) {
+        store_attributes(fd, attributes);
+    }
+    struct stat st {};
+    if ((attributes & DOS_ATTR_READ_ONLY) && fstat(fd, &st) == 0)
+        fchmod(fd, mode_for_read_only(st.st_mode, true) & 07777);
+    frontend().note_activity();
+    const DosError taken = take_handle(fd, r.drive, handle);
+    if (taken == DOS_OK)
+        handles[handle - FIRST_FILE_HANDLE].unnamed = true;
+    return taken;
+}
+
+DosError dos_name_unnamed(uint16_t handle, const char* path) {
+    NameChanges changes;
+    OpenFile* f = open_file(handle);
+    if (!f || !f->unnamed)
+        return DOS_ERR_INVALID_HANDLE;
+    Resolved r;
+    const DosError e = resolve(path, true, r);
+    if (e != DOS_OK)
+        return e;
+    if (r.drive != f->drive)
+        return DOS_ERR_NOT_SAME_DEVICE;
+    if (r.exists)
+        return DOS_ERR_FILE_EXISTS;
+    std::string target;
+    if (!new_host_path(r, target))
+        return DOS_ERR_PATH_NOT_FOUND;
+    changes.add(target);
+    const std::string descriptor = "/proc/self/fd/" + std::to_string(f->fd);
+    if (linkat(AT_FDCWD, descriptor.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0)
+        return errno == EEXIST ? DOS_ERR_FILE_EXISTS : error_of(errno, r.drive, true);
+    f->unnamed = false;
+    return DOS_OK;
+}
+
+DosError dos_create_new(const char* path, uint8_t attributes, uint16_t& handle) {
+    NameChanges changes;
+    Resolved r;
+    const DosError e = resolve(path, true, r);
+    if (e != DOS_OK)
+        return e;
+    if (r.exists)
+        return DOS_ERR_FILE_EXISTS;
+    std::string host_path;
+    if (!new_host_path(r, host_path))
+        return DOS_ERR_PATH_NOT_FOUND;
+    changes.add(host_path);
+    return create_host_file(host_path, r.drive, attributes, true, handle);
+}
+
+DosError dos_read(uint16_t handle, void* buffer, uint16_t count, uint16_t& done) {
+    done = 0;
+    OpenFile* f = open_file(handle);
+    if (!f)
+        return DOS_ERR_INVALID_HANDLE;
+    frontend().note_activity();
+    ssize_t n;
+    do
+        n = injected_failure() ? -1 : ::read(f->fd, buffer, count);
+    while (n < 0 && errno == EINTR);
+    if (n < 0)
+        return errno == EBADF ? DOS_ERR_ACCESS_DENIED : error_of(errno, f->drive, false);
+    done = uint16_t(n);
+    return DOS_OK;
+}
+
+DosError dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t& done) {
+    done = 0;
+    OpenFile* f = open_file(handle);
+    if (!f)
+        return DOS_ERR_INVALID_HANDLE;
+    frontend().note_activity();
+    const off_t position = lseek(f->fd, 0, SEEK_CUR);
+    if (count == 0)   // a write of nothing sets the file's end here
+        return ftruncate(f->fd, position) == 0 ? DOS_OK : error_of(errno, f->drive, true);
+    if (position < 0 || uint64_t(position) + count > 0xFFFFFFFFu)
+        return DOS_ERR_ACCESS_DENIED;
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
+    std::vector<uint8_t> corrupted;
+    if (injected_corruption()) {
+        corrupted.assign(bytes, bytes + count);
+        corrupted[0] = uint8_t(~corrupted[0]);
+        bytes = corrupted.data();
+    }
+    uint64_t size = 0;   // the file's length before the write, where a cap needs it
+    struct stat before {};
+    if (drive_write_room(f->drive) != DRIVE_WRITE_UNLIMITED && fstat(f->fd, &before) == 0)
+        size = uint64_t(before.st_size);
+    const uint16_t accepted = uint16_t(accepted_by_drive(f->drive, uint64_t(position), size, count));
+    DosError result = DOS_OK;
+    while (done < accepted) {
+        const ssize_t n = injected_failure() ? -1 : ::write(f->fd, bytes + done, accepted - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == ENOSPC)
+            break;   // a full disk shows as a short write
+        if (n < 0) {
+            result = error_of(errno, f->drive, true);
+            break;
+        }
+        done = uint16_t(done + n);
+    }
+    charge_drive(f->drive, size, uint64_t(position) + done);
+    return result;
+}
+
+DosError dos_seek(uint16_t handle, uint8_t whence, int32_t offset, uint32_t& position) {
+    OpenFile* f = open_file(handle);
+    if (!f)
+        return DOS_ERR_INVALID_HANDLE;
+    if (whence > 2)
+        return DOS_ERR_INVALID_FUNCTION;
+    const int host_whence = whence == 0 ? SEEK_SET : whence == 1 ? SEEK_CUR : SEEK_END;
+    const off_t result = whence == 0 ? lseek(f->fd, off_t(uint32_t(offset)), SEEK_SET) : lseek(f->fd, offset, host_whence);
+    if (result < 0)
+        return DOS_ERR_INVALID_FUNCTION;
+    position = result > 0xFFFFFFFF ? 0xFFFFFFFFu : uint32_t(result);
+    return DOS_OK;
+}
+
+DosError dos_close(uint16_t handle) {
+    OpenFile* f = open_file(handle);
+    if (!f)
+        return DOS_ERR_INVALID_HANDLE;
+    const int result = ::close(f->fd);
+    const int drive = f->drive;
+    *f = OpenFile{};
+    return result == 0 || errno == EINTR ? DOS_OK : error_of(errno, drive, true);
+}
+
+DosError dos_get_file_time(uint16_t handle, uint16_t& date, uint16_t& time) {
+    OpenFile* f = open_file(handle);
+    if (!f)
+        return DOS_ERR_INVALID_HANDLE;
+    struct stat st {};
+    if (fstat(f->fd, &st) != 0)
+        return error_of(errno, f->drive, false);
+    dos_date_time_of(st.st_mtime, date, time);
+    return DOS_OK;
+}
+
+DosError dos_set_file_time(uint16_t handle, uint16_t date, uint16_t time) {
+    OpenFile* f = open_file(handle);
+    if (!f)
+        return DOS_ERR_INVALID_HANDLE;
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = host_time_of(date, time);
+    times[1].tv_nsec = 0;
+    return futimens(f->fd, times) == 0 ? DOS_OK : error_of(errno, f->drive, true);
+}

@@ -1,0 +1,248 @@
+// DOS paths on the host: the current drive and each drive's current directory, a DOS path
+// walked through the 8.3 views to its host path, and a host path back to its DOS path. Writes
+// the current drive and directories alone; never creates, renames or removes a host entry.
+#include "platform/dos/files_internal.h"
+
+#include "platform/drives/directory_views.h"
+#include "platform/drives/drive_map.h"
+#include "platform/text_encoding.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <sys/stat.h>
+
+namespace {
+
+int current_drive = 0;
+std::map<int, std::string> current_directories;   // drive -> DOS path from the root, "" = root
+
+// Splits a path at '\' and '/', never at the trail byte of a double-byte character.
+std::vector<std::string> split_components(const std::string& path) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (size_t i = 0; i < path.size(); ++i) {
+        const uint8_t b = uint8_t(path[i]);
+        if (is_shift_jis_lead_byte(b) && i + 1 < path.size()) {
+            part += path[i];
+            part += path[++i];
+        } else if (b == '\\' || b == '/') {
+            parts.push_back(part);
+            part.clear();
+        } else {
+            part += char(b);
+        }
+    }
+    parts.push_back(part);
+    return parts;
+}
+
+// The DOS names of the components of `relative` below drive `drive`'s root, as far as the 8.3
+// view and the 63-byte DOS path limit reach; false when a component is not found.
+bool dos_components_of(int drive, const std::string& relative, std::vector<std::string>& dos_components) {
+    take_directory_events();
+    std::string host = drive_mapping(drive)->root;
+    size_t start = 0;
+    while (start < relative.size()) {
+        size_t slash = relative.find('/', start);
+        if (slash == std::string::npos)
+            slash = relative.size();
+        const std::string component = relative.substr(start, slash - start);
+        start = slash + 1;
+        if (component.empty())
+            continue;
+        struct stat st {};
+        const auto table = directory_view(host, stat(host.c_str(), &st) == 0 ? &st : nullptr);
+        const std::string* dos = table->dos_name_of(component);
+        if (!dos || join_dos(dos_components).size() + 1 + dos->size() > 63)
+            return false;
+        dos_components.push_back(*dos);
+        host = host_join(host, component);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string join_dos(const std::vector<std::string>& parts) {
+    std::string s;
+    for (const std::string& p : parts)
+        s += (s.empty() ? "" : "\\") + p;
+    return s;
+}
+
+DosError resolve(const char* path, bool want_last, Resolved& r) {
+    if (std::strlen(path) >= DOS_PATH_MAX)
+        return DOS_ERR_PATH_NOT_FOUND;
+    std::string text(path);
+    r.drive = current_drive;
+    if (text.size() >= 2 && text[1] == ':' && std::isalpha(uint8_t(text[0]))) {
+        r.drive = std::toupper(uint8_t(text[0])) - 'A';
+        text = text.substr(2);
+    }
+    const DriveMapping* mapping = drive_mapping(r.drive);
+    if (!mapping)
+        return DOS_ERR_INVALID_DRIVE;
+    std::vector<std::string> parts = split_components(text);
+    std::vector<std::string> directory;
+    if (!text.empty() && (text[0] == '\\' || text[0] == '/'))
+        parts.erase(parts.begin());
+    else if (!current_directories[r.drive].empty())
+        directory = split_components(current_directories[r.drive]);
+    if (want_last) {
+        r.last = parts.back();
+        parts.pop_back();
+    }
+    for (const std::string& p : parts) {
+        if (p.empty() || p == ".")
+            continue;
+        if (p == "..") {
+            if (!directory.empty())
+                directory.pop_back();
+            continue;
+        }
+        directory.push_back(p);
+    }
+    // Walk from the root, finding each component in its parent's 8.3 view.
+    take_directory_events();
+    r.host_directory = mapping->root;
+    r.dos_directory.clear();
+    struct stat st {};
+    bool known = stat(r.host_directory.c_str(), &st) == 0;
+    for (const std::string& p : directory) {
+        const std::optional<ShortName> entry = directory_view(r.host_directory, known ? &st : nullptr)->find(p);
+        if (!entry)
+            return DOS_ERR_PATH_NOT_FOUND;
+        const std::string next = host_join(r.host_directory, entry->host);
+        if (stat(next.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return DOS_ERR_PATH_NOT_FOUND;
+        known = true;
+        r.host_directory = next;
+        r.dos_directory.push_back(entry->dos);
+    }
+    if (!want_last)
+        return DOS_OK;
+    r.directory_view = directory_view(r.host_directory, known ? &st : nullptr);
+    if (r.last.empty() || r.last == "." || r.last == "..")
+        return DOS_OK;
+    if (const std::optional<ShortName> entry = r.directory_view->find(r.last)) {
+        r.exists = true;
+        r.host_path = host_join(r.host_directory, entry->host);
+        r.shown_last = entry->dos;
+    }
+    return DOS_OK;
+}
+
+DosError resolve_existing(const char* path, Resolved& r) {
+    const DosError e = resolve(path, true, r);
+    if (e != DOS_OK)
+        return e;
+    if (r.last.empty() || r.last == "." || r.last == "..")
+        return DOS_ERR_PATH_NOT_FOUND;
+    return r.exists ? DOS_OK : DOS_ERR_FILE_NOT_FOUND;
+}
+
+bool new_host_path(const Resolved& r, std::string& host_path) {
+    std::string host_name;
+    if (!host_name_for_new(r.last, host_name) || !is_valid_short_name(r.last))
+        return false;
+    host_path = host_join(r.host_directory, host_name);
+    return true;
+}
+
+bool is_current_directory_of_a_drive(const std::string& host_path) {
+    for (auto& [drive, dos_directory] : current_directories) {
+        Resolved r;
+        const std::string path = std::string(1, char('A' + drive)) + ":\\" + dos_directory;
+        if (resolve(path.c_str(), false, r) == DOS_OK && r.host_directory == host_path)
+            return true;
+    }
+    return false;
+}
+
+void reset_current_directories() {
+    current_drive = drive_map().empty() ? 0 : drive_map().front().drive;
+    current_directories.clear();
+}
+
+int dos_get_current_drive() { return current_drive; }
+
+int dos_select_drive(int drive) {
+    if (drive_mapping(drive))
+        current_drive = drive;
+    int last = 4;
+    for (const DriveMapping& m : drive_map())
+        last = std::max(last, m.drive);
+    return last + 1;
+}
+
+DosError dos_get_current_directory(int drive, char directory[64]) {
+    const int d = drive == 0 ? current_drive : drive - 1;
+    if (!drive_mapping(d))
+        return DOS_ERR_INVALID_DRIVE;
+    const std::string& path = current_directories[d];
+    if (path.size() >= 64)
+        return DOS_ERR_PATH_NOT_FOUND;
+    std::memcpy(directory, path.c_str(), path.size() + 1);
+    return DOS_OK;
+}
+
+DosError dos_change_directory(const char* path) {
+    Resolved r;
+    const DosError e = resolve(path, false, r);
+    if (e != DOS_OK)
+        return e;
+    const std::string joined = join_dos(r.dos_directory);
+    if (joined.size() > 63)
+        return DOS_ERR_PATH_NOT_FOUND;
+    current_directories[r.drive] = joined;
+    return DOS_OK;
+}
+
+void dos_start_in_host_directory(const std::string& host_directory) {
+    int drive = 0;
+    std::string relative;
+    if (!drive_for_host_path(host_directory, drive, relative)) {
+        if (!drive_map().empty())
+            current_drive = drive_map().front().drive;
+        return;
+    }
+    current_drive = drive;
+    std::vector<std::string> dos_directory;
+    dos_components_of(drive, relative, dos_directory);   // as deep as a DOS path can say
+    current_directories[drive] = join_dos(dos_directory);
+}
+
+bool dos_path_for_host_path(const std::string& host_path, std::string& dos_path) {
+    char* resolved = realpath(host_path.c_str(), nullptr);
+    if (!resolved)
+        return false;
+    const std::string absolute(resolved);
+    std::free(resolved);
+    int drive = 0;
+    std::string relative;
+    std::vector<std::string> components;
+    if (!drive_for_host_path(absolute, drive, relative) || !dos_components_of(drive, relative, components))
+        return false;
+    dos_path = std::string(1, char('A' + drive)) + ":\\" + join_dos(components);
+    return true;
+}
+
+bool host_path_for_dos_path(const char* dos_path, char* host_path, size_t size) {
+    if (size == 0)
+        return false;
+    host_path[0] = 0;
+    Resolved r;
+    std::string found;
+    if (resolve(dos_path, false, r) == DOS_OK)
+        found = r.host_directory;
+    else if (resolve_existing(dos_path, r) == DOS_OK)
+        found = r.host_path;
+    if (found.empty() || found.size() >= size)
+        return false;
+    std::memcpy(host_path, found.c_str(), found.size() + 1);
+    return true;
+}

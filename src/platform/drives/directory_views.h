@@ -1,0 +1,44 @@
+// The 8.3 views of recently listed host directories. A view is kept while it can be trusted:
+// watched through inotify where the file system reports every change of names, else checked
+// against the directory's modification time. A view that is no longer trusted is listed again
+// when next used, and the names that stayed keep their aliases.
+#pragma once
+
+#include "platform/drives/short_names.h"
+
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+// `name` in the host directory `directory`.
+std::string host_join(const std::string& directory, const std::string& name);
+
+// Reads the watches' events: a change of names that no service announced takes the trust from
+// the views of its directory. Called before a walk through directory_view.
+void take_directory_events();
+// The view of `host_directory`, whose host status is `st` (null when it cannot be had).
+std::shared_ptr<const ShortNameTable> directory_view(const std::string& host_directory, const struct stat* st);
+// Every view is listed again when next used.
+void distrust_all_views();
+
+// A change of one name the services made themselves.
+struct OwnChange {
+    std::string host_directory;
+    std::string name;
+};
+
+// The names one service changes; the views learn of them when it returns. Views that are not
+// watched lose the trust before it starts.
+class NameChanges {
+public:
+    NameChanges();
+    ~NameChanges();
+    NameChanges(const NameChanges&) = delete;
+    NameChanges& operator=(const NameChanges&) = delete;
+    // `host_path` is created, removed or renamed by the service.
+    void add(const std::string& host_path);
+
+private:
+    std::vector<OwnChange> changes_;
+};
