@@ -197,9 +197,6 @@ DosError dos_set_path_time(const char* path, uint16_t date, uint16_t time) {
     else
         return r.last == ".." ? DOS_ERR_PATH_NOT_FOUND : DOS_ERR_FILE_NOT_FOUND;
     struct timespec times[2];
-    times[0].tv_sec = 0;
-    times[0].tv_nsec = UTIME_OMIT;
-    times[1].tv_sec = host_time_of(date, time);
-    times[1].tv_nsec = 0;
+    modification_times_of(date, time, times);
     return utimensat(AT_FDCWD, target.c_str(), times, 0) == 0 ? DOS_OK : error_of(errno, r.drive, true);
 }

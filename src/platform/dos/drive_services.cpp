@@ -9,8 +9,17 @@
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
 
+namespace {
+
+// The mapping of drive `drive` as these services number it (0 = default, 1 = A), or null.
+const DriveMapping* numbered_drive(int drive) {
+    return drive_mapping(drive == 0 ? dos_get_current_drive() : drive - 1);
+}
+
+}  // namespace
+
 DosError dos_get_disk_free_space(int drive, DiskFreeSpace& space) {
-    const DriveMapping* m = drive_mapping(drive == 0 ? dos_get_current_drive() : drive - 1);
+    const DriveMapping* m = numbered_drive(drive);
     if (!m)
         return DOS_ERR_INVALID_DRIVE;
     struct statvfs s {};
@@ -30,7 +39,7 @@ DosError dos_get_disk_free_space(int drive, DiskFreeSpace& space) {
 }
 
 DosError dos_ioctl_is_remote(int drive, uint16_t& dx) {
-    const DriveMapping* m = drive_mapping(drive == 0 ? dos_get_current_drive() : drive - 1);
+    const DriveMapping* m = numbered_drive(drive);
     if (!m)
         return DOS_ERR_INVALID_DRIVE;
     constexpr long NFS = 0x6969, SMB = 0x517B, CIFS = 0xFF534D42, SMB2 = 0xFE534D42, FUSE = 0x65735546;
@@ -45,7 +54,7 @@ DosError dos_ioctl_is_remote(int drive, uint16_t& dx) {
 }
 
 DosError dos_ioctl_is_removable(int drive, uint16_t& ax) {
-    if (!drive_mapping(drive == 0 ? dos_get_current_drive() : drive - 1))
+    if (!numbered_drive(drive))
         return DOS_ERR_INVALID_DRIVE;
     ax = 1;
     return DOS_OK;

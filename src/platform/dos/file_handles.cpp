@@ -264,9 +264,6 @@ DosError dos_set_file_time(uint16_t handle, uint16_t date, uint16_t time) {
     if (!f)
         return DOS_ERR_INVALID_HANDLE;
     struct timespec times[2];
-    times[0].tv_sec = 0;
-    times[0].tv_nsec = UTIME_OMIT;
-    times[1].tv_sec = host_time_of(date, time);
-    times[1].tv_nsec = 0;
+    modification_times_of(date, time, times);
     return futimens(f->fd, times) == 0 ? DOS_OK : error_of(errno, f->drive, true);
 }

@@ -221,3 +221,10 @@ std::time_t host_time_of(uint16_t date, uint16_t time) {
     local.tm_isdst = -1;
     return std::mktime(&local);
 }
+
+void modification_times_of(uint16_t date, uint16_t time, struct timespec times[2]) {
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = host_time_of(date, time);
+    times[1].tv_nsec = 0;
+}

@@ -43,3 +43,6 @@ void store_attributes(int fd, uint8_t attributes);
 void dos_date_time_of(std::time_t t, uint16_t& date, uint16_t& time);
 // The host time of a packed DOS date and time (local time).
 std::time_t host_time_of(uint16_t date, uint16_t time);
+// The times for utimensat and futimens that give a file the packed DOS date and time as its
+// modification time and leave its access time.
+void modification_times_of(uint16_t date, uint16_t time, struct timespec times[2]);
