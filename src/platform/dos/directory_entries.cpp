@@ -94,6 +94,32 @@ DosError rename_to_new_name(const Resolved& from, const Resolved& to, NameChange
     return ::rename(from.host_path.c_str(), target.c_str()) == 0 ? DOS_OK : error_of(errno, from.drive, true);
 }
 
+// The file the symbolic link `host_path` names; `host_path` itself when it is no link or names
+// nothing.
+std::string file_behind_link(const std::string& host_path) {
+    struct stat link {};
+    if (lstat(host_path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
+        return host_path;
+    char* resolved = realpath(host_path.c_str(), nullptr);
+    if (!resolved)
+        return host_path;
+    const std::string file(resolved);
+    std::free(resolved);
+    return file;
+}
+
+// The file `moved_path` (whose status is `moved`) takes the replaced file's owner and
+// permission bits; an owner change that is not allowed leaves its own owner, and its owner
+// write bit still follows its own read-only attribute.
+void take_owner_and_mode(const std::string& moved_path, const struct stat& moved, const struct stat& replaced) {
+    if (moved.st_uid != replaced.st_uid || moved.st_gid != replaced.st_gid) {
+        const int refused = chown(moved_path.c_str(), replaced.st_uid, replaced.st_gid);
+        (void)refused;
+    }
+    const bool read_only = attributes_of(moved_path, moved) & DOS_ATTR_READ_ONLY;
+    chmod(moved_path.c_str(), mode_for_read_only(replaced.st_mode, read_only) & 07777);
+}
+
 }  // namespace
 
 DosError dos_rename(const char* old_path, const char* new_path) {
@@ -123,21 +149,8 @@ DosError dos_rename_replace(const char* old_path, const char* new_path) {
     if (stat(target.c_str(), &replaced) == 0) {
         if (S_ISDIR(replaced.st_mode) || attributes_of(target, replaced) & DOS_ATTR_READ_ONLY)
             return DOS_ERR_ACCESS_DENIED;
-        struct stat link {};
-        if (lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-            if (char* resolved = realpath(target.c_str(), nullptr)) {
-                target = resolved;
-                std::free(resolved);
-            }
-        }
-        // The replaced file's owner and permission bits; an owner change that is not allowed
-        // leaves the moved file's own.
-        if (moved.st_uid != replaced.st_uid || moved.st_gid != replaced.st_gid) {
-            const int refused = chown(from.host_path.c_str(), replaced.st_uid, replaced.st_gid);
-            (void)refused;
-        }
-        const bool read_only = attributes_of(from.host_path, moved) & DOS_ATTR_READ_ONLY;
-        chmod(from.host_path.c_str(), mode_for_read_only(replaced.st_mode, read_only) & 07777);
+        target = file_behind_link(target);
+        take_owner_and_mode(from.host_path, moved, replaced);
     }
     changes.add(from.host_path);
     changes.add(target);
