@@ -40,6 +40,57 @@ std::vector<std::string> split_components(const std::string& path) {
     return parts;
 }
 
+// The directory components of `path` (a DOS path without its drive) from the root of drive
+// `drive`, "." and ".." applied; with `last` the final component is not one of them but goes
+// to `last` as given.
+std::vector<std::string> directory_components(const std::string& path, int drive, std::string* last) {
+    std::vector<std::string> parts = split_components(path);
+    std::vector<std::string> directory;
+    if (!path.empty() && (path[0] == '\\' || path[0] == '/'))
+        parts.erase(parts.begin());
+    else if (!current_directories[drive].empty())
+        directory = split_components(current_directories[drive]);
+    if (last) {
+        *last = parts.back();
+        parts.pop_back();
+    }
+    for (const std::string& p : parts) {
+        if (p.empty() || p == ".")
+            continue;
+        if (p == "..") {
+            if (!directory.empty())
+                directory.pop_back();
+            continue;
+        }
+        directory.push_back(p);
+    }
+    return directory;
+}
+
+// Walks `directory` from the host directory `root`, finding each component in its parent's
+// 8.3 view, into `r.host_directory` and `r.dos_directory`; `st` receives the host status of the
+// directory reached, `known` false when it could not be had. False when a component is
+// missing or not a directory.
+bool walk_from_root(const std::string& root, const std::vector<std::string>& directory, Resolved& r,
+                    struct stat& st, bool& known) {
+    take_directory_events();
+    r.host_directory = root;
+    r.dos_directory.clear();
+    known = stat(r.host_directory.c_str(), &st) == 0;
+    for (const std::string& p : directory) {
+        const std::optional<ShortName> entry = directory_view(r.host_directory, known ? &st : nullptr)->find(p);
+        if (!entry)
+            return false;
+        const std::string next = host_join(r.host_directory, entry->host);
+        if (stat(next.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return false;
+        known = true;
+        r.host_directory = next;
+        r.dos_directory.push_back(entry->dos);
+    }
+    return true;
+}
+
 // The DOS names of the components of `relative` below drive `drive`'s root, as far as the 8.3
 // view and the 63-byte DOS path limit reach; false when a component is not found.
 bool dos_components_of(int drive, const std::string& relative, std::vector<std::string>& dos_components) {
@@ -86,43 +137,11 @@ DosError resolve(const char* path, bool want_last, Resolved& r) {
     const DriveMapping* mapping = drive_mapping(r.drive);
     if (!mapping)
         return DOS_ERR_INVALID_DRIVE;
-    std::vector<std::string> parts = split_components(text);
-    std::vector<std::string> directory;
-    if (!text.empty() && (text[0] == '\\' || text[0] == '/'))
-        parts.erase(parts.begin());
-    else if (!current_directories[r.drive].empty())
-        directory = split_components(current_directories[r.drive]);
-    if (want_last) {
-        r.last = parts.back();
-        parts.pop_back();
-    }
-    for (const std::string& p : parts) {
-        if (p.empty() || p == ".")
-            continue;
-        if (p == "..") {
-            if (!directory.empty())
-                directory.pop_back();
-            continue;
-        }
-        directory.push_back(p);
-    }
-    // Walk from the root, finding each component in its parent's 8.3 view.
-    take_directory_events();
-    r.host_directory = mapping->root;
-    r.dos_directory.clear();
+    const std::vector<std::string> directory = directory_components(text, r.drive, want_last ? &r.last : nullptr);
     struct stat st {};
-    bool known = stat(r.host_directory.c_str(), &st) == 0;
-    for (const std::string& p : directory) {
-        const std::optional<ShortName> entry = directory_view(r.host_directory, known ? &st : nullptr)->find(p);
-        if (!entry)
-            return DOS_ERR_PATH_NOT_FOUND;
-        const std::string next = host_join(r.host_directory, entry->host);
-        if (stat(next.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-            return DOS_ERR_PATH_NOT_FOUND;
-        known = true;
-        r.host_directory = next;
-        r.dos_directory.push_back(entry->dos);
-    }
+    bool known = false;
+    if (!walk_from_root(mapping->root, directory, r, st, known))
+        return DOS_ERR_PATH_NOT_FOUND;
     if (!want_last)
         return DOS_OK;
     r.directory_view = directory_view(r.host_directory, known ? &st : nullptr);
