@@ -78,6 +78,28 @@ uint32_t copy_in_host(int in, int out, uint32_t count, bool& source_ended) {
     return done;
 }
 
+// Copies up to `count` bytes from `in` to `out`, inside the host where it can, else through the
+// transfer buffer: false on a failed read or write (errno tells), with `source_failed` set for
+// a read; `source_ended` when the source ended before `count`. The copy stops short on a full
+// disk.
+bool copy_bytes(int in, int out, uint32_t count, uint32_t& read, uint32_t& written, bool& source_failed,
+                bool& source_ended) {
+    posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
+    written = read = copy_in_host(in, out, count, source_ended);
+    if (written == count || source_ended)
+        return true;
+    // The host could not copy inside (another file system, a file that is not a plain one) or
+    // stopped on an error: the rest goes through the buffer, which also tells a full disk and
+    // which side failed.
+    const uint32_t rest = count - written;
+    uint32_t rest_read = 0, rest_written = 0;
+    const bool done = copy_through_buffer(in, out, rest, rest_read, rest_written, source_failed);
+    read += rest_read;
+    written += rest_written;
+    source_ended = rest_read < rest;
+    return done;
+}
+
 }  // namespace
 
 DosError dos_copy_between(uint16_t source, uint16_t target, uint32_t count, uint32_t& read, uint32_t& written,
@@ -121,23 +143,9 @@ DosError dos_copy_between(uint16_t source, uint16_t target, uint32_t count, uint
         fstat(out->fd, &out_status);
     const uint64_t out_size = uint64_t(out_status.st_size);
     const uint32_t accepted = accepted_by_drive(out->drive, uint64_t(out_position), out_size, below_limit);
-    posix_fadvise(in->fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     bool source_ended = false;
-    written = read = copy_in_host(in->fd, out->fd, accepted, source_ended);
-    bool done = true;
-    int error = 0;
-    if (written < accepted && !source_ended) {
-        // The host could not copy inside (another file system, a file that is not a plain
-        // one) or stopped on an error: the rest goes through the buffer, which also tells a
-        // full disk and which side failed.
-        const uint32_t rest = accepted - written;
-        uint32_t rest_read = 0, rest_written = 0;
-        done = copy_through_buffer(in->fd, out->fd, rest, rest_read, rest_written, source_failed);
-        error = errno;
-        read += rest_read;
-        written += rest_written;
-        source_ended = rest_read < rest;
-    }
+    const bool done = copy_bytes(in->fd, out->fd, accepted, read, written, source_failed, source_ended);
+    const int error = errno;
     charge_drive(out->drive, out_size, uint64_t(out_position) + written);
     if (!done)
         return error_of(error, source_failed ? in->drive : out->drive, !source_failed);
