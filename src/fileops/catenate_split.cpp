@@ -114,12 +114,12 @@ bool remember_target(const char* target, TargetBefore& before) {
     if (dos_open(target, DOS_OPEN_READ, handle) != DOS_OK)
         return false;
     uint32_t end = 0;
-    bool ok = dos_seek(handle, 2, 0, end) == DOS_OK;
+    bool ok = dos_seek(handle, SEEK_FROM_END, 0, end) == DOS_OK;
     before.size = end;
     if (ok && end > 0) {
         uint32_t position = 0;
         uint16_t got = 0;
-        ok = dos_seek(handle, 0, int32_t(end - 1), position) == DOS_OK &&
+        ok = dos_seek(handle, SEEK_FROM_START, int32_t(end - 1), position) == DOS_OK &&
              dos_read(handle, &before.last_byte, 1, got) == DOS_OK && got == 1;
     }
     ok = ok && dos_get_file_time(handle, before.date, before.time) == DOS_OK;
@@ -141,10 +141,10 @@ void undo_joining(const char* target, const TargetBefore& before) {
             uint32_t position = 0;
             uint16_t done = 0;
             if (before.size > 0) {
-                dos_seek(handle, 0, int32_t(before.size - 1), position);
+                dos_seek(handle, SEEK_FROM_START, int32_t(before.size - 1), position);
                 dos_write(handle, &before.last_byte, 1, done);
             }
-            dos_seek(handle, 0, int32_t(before.size), position);
+            dos_seek(handle, SEEK_FROM_START, int32_t(before.size), position);
             dos_write(handle, nullptr, 0, done);
             dos_set_file_time(handle, before.date, before.time);
             dos_close(handle);
@@ -342,8 +342,8 @@ void run_split(int kind, const char* base, uint32_t limit) {
             if (got < SPLIT_BLOCK) {
                 uint32_t here = 0;
                 uint32_t end = 0;
-                const bool at_end = dos_seek(input, 1, 0, here) == DOS_OK &&
-                                    dos_seek(input, 2, 0, end) == DOS_OK && here == end;
+                const bool at_end = dos_seek(input, SEEK_FROM_CURRENT, 0, here) == DOS_OK &&
+                                    dos_seek(input, SEEK_FROM_END, 0, end) == DOS_OK && here == end;
                 if (!at_end) {
                     last_error = ERR_FILE_OPEN;
                     break;

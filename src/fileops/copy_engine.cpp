@@ -197,7 +197,7 @@ ErrorCode write_block(uint16_t handle, const uint8_t* data, uint32_t count) {
 // it differs.
 ErrorCode verify_block(uint16_t handle, const uint8_t* data, uint16_t count, uint8_t* read_back) {
     uint32_t position = 0;
-    if (failed(dos_seek(handle, 2, -int32_t(count), position)))
+    if (failed(dos_seek(handle, SEEK_FROM_END, -int32_t(count), position)))
         return ERR_READ_FAILURE;
     uint16_t done = 0;
     if (failed(dos_read(handle, read_back, count, done)))
@@ -393,7 +393,7 @@ ErrorCode open_append_target(const char* target, uint8_t mode, OpenHandle& out, 
         start.created = true;
     }
     out.open = true;
-    if (failed(dos_seek(out.number, 2, 0, start.length)))
+    if (failed(dos_seek(out.number, SEEK_FROM_END, 0, start.length)))
         return ERR_WRITE_FAULT;
     start.measured = true;
     if (start.length == 0)
@@ -401,11 +401,11 @@ ErrorCode open_append_target(const char* target, uint8_t mode, OpenHandle& out, 
     uint32_t position = 0;
     uint8_t last = 0;
     uint16_t done = 0;
-    if (failed(dos_seek(out.number, 2, -1, position)) || failed(dos_read(out.number, &last, 1, done)) || done != 1)
+    if (failed(dos_seek(out.number, SEEK_FROM_END, -1, position)) || failed(dos_read(out.number, &last, 1, done)) || done != 1)
         return ERR_WRITE_FAULT;
     if ((mode & 1) != MODE_BINARY && last == TEXT_END_MARK) {
         start.end_mark_overwritten = true;
-        return failed(dos_seek(out.number, 2, -1, position)) ? ERR_WRITE_FAULT : ERR_NONE;
+        return failed(dos_seek(out.number, SEEK_FROM_END, -1, position)) ? ERR_WRITE_FAULT : ERR_NONE;
     }
     return ERR_NONE;
 }
@@ -424,11 +424,11 @@ void undo_append(const char* target, OpenHandle& out, const AppendStart& start) 
     uint16_t done = 0;
     if (start.end_mark_overwritten) {
         const uint8_t mark = TEXT_END_MARK;
-        if (failed(dos_seek(out.number, 0, int32_t(start.length - 1), position)) ||
+        if (failed(dos_seek(out.number, SEEK_FROM_START, int32_t(start.length - 1), position)) ||
             failed(dos_write(out.number, &mark, 1, done)))
             return;
     }
-    if (!failed(dos_seek(out.number, 0, int32_t(start.length), position)))
+    if (!failed(dos_seek(out.number, SEEK_FROM_START, int32_t(start.length), position)))
         failed(dos_write(out.number, nullptr, 0, done));
 }
 

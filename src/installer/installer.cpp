@@ -152,7 +152,7 @@ DosError open_for_writing(const char* name, uint16_t& handle) {
 
 bool write_at(uint16_t handle, uint32_t position, const void* data, uint16_t length) {
     uint32_t at = 0;
-    if (dos_seek(handle, 0, int32_t(position), at) != DOS_OK || at != position)
+    if (dos_seek(handle, SEEK_FROM_START, int32_t(position), at) != DOS_OK || at != position)
         return false;
     uint16_t done = 0;
     return dos_write(handle, data, length, done) == DOS_OK && done == length;
@@ -354,7 +354,7 @@ BlockSearch find_block_position(uint16_t handle, uint32_t& position) {
     constexpr size_t PATTERN = sizeof BANNER;   // the banner and its NUL
     static uint8_t buffer[IO_CHUNK + PATTERN];
     uint32_t at = 0;
-    if (dos_seek(handle, 0, 0, at) != DOS_OK)
+    if (dos_seek(handle, SEEK_FROM_START, 0, at) != DOS_OK)
         return BLOCK_NO_BANNER;
     uint32_t base = 0;   // file position of buffer[0]
     size_t held = 0;
@@ -382,7 +382,7 @@ BlockSearch find_block_position(uint16_t handle, uint32_t& position) {
     if (matches > 1)
         return BLOCK_SEVERAL_BANNERS;
     uint32_t size = 0;
-    if (dos_seek(handle, 2, 0, size) != DOS_OK || size < match_end + uint32_t(CONFIG_BLOCK_SIZE))
+    if (dos_seek(handle, SEEK_FROM_END, 0, size) != DOS_OK || size < match_end + uint32_t(CONFIG_BLOCK_SIZE))
         return BLOCK_CUT_SHORT;
     position = match_end;
     return BLOCK_FOUND;

@@ -49,7 +49,7 @@ protected:
     }
     static uint32_t position_of(uint16_t handle) {
         uint32_t position = 0;
-        dos_seek(handle, 1, 0, position);
+        dos_seek(handle, SEEK_FROM_CURRENT, 0, position);
         return position;
     }
 };
@@ -68,8 +68,8 @@ TEST_F(DosCopyBetween, CopiesLikeAReadAndAWrite) {
         drive.write_file("dst.bin", "0123456789");
         open_both("SRC.BIN", "DST.BIN");
         uint32_t position = 0;
-        dos_seek(source, 0, int32_t(c.start), position);
-        dos_seek(target, 0, 2, position);   // into the middle of the old contents
+        dos_seek(source, SEEK_FROM_START, int32_t(c.start), position);
+        dos_seek(target, SEEK_FROM_START, 2, position);   // into the middle of the old contents
         std::string expected_copy = c.start < c.size ? contents.substr(c.start) : "";
         uint32_t total = 0;
         for (;;) {
@@ -157,11 +157,11 @@ TEST_F(DosCopyBetween, NothingGoesPastFourGigabytes) {
     open_both("SRC.BIN", "DST.BIN");
     uint32_t position = 0, read = 0, written = 0;
     bool source_failed = true;
-    dos_seek(target, 0, int32_t(0xFFFFFFF0u), position);
+    dos_seek(target, SEEK_FROM_START, int32_t(0xFFFFFFF0u), position);
     EXPECT_EQ(dos_copy_between(source, target, 65536, read, written, source_failed), DOS_ERR_ACCESS_DENIED);
     EXPECT_FALSE(source_failed);
-    dos_seek(source, 0, 90, position);
-    dos_seek(target, 0, int32_t(0xFFFFFFF0u), position);
+    dos_seek(source, SEEK_FROM_START, 90, position);
+    dos_seek(target, SEEK_FROM_START, int32_t(0xFFFFFFF0u), position);
     EXPECT_EQ(dos_copy_between(source, target, 65536, read, written, source_failed), DOS_OK) << "10 bytes fit";
     EXPECT_EQ(written, 10u);
 }

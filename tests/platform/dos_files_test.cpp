@@ -135,12 +135,12 @@ TEST_F(DosFiles, CreateWriteReadSeekKeepsTheHostSpelling) {
     ASSERT_EQ(dos_create("FRESH.DAT", 0, handle), DOS_OK);
     ASSERT_EQ(dos_write(handle, "0123456789", 10, done), DOS_OK);
     uint32_t position = 0;
-    ASSERT_EQ(dos_seek(handle, 0, 4, position), DOS_OK);
+    ASSERT_EQ(dos_seek(handle, SEEK_FROM_START, 4, position), DOS_OK);
     EXPECT_EQ(position, 4u);
     ASSERT_EQ(dos_write(handle, "", 0, done), DOS_OK);   // truncates here
-    ASSERT_EQ(dos_seek(handle, 2, 0, position), DOS_OK);
+    ASSERT_EQ(dos_seek(handle, SEEK_FROM_END, 0, position), DOS_OK);
     EXPECT_EQ(position, 4u);
-    ASSERT_EQ(dos_seek(handle, 0, 1, position), DOS_OK);
+    ASSERT_EQ(dos_seek(handle, SEEK_FROM_START, 1, position), DOS_OK);
     char buffer[8] = {};
     ASSERT_EQ(dos_read(handle, buffer, 8, done), DOS_OK);
     EXPECT_EQ(std::string(buffer, done), "123");
@@ -284,7 +284,7 @@ TEST_F(DosFiles, SizesOfFourGigabytesSaturateAndWritesPastThemFail) {
     uint16_t handle = 0, done = 0;
     ASSERT_EQ(dos_open("BIG", DOS_OPEN_READ_WRITE, handle), DOS_OK);
     uint32_t position = 0;
-    ASSERT_EQ(dos_seek(handle, 0, int32_t(0xFFFFFFF0u), position), DOS_OK);
+    ASSERT_EQ(dos_seek(handle, SEEK_FROM_START, int32_t(0xFFFFFFF0u), position), DOS_OK);
     EXPECT_EQ(dos_write(handle, "0123456789abcdefXYZ", 19, done), DOS_ERR_ACCESS_DENIED);
     EXPECT_EQ(done, 0);
     dos_close(handle);

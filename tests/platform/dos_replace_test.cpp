@@ -92,7 +92,7 @@ TEST_F(DosReplace, AWriteLimitActsAsAFullDisk) {
     EXPECT_EQ(dos_write(handle, data.data(), 50, done), DOS_OK);
     EXPECT_EQ(done, 50) << "rewriting within the file's length is free";
     uint32_t position = 0;
-    dos_seek(handle, 0, 95, position);
+    dos_seek(handle, SEEK_FROM_START, 95, position);
     EXPECT_EQ(dos_write(handle, data.data(), 20, done), DOS_OK);
     EXPECT_EQ(done, 15) << "5 within the length, 10 of growth";
     EXPECT_EQ(dos_write(handle, data.data(), 1, done), DOS_OK);
@@ -104,7 +104,7 @@ TEST_F(DosReplace, AWriteLimitActsAsAFullDisk) {
     EXPECT_EQ(space.free_clusters, 0u);
     set_drive_write_limit(0, DRIVE_WRITE_UNLIMITED);
     ASSERT_EQ(dos_open("F.BIN", DOS_OPEN_READ_WRITE, handle), DOS_OK);
-    dos_seek(handle, 2, 0, position);
+    dos_seek(handle, SEEK_FROM_END, 0, position);
     EXPECT_EQ(dos_write(handle, data.data(), 200, done), DOS_OK);
     EXPECT_EQ(done, 200);
     dos_close(handle);

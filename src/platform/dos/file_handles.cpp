@@ -224,14 +224,15 @@ DosError dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t
     return result;
 }
 
-DosError dos_seek(uint16_t handle, uint8_t whence, int32_t offset, uint32_t& position) {
+DosError dos_seek(uint16_t handle, SeekMode whence, int32_t offset, uint32_t& position) {
     OpenFile* f = open_file(handle);
     if (!f)
         return DOS_ERR_INVALID_HANDLE;
-    if (whence > 2)
+    if (whence > SEEK_FROM_END)
         return DOS_ERR_INVALID_FUNCTION;
-    const int host_whence = whence == 0 ? SEEK_SET : whence == 1 ? SEEK_CUR : SEEK_END;
-    const off_t result = whence == 0 ? lseek(f->fd, off_t(uint32_t(offset)), SEEK_SET) : lseek(f->fd, offset, host_whence);
+    const int host_whence = whence == SEEK_FROM_START ? SEEK_SET : whence == SEEK_FROM_CURRENT ? SEEK_CUR : SEEK_END;
+    const off_t result = whence == SEEK_FROM_START ? lseek(f->fd, off_t(uint32_t(offset)), SEEK_SET)
+                                                   : lseek(f->fd, offset, host_whence);
     if (result < 0)
         return DOS_ERR_INVALID_FUNCTION;
     position = result > 0xFFFFFFFF ? 0xFFFFFFFFu : uint32_t(result);

@@ -96,8 +96,14 @@ DosError dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t
 // write per call; write corruption does not apply.
 DosError dos_copy_between(uint16_t source, uint16_t target, uint32_t count, uint32_t& read, uint32_t& written,
                           bool& source_failed);
-// Function 42h: whence 0 start, 1 current, 2 end.
-DosError dos_seek(uint16_t handle, uint8_t whence, int32_t offset, uint32_t& position);
+// Function 42h: where the offset of a seek counts from (AL).
+enum SeekMode : uint8_t {
+    SEEK_FROM_START = 0,     // the offset is unsigned: up to 4 GB - 1
+    SEEK_FROM_CURRENT = 1,
+    SEEK_FROM_END = 2,
+};
+// Function 42h: 1 for a mode that is none of these or a position before the start.
+DosError dos_seek(uint16_t handle, SeekMode whence, int32_t offset, uint32_t& position);
 DosError dos_close(uint16_t handle);  // 3Eh
 // Function 57h.
 DosError dos_get_file_time(uint16_t handle, uint16_t& date, uint16_t& time);
