@@ -164,16 +164,16 @@ bool is_file_row(int index) { return index >= drive_count && index < entry_count
 
 }  // namespace
 
-int path_kind(const char* path) {
+PathKind path_kind(const char* path) {
     if (std::strlen(path) == 3 && path[1] == ':' && path[2] == '\\')
-        return 1;
+        return PATH_DIRECTORY;
     uint16_t attributes = 0;
     install_error_guard();
     const DosError error = dos_get_attributes(path, attributes);
     collect_critical_error();
     if (error != DOS_OK)
-        return 0;
-    return (attributes & ATTR_DIRECTORY) ? 1 : 3;
+        return PATH_NOTHING;
+    return (attributes & ATTR_DIRECTORY) ? PATH_DIRECTORY : PATH_FILE;
 }
 
 int same_name_state(const char* source_dir, const char* target_dir, const char* name) {
@@ -466,9 +466,9 @@ void copy_command(int kind) {
         copy_text(target, input_buffer);
         if (std::strcmp(target, source_dir) == 0)
             last_error = ERR_DRIVE_OR_PATH;
-        else if (kind == COPY_KIND_MAKE_DIR && make_directory_path(target) != -1 && path_kind(target) != 1)
+        else if (kind == COPY_KIND_MAKE_DIR && make_directory_path(target) != -1 && path_kind(target) != PATH_DIRECTORY)
             last_error = ERR_DRIVE_OR_PATH;
-        else if (kind != COPY_KIND_MAKE_DIR && path_kind(target) != 1)
+        else if (kind != COPY_KIND_MAKE_DIR && path_kind(target) != PATH_DIRECTORY)
             last_error = ERR_DRIVE_OR_PATH;
 
         const int count = marked_count;
@@ -520,24 +520,24 @@ void copy_command(int kind) {
     } else if (kind == COPY_KIND_COPY) {
         const int k = path_kind(target);
         const bool same_last = std::strcmp(last_component(target), name) == 0;
-        if (k == 3 || k == 0) {
+        if (k == PATH_FILE || k == PATH_NOTHING) {
             Path parent;
             parent_of(parent, sizeof parent, target);
-            if (k == 0 && path_kind(parent) != 1) {
+            if (k == PATH_NOTHING && path_kind(parent) != PATH_DIRECTORY) {
                 last_error = ERR_DRIVE_OR_PATH;
             } else if (same_last) {
                 copy_text(target, parent);
-            } else if (ask_yes_no(k == 3 ? "[Rename OverWrite Copy]" : "[Rename Copy]", name,
+            } else if (ask_yes_no(k == PATH_FILE ? "[Rename OverWrite Copy]" : "[Rename Copy]", name,
                                   " to ", target, "", "", 1) == 1) {
-                same_name_choice = int16_t(k == 3 ? CHOICE_ONTO_FILE : CHOICE_NEW_NAME);
+                same_name_choice = int16_t(k == PATH_FILE ? CHOICE_ONTO_FILE : CHOICE_NEW_NAME);
             } else {
                 last_error = ERR_USER_BREAK;
             }
         }
     } else if (kind == COPY_KIND_MOVE) {
-        if (path_kind(target) != 1)
+        if (path_kind(target) != PATH_DIRECTORY)
             last_error = ERR_DRIVE_OR_PATH;
-    } else if (path_kind(target) == 3) {
+    } else if (path_kind(target) == PATH_FILE) {
         last_error = ERR_DRIVE_OR_PATH;
     } else {
         make_directory_path(target);

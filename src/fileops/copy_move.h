@@ -50,8 +50,13 @@ int check_name_form(int length, const char* name);
 // 1 when the name has the 8.3 form, no file of that name is in `dir` and an empty file of
 // that name could be created there (it stays for the copy to replace).
 int check_new_name(int length, const char* dir, const char* name);
-// 0 nothing there, 1 a directory ("X:\" always), 3 a file.
-int path_kind(const char* path);
+// What a path names (path_kind).
+enum PathKind : int {
+    PATH_NOTHING = 0,
+    PATH_DIRECTORY = 1,   // "X:\" always
+    PATH_FILE = 3,
+};
+PathKind path_kind(const char* path);
 // ERR_DISK_FULL when the target drive has too little room for the file; state is the
 // file's SameNameState.
 void check_free_space(const char* source_dir, const char* name, const char* target, int state);

@@ -172,7 +172,7 @@ void make_dir_command() {
         show_error_if_any();   // ESC and "no" leave no error
         return;
     }
-    if (path_kind(input_buffer) == 0)
+    if (path_kind(input_buffer) == PATH_NOTHING)
         make_directory_path(input_buffer);
     else if (last_error == ERR_NONE)
         last_error = ERR_DRIVE_OR_PATH;

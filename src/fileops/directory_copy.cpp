@@ -112,10 +112,10 @@ int copy_tree(char* source_dir, char* target_dir) {
                     last_error = ERR_DRIVE_OR_PATH;
                 } else {
                     const int kind = path_kind(target_dir);
-                    if (kind == 0) {
+                    if (kind == PATH_NOTHING) {
                         if (make_directory_path(target_dir) == 1)
                             directory_notice(target_dir, 1);
-                    } else if (kind != 1) {
+                    } else if (kind != PATH_DIRECTORY) {
                         last_error = ERR_DRIVE_OR_PATH;
                     }
                 }
@@ -177,7 +177,7 @@ void directory_copy(int row) {
         finish_copy_command(COPY_KIND_COPY, 0);
         return;
     }
-    if (path_kind(target) == 3 || (drive_row && upper(source[0]) == upper(target[0]))) {
+    if (path_kind(target) == PATH_FILE || (drive_row && upper(source[0]) == upper(target[0]))) {
         clear_message_line();
         return;
     }
