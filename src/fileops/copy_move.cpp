@@ -258,9 +258,10 @@ int input_new_name(const char* name, const char* target_dir, char* new_name) {
     put_text(x + 2, y + 1, config.color_dialog_text, target_dir);
 
     char answer[NAME_TEXT_SIZE];
-    copy_text(answer, name);
     int result = -1;
     for (;;) {
+        // Every round starts from the old name, whatever was typed before.
+        copy_text(answer, name);
         put_blanks(x, y + 2, 50, PLAIN_COLOUR);
         const int length =
             edit_line(x + 2, y + 2, "Input New File Name > ", answer, NEW_NAME_MAX, 0, int(std::strlen(answer)), 0);

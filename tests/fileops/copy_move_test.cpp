@@ -339,6 +339,26 @@ TEST_F(CopyMoveTest, NewNameFormIsCheckedBeforeTheCopy) {
     EXPECT_FALSE(b->exists("a.tex"));
 }
 
+TEST_F(CopyMoveTest, ANewNameAskedAgainStartsFromTheOldName) {
+    write(*a, "x.txt", "data", NEW);
+    write(*b, "x.txt", "old", OLD);
+    list("X.TXT");
+    const Keys keys = destination("B:") + RENAME + Keys{BS, BS, BS, BS, BS} + typed("NEW.TXT") + Keys{RETURN} +
+                      typed("n") + Keys{ESC} + ANY_KEY;
+    run(COPY_KIND_COPY, keys);
+    size_t question = feeder.screens.size();
+    for (size_t i = 0; i < feeder.screens.size(); ++i)
+        if (feeder.screens[i].find("Rename Copy To B:\\NEW.TXT  OK? (y/n)") != std::string::npos)
+            question = i;
+    ASSERT_LT(question, feeder.screens.size());
+    bool asked_with_old_name = false;
+    for (size_t i = question + 1; i < feeder.screens.size(); ++i)
+        asked_with_old_name = asked_with_old_name ||
+                              feeder.screens[i].find("Input New File Name > X.TXT ") != std::string::npos;
+    EXPECT_TRUE(asked_with_old_name);
+    EXPECT_EQ(b->read_file("x.txt"), "old");
+}
+
 TEST_F(CopyMoveTest, MoveAndCopyNeedAnExistingDirectory) {
     write(*a, "x.txt", "data", MIDDLE);
     list("X.TXT");
