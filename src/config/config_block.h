@@ -49,8 +49,6 @@
 static_assert(std::endian::native == std::endian::little, "the block's words are little-endian");
 
 constexpr int CONFIG_BLOCK_SIZE = 0x1A18;
-// Where the installer of this design finds the block in QUEN.EXE.
-constexpr long CONFIG_BLOCK_FILE_OFFSET = 0x15FF2;
 
 constexpr int PROGRAM_NAME_SIZE = 9;
 constexpr int EXT_SIZE = 4;

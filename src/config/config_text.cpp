@@ -401,17 +401,6 @@ bool is_palette_line(const char* text, size_t size, size_t start) {
            text[start + PALETTE_LINE_WIDTH + 1] == '\n';
 }
 
-char file_buffer[CONFIG_TEXT_MAX + 1];
-
-ConfigTextReport load_file(const ConfigFileAccess& files, const char* name, size_t& size) {
-    size = 0;
-    if (!files.read(name, file_buffer, sizeof file_buffer, size))
-        return {CONFIG_TEXT_CANNOT_OPEN, 0, 0};
-    if (size > CONFIG_TEXT_MAX)
-        return {CONFIG_TEXT_TOO_LARGE, 0, 0};
-    return {CONFIG_TEXT_OK, 0, 0};
-}
-
 }  // namespace
 
 LineClass classify_line(ConfigLine& line, const char* bytes, size_t length) {
@@ -480,18 +469,8 @@ const char* config_text_result_text(ConfigTextResult result) {
     case CONFIG_TEXT_BAD_FLAG: return "a flag is neither 0 nor 1";
     case CONFIG_TEXT_BAD_PALETTE_LINES:
         return "the palette lines are not the first two lines of 20 characters";
-    case CONFIG_TEXT_CANNOT_WRITE: return "the file cannot be written";
     }
     return "unknown fault";
-}
-
-const char* config_section_name(int section) {
-    static const char* const names[CONFIG_SECTIONS] = {
-        "background palette A", "background palette B", "colours", "program names", "options",
-        "source extensions", "document extensions", "executable extensions", "user mask A",
-        "user mask B", "user keys", "letter keys", "commands by extension", "picture viewers",
-        "music players", "archivers"};
-    return section >= 1 && section <= CONFIG_SECTIONS ? names[section - 1] : "";
 }
 
 ConfigTextReport read_configuration_text(const char* text, size_t size, ConfigBlock& image) {
@@ -540,52 +519,6 @@ ConfigTextReport rewrite_palette_lines(char* text, size_t size, const PaletteTri
     format_palette_line(palette_b, line);
     std::memcpy(text + second, line, PALETTE_LINE_WIDTH);
     return {CONFIG_TEXT_OK, 0, 0};
-}
-
-bool find_configuration_file(const ConfigFileAccess& files, char (&name)[16]) {
-    for (const char* candidate : CONFIG_TEXT_NAMES) {
-        char probe[1];
-        size_t done = 0;
-        if (files.read(candidate, probe, sizeof probe, done)) {
-            std::snprintf(name, sizeof name, "%s", candidate);
-            return true;
-        }
-    }
-    name[0] = 0;
-    return false;
-}
-
-ConfigTextReport read_configuration_file(const ConfigFileAccess& files, const char* name,
-                                         ConfigBlock& image) {
-    size_t size = 0;
-    const ConfigTextReport loaded = load_file(files, name, size);
-    if (loaded.result != CONFIG_TEXT_OK)
-        return loaded;
-    return read_configuration_text(file_buffer, size, image);
-}
-
-ConfigTextReport read_palette_file(const ConfigFileAccess& files, const char* name,
-                                   PaletteTriple& palette_a, PaletteTriple& palette_b) {
-    size_t size = 0;
-    const ConfigTextReport loaded = load_file(files, name, size);
-    if (loaded.result != CONFIG_TEXT_OK)
-        return loaded;
-    return read_palette_lines(file_buffer, size, palette_a, palette_b);
-}
-
-ConfigTextReport rewrite_palette_file(const ConfigFileAccess& files, const char* name,
-                                      const PaletteTriple& palette_a,
-                                      const PaletteTriple& palette_b) {
-    size_t size = 0;
-    const ConfigTextReport loaded = load_file(files, name, size);
-    if (loaded.result != CONFIG_TEXT_OK)
-        return loaded;
-    const ConfigTextReport rewritten = rewrite_palette_lines(file_buffer, size, palette_a, palette_b);
-    if (rewritten.result != CONFIG_TEXT_OK)
-        return rewritten;
-    if (!files.write(name, file_buffer, size))
-        return {CONFIG_TEXT_CANNOT_WRITE, 0, 0};
-    return rewritten;
 }
 
 void clear_installation_image(ConfigBlock& image) {

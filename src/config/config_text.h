@@ -81,7 +81,6 @@ enum ConfigTextResult : int {
     CONFIG_TEXT_EXTRA_VALUES,     // values after a section's last value or a table's last row
     CONFIG_TEXT_BAD_FLAG,         // a flag value other than 0 or 1
     CONFIG_TEXT_BAD_PALETTE_LINES,   // palette lines not two lines of 20 characters + CR LF
-    CONFIG_TEXT_CANNOT_WRITE,     // the rewritten file cannot be written
 };
 
 // The outcome of a read: where it stopped when it failed (line numbers from 1, 0 for the
@@ -94,8 +93,6 @@ struct ConfigTextReport {
 
 // A short English text for a result ("the text ends before its last section").
 const char* config_text_result_text(ConfigTextResult result);
-// What section 1-16 holds ("picture viewers"); "" for any other number.
-const char* config_section_name(int section);
 
 // Reads sections 1-16 of `text` into `image`. Only the fields the text sets are written,
 // every count except archive_ext_count included; table rows past the ones given are left as
@@ -115,28 +112,6 @@ ConfigTextReport read_palette_lines(const char* text, size_t size, PaletteTriple
 // is untouched. Three 16-bit values always fit in 20 characters.
 ConfigTextReport rewrite_palette_lines(char* text, size_t size, const PaletteTriple& palette_a,
                                        const PaletteTriple& palette_b);
-
-// Whole-file access by name for the file-level readers (the installer passes the host's
-// host_read_file and host_write_file; tests pass their own).
-struct ConfigFileAccess {
-    bool (*read)(const char* name, void* buffer, size_t size, size_t& done);
-    bool (*write)(const char* name, const void* data, size_t size);
-};
-
-// The names tried, in order, for the configuration text in the current directory.
-inline constexpr const char* CONFIG_TEXT_NAMES[] = {"QUEN.CNF", "quen.cnf"};
-
-// The first of CONFIG_TEXT_NAMES that can be read, copied into `name`; false when none.
-bool find_configuration_file(const ConfigFileAccess& files, char (&name)[16]);
-// The file-level forms of the three operations above: read the file `name`, apply, and for
-// the rewrite write it back whole (only when the palette lines are in their form).
-ConfigTextReport read_configuration_file(const ConfigFileAccess& files, const char* name,
-                                         ConfigBlock& image);
-ConfigTextReport read_palette_file(const ConfigFileAccess& files, const char* name,
-                                   PaletteTriple& palette_a, PaletteTriple& palette_b);
-ConfigTextReport rewrite_palette_file(const ConfigFileAccess& files, const char* name,
-                                      const PaletteTriple& palette_a,
-                                      const PaletteTriple& palette_b);
 
 // The installer's starting image: every byte zero except the nine counts, which hold
 // 13, 4, 17, 3, 1, 1, 1, 44 and 20.

@@ -448,45 +448,4 @@ TEST(ConfigText, PaletteLinesOutOfTheirFormAreNotRewritten) {
     }
 }
 
-// --- the file-level forms -----------------------------------------------------------------
-
-std::map<std::string, std::string> files_on_disk;
-
-bool fake_read(const char* name, void* buffer, size_t size, size_t& done) {
-    const auto found = files_on_disk.find(name);
-    if (found == files_on_disk.end())
-        return false;
-    done = std::min(size, found->second.size());
-    std::memcpy(buffer, found->second.data(), done);
-    return true;
-}
-
-bool fake_write(const char* name, const void* data, size_t size) {
-    files_on_disk[name] = std::string(static_cast<const char*>(data), size);
-    return true;
-}
-
-TEST(ConfigText, FilesAreFoundReadAndRewritten) {
-    const ConfigFileAccess access{fake_read, fake_write};
-    files_on_disk.clear();
-    char name[16];
-    EXPECT_FALSE(find_configuration_file(access, name));
-    ConfigBlock image = zero_image();
-    EXPECT_EQ(read_configuration_file(access, "QUEN.CNF", image).result, CONFIG_TEXT_CANNOT_OPEN);
-
-    files_on_disk["quen.cnf"] = cnf_file("QUEN-DEFAULT.CNF");
-    ASSERT_TRUE(find_configuration_file(access, name));
-    EXPECT_STREQ(name, "quen.cnf");
-    EXPECT_EQ(read_configuration_file(access, name, image).result, CONFIG_TEXT_OK);
-    EXPECT_EQ(image.viewer_count, 44);
-    ASSERT_EQ(rewrite_palette_file(access, name, {3, 0, 12}, {0, 0, 5}).result, CONFIG_TEXT_OK);
-    PaletteTriple a{}, b{};
-    ASSERT_EQ(read_palette_file(access, name, a, b).result, CONFIG_TEXT_OK);
-    EXPECT_EQ(a.green, 3);
-    EXPECT_EQ(b.blue, 5);
-
-    files_on_disk["quen.cnf"] = std::string(CONFIG_TEXT_MAX + 1, ';');
-    EXPECT_EQ(read_configuration_file(access, name, image).result, CONFIG_TEXT_TOO_LARGE);
-}
-
 }  // namespace

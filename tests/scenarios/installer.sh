@@ -98,9 +98,10 @@ assert block[0x58:0x6C] == old[at + 0x58:at + 0x6C], "working state written"
 EOF
 
 # ---- refusals: nothing is written ----
-python3 - "$DEFAULT_CNF" "$TEST_DIR/short.cnf" "$TEST_DIR/long.cnf" <<'EOF'
+python3 - "$DEFAULT_CNF" "$TEST_DIR/short.cnf" "$TEST_DIR/long.cnf" "$TEST_DIR/large.cnf" <<'EOF'
 import sys
 text = open(sys.argv[1], "rb").read()
+open(sys.argv[4], "wb").write(text + (b";" + b"x" * 98 + b"\r\n") * 700)   # over 64 KB
 lines = text.split(b"\r\n")
 data = [i for i, l in enumerate(lines) if l and not l.startswith(b";")]
 open(sys.argv[2], "wb").write(b"\r\n".join(lines[:data[-1]]) + b"\r\n")   # no last archiver row
@@ -109,7 +110,7 @@ names[0] = b"averylongeditor"                                          # 15 char
 lines[data[4]] = b",".join(names)
 open(sys.argv[3], "wb").write(b"\r\n".join(lines))
 EOF
-for case in short long; do
+for case in short long large; do
     fresh "$TEST_DIR/$case.cnf"
     inst
     expect_code 4 "$case CNF"
