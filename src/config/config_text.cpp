@@ -87,9 +87,21 @@ bool store_text(Reader& r, char* field, size_t size, const char* value, int leng
     return true;
 }
 
+bool word_value(Reader& r, const char* value, int16_t& word) {
+    return number_value(value, word) || fail(r, CONFIG_TEXT_NUMBER_OUT_OF_RANGE);
+}
+
 bool flag_value(Reader& r, const char* value, int16_t& flag) {
-    flag = number_value(value);
-    return flag == 0 || flag == 1 || fail(r, CONFIG_TEXT_BAD_FLAG);
+    return word_value(r, value, flag) && (flag == 0 || flag == 1 || fail(r, CONFIG_TEXT_BAD_FLAG));
+}
+
+// A number into the word at `offset` of the block.
+bool store_word(Reader& r, ConfigBlock& block, size_t offset, const char* value) {
+    int16_t word = 0;
+    if (!word_value(r, value, word))
+        return false;
+    put_word(block, offset, word);
+    return true;
 }
 
 // One value of a counted section or table row: `field` is its place in the row (for the
@@ -178,22 +190,19 @@ bool read_list(Reader& r, char (*list)[EXT_SIZE], int limit, int16_t& count, cha
     return true;
 }
 
-bool store_palette(Reader&, ConfigBlock& block, int, int field, const char* value, int,
+bool store_palette(Reader& r, ConfigBlock& block, int, int field, const char* value, int,
                    int16_t (&)[8]) {
-    put_word(block, offsetof(ConfigBlock, back_palette_a) + 2 * size_t(field), number_value(value));
-    return true;
+    return store_word(r, block, offsetof(ConfigBlock, back_palette_a) + 2 * size_t(field), value);
 }
 
-bool store_palette_b(Reader&, ConfigBlock& block, int, int field, const char* value, int,
+bool store_palette_b(Reader& r, ConfigBlock& block, int, int field, const char* value, int,
                      int16_t (&)[8]) {
-    put_word(block, offsetof(ConfigBlock, back_palette_b) + 2 * size_t(field), number_value(value));
-    return true;
+    return store_word(r, block, offsetof(ConfigBlock, back_palette_b) + 2 * size_t(field), value);
 }
 
-bool store_colour(Reader&, ConfigBlock& block, int, int field, const char* value, int,
+bool store_colour(Reader& r, ConfigBlock& block, int, int field, const char* value, int,
                   int16_t (&)[8]) {
-    put_word(block, offsetof(ConfigBlock, color_file) + 2 * size_t(field), number_value(value));
-    return true;
+    return store_word(r, block, offsetof(ConfigBlock, color_file) + 2 * size_t(field), value);
 }
 
 bool store_program(Reader& r, ConfigBlock& block, int, int field, const char* value, int length,
@@ -203,10 +212,9 @@ bool store_program(Reader& r, ConfigBlock& block, int, int field, const char* va
     return store_text(r, names[field], PROGRAM_NAME_SIZE, value, length);
 }
 
-bool store_option(Reader&, ConfigBlock& block, int, int field, const char* value, int,
+bool store_option(Reader& r, ConfigBlock& block, int, int field, const char* value, int,
                   int16_t (&)[8]) {
-    put_word(block, offsetof(ConfigBlock, debug_flag) + 2 * size_t(field), number_value(value));
-    return true;
+    return store_word(r, block, offsetof(ConfigBlock, debug_flag) + 2 * size_t(field), value);
 }
 
 // Flag `k` of a row; after the last one the row's flags word goes to `target`.
@@ -296,9 +304,16 @@ bool store_archiver(Reader& r, ConfigBlock& block, int row, int field, const cha
     case 1: return store_text(r, entry.extract_cmd, sizeof entry.extract_cmd, value, length);
     case 2: return store_text(r, entry.list_cmd, sizeof entry.list_cmd, value, length);
     case 3: return store_text(r, entry.print_cmd, sizeof entry.print_cmd, value, length);
-    case 4: entry.takes_dest_dir = number_value(value); return true;
-    default: entry.print_paged = number_value(value); return true;
+    default: break;
     }
+    int16_t word = 0;
+    if (!word_value(r, value, word))
+        return false;
+    if (field == 4)
+        entry.takes_dest_dir = word;
+    else
+        entry.print_paged = word;
+    return true;
 }
 
 Reader make_reader(const char* text, size_t size) {
@@ -443,18 +458,21 @@ RowFlags flags_from_values(const int16_t (&values)[8]) {
     return RowFlags(sum);
 }
 
-int16_t number_value(const char* value) {
+bool number_value(const char* value, int16_t& number) {
     while (*value == ' ' || *value == '\t')
         ++value;
     bool negative = false;
     if (*value == '+' || *value == '-')
         negative = *value++ == '-';
-    uint32_t number = 0;
-    for (; *value >= '0' && *value <= '9'; ++value)
-        number = number * 10 + uint32_t(*value - '0');
-    if (negative)
-        number = 0u - number;
-    return int16_t(uint16_t(number));
+    const int32_t limit = negative ? 32768 : 32767;
+    int32_t magnitude = 0;
+    for (; *value >= '0' && *value <= '9'; ++value) {
+        magnitude = magnitude * 10 + (*value - '0');
+        if (magnitude > limit)
+            return false;
+    }
+    number = int16_t(negative ? -magnitude : magnitude);
+    return true;
 }
 
 const char* config_text_result_text(ConfigTextResult result) {
@@ -467,6 +485,7 @@ const char* config_text_result_text(ConfigTextResult result) {
     case CONFIG_TEXT_VALUE_TOO_LONG: return "a text is longer than its field";
     case CONFIG_TEXT_EXTRA_VALUES: return "values stand after the last one of the section";
     case CONFIG_TEXT_BAD_FLAG: return "a flag is neither 0 nor 1";
+    case CONFIG_TEXT_NUMBER_OUT_OF_RANGE: return "a number is outside -32768 to 32767";
     case CONFIG_TEXT_BAD_PALETTE_LINES:
         return "the palette lines are not the first two lines of 20 characters";
     }

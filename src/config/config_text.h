@@ -68,8 +68,9 @@ bool next_value(ConfigLine& line, const char*& value, int& value_length);
 // Sum of values[k] x 2^k: the flags word of a table row (the 8th of a 7-flag row is 0).
 RowFlags flags_from_values(const int16_t (&values)[8]);
 // A decimal number: blanks and tabs skipped, an optional sign, digits up to the first other
-// character; no digits give 0. The low 16 bits of the result.
-int16_t number_value(const char* value);
+// character; no digits give 0. False, with `number` unchanged, when it lies outside a word's
+// range, -32768 to 32767.
+bool number_value(const char* value, int16_t& number);
 
 enum ConfigTextResult : int {
     CONFIG_TEXT_OK = 0,
@@ -80,6 +81,7 @@ enum ConfigTextResult : int {
     CONFIG_TEXT_VALUE_TOO_LONG,   // a text longer than its field
     CONFIG_TEXT_EXTRA_VALUES,     // values after a section's last value or a table's last row
     CONFIG_TEXT_BAD_FLAG,         // a flag value other than 0 or 1
+    CONFIG_TEXT_NUMBER_OUT_OF_RANGE,   // a number outside -32768 to 32767
     CONFIG_TEXT_BAD_PALETTE_LINES,   // palette lines not two lines of 20 characters + CR LF
 };
 

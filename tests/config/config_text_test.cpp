@@ -51,10 +51,22 @@ TEST(ConfigText, ClassifiesLinesAndCutsValues) {
 TEST(ConfigText, ReadsNumbersAsTheirLeadingDigits) {
     const std::pair<const char*, int16_t> cases[] = {
         {"-3x", -3}, {"abc", 0}, {"", 0}, {" \t+12", 12}, {"400   ", 400}, {"-1", -1},
-        {"70000", int16_t(70000 - 65536)}, {"1 5", 1},
+        {"1 5", 1}, {"32767", 32767}, {"-32768", -32768}, {"0000000000000000000007", 7},
     };
-    for (const auto& [text, expected] : cases)
-        EXPECT_EQ(number_value(text), expected) << text;
+    for (const auto& [text, expected] : cases) {
+        int16_t number = 99;
+        EXPECT_TRUE(number_value(text, number)) << text;
+        EXPECT_EQ(number, expected) << text;
+    }
+}
+
+TEST(ConfigText, RefusesNumbersOutsideAWord) {
+    for (const char* text : {"32768", "65535", "65536", "70000", "-32769", "-65536",
+                             "99999999999999999999", "4294967297"}) {
+        int16_t number = 99;
+        EXPECT_FALSE(number_value(text, number)) << text;
+        EXPECT_EQ(number, 99) << text;
+    }
 }
 
 TEST(ConfigText, FlagsWeighTheirPlace) {
@@ -287,6 +299,18 @@ TEST(ConfigText, RefusedTextsLeaveTheImageUntouched) {
           "x,,0,0,0,0,0,0,0,0", "x,,0,0,0,0,0,0,0,0", "x,,0,0,0,0,0,0,0,0"},
          CONFIG_TEXT_BAD_FLAG},
         {"a line of 127 characters", 3, {long_line}, CONFIG_TEXT_LINE_TOO_LONG},
+        {"a debug flag of twenty nines", 5,
+         {"99999999999999999999,1,2,1,0,0,0,4,0,1,0,400,1,1,1,-1,1,1,0,0,1,1,25,25,1,1,1"},
+         CONFIG_TEXT_NUMBER_OUT_OF_RANGE},
+        {"a colour of 65536", 3, {"65536,2,1,5,7,13,12,5,6,6,7,7,6,7,5,7,6,14,7,6"},
+         CONFIG_TEXT_NUMBER_OUT_OF_RANGE},
+        {"a palette value below a word", 2, {"0,-32769,5"}, CONFIG_TEXT_NUMBER_OUT_OF_RANGE},
+        {"a flag of 65537", 13, {"UP,edit,0,0,1,0,1,1,65537", ""},
+         CONFIG_TEXT_NUMBER_OUT_OF_RANGE},
+        {"an archiver switch of 32768", 16,
+         {"u,e,l,p,1,0", "u,e,l,p,1,0", "u,e,l,p,32768,0", "u,e,l,p,1,0", "u,e,l,p,1,0",
+          "u,e,l,p,1,0", "u,e,l,p,1,0"},
+         CONFIG_TEXT_NUMBER_OUT_OF_RANGE},
     };
     for (const RefusedCase& c : cases) {
         Sections s = minimal_sections();

@@ -118,6 +118,31 @@ for case in short long large; do
     grep -q 'Abort installing QUEN.EXE.' "$out" || fail "$case CNF: no abort message"
     ! grep -q 'successfully' "$out" || fail "$case CNF: reported as success"
 done
+# Values that do not fit their fields: refused with the line that holds them.
+# name|data line (0-based, comments and empty lines not counted)|its new text|reason
+while IFS='|' read -r name index text reason; do
+    python3 - "$DEFAULT_CNF" "$TEST_DIR/bad.cnf" "$index" "$text" > "$TEST_DIR/bad_line" <<'PY'
+import sys
+lines = open(sys.argv[1], "rb").read().split(b"\r\n")
+data = [i for i, l in enumerate(lines) if l and not l.startswith(b";")]
+at = data[int(sys.argv[3])]
+lines[at] = sys.argv[4].encode().replace(b"<NUL>", b"\0")
+open(sys.argv[2], "wb").write(b"\r\n".join(lines))
+print(at + 1)
+PY
+    fresh "$TEST_DIR/bad.cnf"
+    inst
+    expect_code 4 "$name"
+    same_program "$name"
+    grep -aqF "QUEN.CNF line $(cat "$TEST_DIR/bad_line"): $reason." "$out" ||
+        { fail "$name: no refusal naming line $(cat "$TEST_DIR/bad_line")"; cat -A "$out" >&2; }
+    ! grep -q 'successfully' "$out" || fail "$name: reported as success"
+done <<'EOF'
+a debug flag of twenty nines|5|99999999999999999999,1,2,1,0,0,0,4,0,1,0,400,1,1,1,-1,1,1,0,0,1,1,25,25,1,1,1|a number is outside -32768 to 32767
+a debug flag of 65536|5|65536,1,2,1,0,0,0,4,0,1,0,400,1,1,1,-1,1,1,0,0,1,1,25,25,1,1,1|a number is outside -32768 to 32767
+a palette value of -32769|1|0,-32769,5|a number is outside -32768 to 32767
+EOF
+
 # No banner, and the banner twice: the block cannot be told.
 fresh
 head -c 100000 /dev/zero > "$work/QUEN.EXE"
