@@ -78,10 +78,13 @@ bool read_data_line(Reader& r, bool skip_empty) {
     }
 }
 
-// A text into a char[n] field, NUL-padded; a text longer than n - 1 is refused.
+// A text into a char[n] field, NUL-padded; a text longer than n - 1 or holding a NUL is
+// refused.
 bool store_text(Reader& r, char* field, size_t size, const char* value, int length) {
     if (size_t(length) >= size)
         return fail(r, CONFIG_TEXT_VALUE_TOO_LONG);
+    if (std::memchr(value, 0, size_t(length)) != nullptr)
+        return fail(r, CONFIG_TEXT_NUL_IN_TEXT);
     std::memset(field, 0, size);
     std::memcpy(field, value, size_t(length));
     return true;
@@ -483,6 +486,7 @@ const char* config_text_result_text(ConfigTextResult result) {
     case CONFIG_TEXT_ENDS_EARLY: return "the text ends before its last section";
     case CONFIG_TEXT_LINE_TOO_LONG: return "a line is longer than 126 characters";
     case CONFIG_TEXT_VALUE_TOO_LONG: return "a text is longer than its field";
+    case CONFIG_TEXT_NUL_IN_TEXT: return "a text holds a NUL byte";
     case CONFIG_TEXT_EXTRA_VALUES: return "values stand after the last one of the section";
     case CONFIG_TEXT_BAD_FLAG: return "a flag is neither 0 nor 1";
     case CONFIG_TEXT_NUMBER_OUT_OF_RANGE: return "a number is outside -32768 to 32767";

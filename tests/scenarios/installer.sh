@@ -119,8 +119,8 @@ for case in short long large; do
     ! grep -q 'successfully' "$out" || fail "$case CNF: reported as success"
 done
 # Values that do not fit their fields: refused with the line that holds them.
-# name|data line (0-based, comments and empty lines not counted)|its new text|reason
-while IFS='|' read -r name index text reason; do
+# name#data line (0-based, comments and empty lines not counted)#its new text#reason
+while IFS='#' read -r name index text reason; do
     python3 - "$DEFAULT_CNF" "$TEST_DIR/bad.cnf" "$index" "$text" > "$TEST_DIR/bad_line" <<'PY'
 import sys
 lines = open(sys.argv[1], "rb").read().split(b"\r\n")
@@ -138,9 +138,10 @@ PY
         { fail "$name: no refusal naming line $(cat "$TEST_DIR/bad_line")"; cat -A "$out" >&2; }
     ! grep -q 'successfully' "$out" || fail "$name: reported as success"
 done <<'EOF'
-a debug flag of twenty nines|5|99999999999999999999,1,2,1,0,0,0,4,0,1,0,400,1,1,1,-1,1,1,0,0,1,1,25,25,1,1,1|a number is outside -32768 to 32767
-a debug flag of 65536|5|65536,1,2,1,0,0,0,4,0,1,0,400,1,1,1,-1,1,1,0,0,1,1,25,25,1,1,1|a number is outside -32768 to 32767
-a palette value of -32769|1|0,-32769,5|a number is outside -32768 to 32767
+a debug flag of twenty nines#5#99999999999999999999,1,2,1,0,0,0,4,0,1,0,400,1,1,1,-1,1,1,0,0,1,1,25,25,1,1,1#a number is outside -32768 to 32767
+a debug flag of 65536#5#65536,1,2,1,0,0,0,4,0,1,0,400,1,1,1,-1,1,1,0,0,1,1,25,25,1,1,1#a number is outside -32768 to 32767
+a palette value of -32769#1#0,-32769,5#a number is outside -32768 to 32767
+a NUL inside the editor's name#4#edi<NUL>tor,miel,grep, | more#a text holds a NUL byte
 EOF
 
 # No banner, and the banner twice: the block cannot be told.
