@@ -173,8 +173,8 @@ bool read_table(Reader& r, ConfigBlock& block, const ConfigBlock& before, size_t
     return true;
 }
 
-// Sections 6-10: exactly one data line; a mask line begins with its label. Values past the
-// list's size are not taken.
+// Sections 6-10: exactly one data line; a mask line begins with its label. A value past the
+// list's size is refused.
 bool read_list(Reader& r, char (*list)[EXT_SIZE], int limit, int16_t& count, char* label) {
     if (!read_data_line(r, true))
         return false;
@@ -184,7 +184,9 @@ bool read_list(Reader& r, char (*list)[EXT_SIZE], int limit, int16_t& count, cha
         !store_text(r, label, KEY_LABEL_SIZE, value, length))
         return false;
     int stored = 0;
-    while (stored < limit && next_value(r.line, value, length)) {
+    while (next_value(r.line, value, length)) {
+        if (stored == limit)
+            return fail(r, CONFIG_TEXT_EXTRA_VALUES);
         if (!store_text(r, list[stored], EXT_SIZE, value, length))
             return false;
         ++stored;

@@ -80,7 +80,8 @@ enum ConfigTextResult : int {
     CONFIG_TEXT_LINE_TOO_LONG,    // a line of more than CONFIG_LINE_MAX characters
     CONFIG_TEXT_VALUE_TOO_LONG,   // a text longer than its field
     CONFIG_TEXT_NUL_IN_TEXT,      // a text holding a NUL byte, which would end it early
-    CONFIG_TEXT_EXTRA_VALUES,     // values after a section's last value or a table's last row
+    CONFIG_TEXT_EXTRA_VALUES,     // values after a section's last value, a list's last row or
+                                  // a table's last row
     CONFIG_TEXT_BAD_FLAG,         // a flag value other than 0 or 1
     CONFIG_TEXT_NUMBER_OUT_OF_RANGE,   // a number outside -32768 to 32767
     CONFIG_TEXT_BAD_PALETTE_LINES,   // palette lines not two lines of 20 characters + CR LF

@@ -219,22 +219,29 @@ TEST(ConfigText, LayoutsOfTheSameValuesGiveTheSameImage) {
     }
 }
 
-TEST(ConfigText, ListsKeepTheirSizeAndMasksTheirLabel) {
+// A list of `count` extensions E0, E1, ... (after `label` when one is given).
+std::string extension_list(int count, const std::string& label = "") {
+    std::string line = label;
+    for (int i = 0; i < count; ++i)
+        line += (i || !label.empty() ? "," : "") + std::string("E") + std::to_string(i);
+    return line;
+}
+
+TEST(ConfigText, ListsFillToTheirSizeAndMasksKeepTheirLabel) {
     Sections s = minimal_sections();
-    std::string exts;
-    for (int i = 0; i < 25; ++i)
-        exts += (i ? "," : "") + std::string("E") + std::to_string(i);
-    s[6] = {exts};
+    s[6] = {extension_list(20)};
+    s[7] = {extension_list(6)};
     s[9] = {"*.OBJ "};
-    s[10] = {"*.BAK ,A,B,C,D,E"};
+    s[10] = {extension_list(4, "*.BAK ")};
     ConfigBlock image = zero_image();
     ASSERT_EQ(read_text(join(s), image).result, CONFIG_TEXT_OK);
     EXPECT_EQ(image.source_ext_count, 20);
     EXPECT_STREQ(image.source_exts[19], "E19");
+    EXPECT_EQ(image.document_ext_count, 6);
     EXPECT_STREQ(image.key_labels[0][7], "*.OBJ ");
     EXPECT_EQ(image.mask_a_ext_count, 0);
     EXPECT_EQ(image.mask_b_ext_count, 4);
-    EXPECT_STREQ(image.mask_b_exts[3], "D");
+    EXPECT_STREQ(image.mask_b_exts[3], "E3");
 }
 
 TEST(ConfigText, EmptyLinesEndTheExtensionTables) {
@@ -289,6 +296,10 @@ TEST(ConfigText, RefusedTextsLeaveTheImageUntouched) {
         {"a viewer option too long", 14, {"GIF,xv,0123456789,,0,0,1,0,0,0,0", ""},
          CONFIG_TEXT_VALUE_TOO_LONG},
         {"a palette with a fourth value", 1, {"1,0,5,7"}, CONFIG_TEXT_EXTRA_VALUES},
+        {"a 21st source extension", 6, {extension_list(21)}, CONFIG_TEXT_EXTRA_VALUES},
+        {"a 7th document extension", 7, {extension_list(7)}, CONFIG_TEXT_EXTRA_VALUES},
+        {"a 4th executable extension", 8, {extension_list(4)}, CONFIG_TEXT_EXTRA_VALUES},
+        {"a 5th extension of mask B", 10, {extension_list(5, "*.BAK ")}, CONFIG_TEXT_EXTRA_VALUES},
         {"a value after the last archiver", 16,
          {"u,e,l,p,1,0", "u,e,l,p,1,0", "u,e,l,p,1,0", "u,e,l,p,1,0", "u,e,l,p,1,0",
           "u,e,l,p,1,0", "u,e,l,p,1,0,x"},

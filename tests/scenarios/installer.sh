@@ -142,6 +142,7 @@ a debug flag of twenty nines#5#99999999999999999999,1,2,1,0,0,0,4,0,1,0,400,1,1,
 a debug flag of 65536#5#65536,1,2,1,0,0,0,4,0,1,0,400,1,1,1,-1,1,1,0,0,1,1,25,25,1,1,1#a number is outside -32768 to 32767
 a palette value of -32769#1#0,-32769,5#a number is outside -32768 to 32767
 a NUL inside the editor's name#4#edi<NUL>tor,miel,grep, | more#a text holds a NUL byte
+a 21st source extension#6#C,ASM,PAS,BAS,FOR,CBL,H,MAK,INC,COB,CPP,CAS,LOG,A,B,D,E,F,G,I,J#values stand after the last one of the section
 EOF
 
 # No banner, and the banner twice: the block cannot be told.
