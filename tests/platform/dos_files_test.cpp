@@ -107,6 +107,29 @@ TEST_F(DosFiles, ErrorNumbers) {
     EXPECT_EQ(dos_remove_directory("A:\\DIR"), DOS_ERR_CURRENT_DIRECTORY);
 }
 
+TEST_F(DosFiles, APipeOpensWithoutWaitingAndShowsAsADevice) {
+    drive.write_file("plain.txt", "x");
+    ASSERT_EQ(mkfifo(drive.host("pipe").c_str(), 0644), 0);
+    uint16_t handle = 0;
+    alarm(10);   // an open that waits for the pipe's writer ends the test here
+    ASSERT_EQ(dos_open("PIPE", DOS_OPEN_READ, handle), DOS_OK);
+    alarm(0);
+    uint16_t dx = 0;
+    ASSERT_EQ(dos_ioctl_device_info(handle, dx), DOS_OK);
+    EXPECT_TRUE(dx & DOS_DEVICE_INFO_DEVICE);
+    char byte = 0;
+    uint16_t done = 1;
+    EXPECT_EQ(dos_read(handle, &byte, 1, done), DOS_OK);
+    EXPECT_EQ(done, 0) << "without a writer the pipe reads as its end";
+    EXPECT_EQ(dos_close(handle), DOS_OK);
+
+    ASSERT_EQ(dos_open("PLAIN.TXT", DOS_OPEN_READ, handle), DOS_OK);
+    ASSERT_EQ(dos_ioctl_device_info(handle, dx), DOS_OK);
+    EXPECT_EQ(dx, 0) << "a file of drive A";
+    EXPECT_EQ(dos_close(handle), DOS_OK);
+    EXPECT_EQ(dos_ioctl_device_info(99, dx), DOS_ERR_INVALID_HANDLE);
+}
+
 TEST_F(DosFiles, AtLeastTwentyHandlesThenTooManyOpenFiles) {
     drive.write_file("f", "x");
     std::vector<uint16_t> handles;

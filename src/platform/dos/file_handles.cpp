@@ -1,6 +1,7 @@
-// File handles (functions 3Ch-42h, 57h, 5Bh) over host file descriptors: open, create, read,
-// write, seek, close and the file's time. Writes the handle table and the files behind it;
-// never renames or removes a host entry, except that an unnamed file gets its first name.
+// File handles (functions 3Ch-42h, 4400h, 57h, 5Bh) over host file descriptors: open, create,
+// read, write, seek, close, device or file, and the file's time. Writes the handle table and
+// the files behind it; never renames or removes a host entry, except that an unnamed file gets
+// its first name.
 #include "platform/dos/files_internal.h"
 
 #include "platform/drives/directory_views.h"
@@ -48,6 +49,14 @@ DosError create_host_file(const std::string& host_path, int drive, uint8_t attri
     return take_handle(fd, drive, handle);
 }
 
+// What the host says of the file open as `handle`; `f` is its entry.
+DosError stat_open_file(uint16_t handle, OpenFile*& f, struct stat& st) {
+    f = open_file(handle);
+    if (!f)
+        return DOS_ERR_INVALID_HANDLE;
+    return fstat(f->fd, &st) == 0 ? DOS_OK : error_of(errno, f->drive, false);
+}
+
 }  // namespace
 
 OpenFile* open_file(uint16_t handle) {
@@ -72,11 +81,16 @@ DosError dos_open(const char* path, uint8_t mode, uint16_t& handle) {
         return e;
     const int access = (mode & 3) == DOS_OPEN_WRITE ? O_WRONLY : (mode & 3) == DOS_OPEN_READ_WRITE ? O_RDWR : O_RDONLY;
     struct stat st {};
-    if (stat(r.host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    const bool known = stat(r.host_path.c_str(), &st) == 0;
+    if (known && S_ISDIR(st.st_mode))
         return DOS_ERR_ACCESS_DENIED;
-    const int fd = ::open(r.host_path.c_str(), access | O_CLOEXEC);
+    // A pipe opens without waiting for its other end; reading and writing it wait as usual.
+    const bool pipe = known && S_ISFIFO(st.st_mode);
+    const int fd = ::open(r.host_path.c_str(), access | O_CLOEXEC | (pipe ? O_NONBLOCK : 0));
     if (fd < 0)
         return error_of(errno, r.drive, access != O_RDONLY);
+    if (pipe)
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     frontend().note_activity();
     return take_handle(fd, r.drive, handle);
 }
@@ -250,13 +264,20 @@ DosError dos_close(uint16_t handle) {
 }
 
 DosError dos_get_file_time(uint16_t handle, uint16_t& date, uint16_t& time) {
-    OpenFile* f = open_file(handle);
-    if (!f)
-        return DOS_ERR_INVALID_HANDLE;
+    OpenFile* f = nullptr;
     struct stat st {};
-    if (fstat(f->fd, &st) != 0)
-        return error_of(errno, f->drive, false);
+    if (const DosError e = stat_open_file(handle, f, st); e != DOS_OK)
+        return e;
     dos_date_time_of(st.st_mtime, date, time);
+    return DOS_OK;
+}
+
+DosError dos_ioctl_device_info(uint16_t handle, uint16_t& dx) {
+    OpenFile* f = nullptr;
+    struct stat st {};
+    if (const DosError e = stat_open_file(handle, f, st); e != DOS_OK)
+        return e;
+    dx = S_ISREG(st.st_mode) ? uint16_t(f->drive & 0x3F) : DOS_DEVICE_INFO_DEVICE;
     return DOS_OK;
 }
 

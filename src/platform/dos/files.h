@@ -72,7 +72,8 @@ constexpr uint8_t DOS_OPEN_WRITE = 1;
 constexpr uint8_t DOS_OPEN_READ_WRITE = 2;
 constexpr int DOS_HANDLE_LIMIT = 40;   // open at once, besides the five standard handles
 
-DosError dos_open(const char* path, uint8_t mode, uint16_t& handle);        // 3Dh
+// Function 3Dh. Never waits: a pipe opens at once, with or without its other end.
+DosError dos_open(const char* path, uint8_t mode, uint16_t& handle);
 DosError dos_create(const char* path, uint8_t attributes, uint16_t& handle); // 3Ch
 // Function 5Bh: like 3Ch, but never touches an existing file: a name that exists (in the 8.3
 // view or on the host) answers 80.
@@ -141,6 +142,11 @@ struct DiskFreeSpace {
 DosError dos_get_disk_free_space(int drive, DiskFreeSpace& space);   // drive 0 = default
 // Function 4409h: DX bit 12 set for a remote drive. Fails with 15 for a drive that does not exist.
 DosError dos_ioctl_is_remote(int drive, uint16_t& dx);
+// Function 4400h: DX bit 7 set when the handle is a device rather than a file (on the host,
+// anything but a regular file: a pipe, a socket, a terminal); for a file, bits 0-5 its drive
+// (0 = A).
+constexpr uint16_t DOS_DEVICE_INFO_DEVICE = 0x0080;
+DosError dos_ioctl_device_info(uint16_t handle, uint16_t& dx);
 // Function 4408h: AX 0 removable, 1 fixed.
 DosError dos_ioctl_is_removable(int drive, uint16_t& ax);
 
