@@ -78,10 +78,23 @@ bool read_all(uint16_t handle, char* buffer, size_t capacity, size_t& size) {
     return true;
 }
 
+enum OpenResult { OPENED, MISSING, NOT_A_FILE };
+
+// Opens `name` only when it is a file: a device (a pipe, a socket) is closed again at once.
+OpenResult open_file(const char* name, uint8_t mode, uint16_t& handle) {
+    if (dos_open(name, mode, handle) != DOS_OK)
+        return MISSING;
+    uint16_t info = 0;
+    if (dos_ioctl_device_info(handle, info) == DOS_OK && !(info & DOS_DEVICE_INFO_DEVICE))
+        return OPENED;
+    dos_close(handle);
+    return NOT_A_FILE;
+}
+
 // The whole configuration text into text_buffer.
 void load_configuration_text() {
     uint16_t handle;
-    if (dos_open(TEXT_NAME, DOS_OPEN_READ, handle) != DOS_OK)
+    if (open_file(TEXT_NAME, DOS_OPEN_READ, handle) != OPENED)
         stop_on_text({CONFIG_TEXT_CANNOT_OPEN, 0, 0});
     const bool read = read_all(handle, text_buffer, sizeof text_buffer, text_size);
     dos_close(handle);
@@ -93,21 +106,32 @@ void load_configuration_text() {
 
 void require_configuration_text() {
     uint16_t handle;
-    if (dos_open(TEXT_NAME, DOS_OPEN_READ, handle) != DOS_OK) {
-        say("\r\nQUEN.CNF is not found in current directory.\r\n");
-        say_abort_install();
-        dos_terminate(INSTALL_EXIT_NO_TEXT);
+    switch (open_file(TEXT_NAME, DOS_OPEN_READ, handle)) {
+    case OPENED:
+        dos_close(handle);
+        return;
+    case NOT_A_FILE:
+        stop(INSTALL_EXIT_BAD_TEXT, "QUEN.CNF is not a regular file.");
+    case MISSING:
+        break;
     }
-    dos_close(handle);
+    say("\r\nQUEN.CNF is not found in current directory.\r\n");
+    say_abort_install();
+    dos_terminate(INSTALL_EXIT_NO_TEXT);
 }
 
 void require_program_file() {
     for (const char* name : PROGRAM_NAMES) {
         uint16_t handle;
-        if (dos_open(name, DOS_OPEN_READ, handle) == DOS_OK) {
+        switch (open_file(name, DOS_OPEN_READ, handle)) {
+        case OPENED:
             dos_close(handle);
             program_name = name;
             return;
+        case NOT_A_FILE:
+            stop(INSTALL_EXIT_NO_PROGRAM, "QUEN.EXE is not a regular file.");
+        case MISSING:
+            break;
         }
     }
     say("QUEN.EXE");
@@ -147,7 +171,7 @@ DosError open_for_writing(const char* name, uint16_t& handle) {
         return e;
     if (attributes & READ_ONLY_ATTRIBUTE)
         return DOS_ERR_ACCESS_DENIED;
-    return dos_open(name, DOS_OPEN_READ_WRITE, handle);
+    return open_file(name, DOS_OPEN_READ_WRITE, handle) == OPENED ? DOS_OK : DOS_ERR_ACCESS_DENIED;
 }
 
 bool write_at(uint16_t handle, uint32_t position, const void* data, uint16_t length) {
@@ -161,7 +185,7 @@ bool write_at(uint16_t handle, uint32_t position, const void* data, uint16_t len
 // The block's file position, or a stop when it cannot be known.
 uint32_t locate_block() {
     uint16_t handle;
-    if (dos_open(program_name, DOS_OPEN_READ, handle) != DOS_OK)
+    if (open_file(program_name, DOS_OPEN_READ, handle) != OPENED)
         stop_on_program_file("read");
     uint32_t position = 0;
     const BlockSearch found = find_block_position(handle, position);

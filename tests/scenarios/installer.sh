@@ -25,7 +25,7 @@ fresh() {
 # inst ARGS...: runs the installer in the work directory; output in $out, exit code in $code.
 inst() {
     code=0
-    (cd "$work" && "$INSTQUEN" "$@") < /dev/null > "$out" 2>&1 || code=$?
+    (cd "$work" && timeout 20 "$INSTQUEN" "$@") < /dev/null > "$out" 2>&1 || code=$?
 }
 expect_code() { [ "$code" -eq "$1" ] || fail "$2: exit code $code, expected $1"; }
 expect_output() {
@@ -144,6 +144,24 @@ a palette value of -32769#1#0,-32769,5#a number is outside -32768 to 32767
 a NUL inside the editor's name#4#edi<NUL>tor,miel,grep, | more#a text holds a NUL byte
 a 21st source extension#6#C,ASM,PAS,BAS,FOR,CBL,H,MAK,INC,COB,CPP,CAS,LOG,A,B,D,E,F,G,I,J#values stand after the last one of the section
 EOF
+
+# Pipes under the two names are no files: refused at once, without waiting for a writer.
+fresh
+rm "$work/QUEN.CNF"
+mkfifo "$work/QUEN.CNF"
+inst
+expect_code 4 "a pipe as QUEN.CNF"
+expect_line "$out" '^QUEN.CNF is not a regular file.' "a pipe as QUEN.CNF: the reason"
+same_program "a pipe as QUEN.CNF"
+inst -C
+expect_code 4 "a pipe as QUEN.CNF, colour run"
+fresh
+rm "$work/QUEN.EXE"
+mkfifo "$work/QUEN.EXE"
+inst
+expect_code 5 "a pipe as QUEN.EXE"
+expect_line "$out" '^QUEN.EXE is not a regular file.' "a pipe as QUEN.EXE: the reason"
+[ -p "$work/QUEN.EXE" ] || fail "a pipe as QUEN.EXE: replaced"
 
 # No banner, and the banner twice: the block cannot be told.
 fresh
