@@ -24,6 +24,9 @@ static_assert(sizeof BANNER == sizeof ProgramData::banner);
 constexpr uint8_t ALL_ATTRIBUTES = 0x27;   // read-only, hidden, system, archive
 constexpr uint16_t READ_ONLY_ATTRIBUTE = 0x01;
 constexpr uint16_t IO_CHUNK = 32768;
+constexpr uint32_t COPY_STEP = 1u << 20;
+// The new program file until it replaces the old one.
+constexpr const char* TEMPORARY_NAME = "QUEN.$$$";
 
 // The configuration text as read, one byte more than accepted to tell a text too large.
 char text_buffer[CONFIG_TEXT_MAX + 1];
@@ -164,12 +167,13 @@ constexpr int FIRST_INSTALLED_ARCHIVER = 2;   // LHA
 constexpr int LAST_INSTALLED_ARCHIVER = 8;    // GZIP
 
 // MS-DOS refuses a read-only file for writing, whoever the host user is.
-DosError open_for_writing(const char* name, uint16_t& handle) {
+bool is_read_only(const char* name) {
     uint16_t attributes = 0;
-    const DosError e = dos_get_attributes(name, attributes);
-    if (e != DOS_OK)
-        return e;
-    if (attributes & READ_ONLY_ATTRIBUTE)
+    return dos_get_attributes(name, attributes) != DOS_OK || (attributes & READ_ONLY_ATTRIBUTE);
+}
+
+DosError open_for_writing(const char* name, uint16_t& handle) {
+    if (is_read_only(name))
         return DOS_ERR_ACCESS_DENIED;
     return open_file(name, DOS_OPEN_READ_WRITE, handle) == OPENED ? DOS_OK : DOS_ERR_ACCESS_DENIED;
 }
@@ -203,10 +207,28 @@ uint32_t locate_block() {
     stop(INSTALL_EXIT_NO_BLOCK, "QUEN.EXE ends inside its configuration block.");
 }
 
-void patch_program_file(uint32_t block) {
-    uint16_t handle;
-    if (open_for_writing(program_name, handle) != DOS_OK)
-        stop_on_program_file("open for writing");
+// The whole program file behind the position of `target`.
+bool copy_program_file(uint16_t target) {
+    uint16_t source;
+    if (open_file(program_name, DOS_OPEN_READ, source) != OPENED)
+        return false;
+    bool copied = true;
+    for (;;) {
+        uint32_t read = 0, written = 0;
+        bool source_failed = false;
+        if (dos_copy_between(source, target, COPY_STEP, read, written, source_failed) != DOS_OK ||
+            written < read) {
+            copied = false;
+            break;
+        }
+        if (read < COPY_STEP)
+            break;
+    }
+    return dos_close(source) == DOS_OK && copied;
+}
+
+// The write plan carried out on the open copy of the program file.
+bool patch_program_file(uint16_t handle, uint32_t block) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(&image);
     bool written = true;
     for (const WriteStep& step : WRITE_PLAN)
@@ -217,19 +239,28 @@ void patch_program_file(uint32_t block) {
             written = written && write_at(handle, block + row_offset + field.offset,
                                           bytes + row_offset + field.offset, field.length);
     }
-    const bool closed = dos_close(handle) == DOS_OK;
-    if (!written || !closed)
-        stop_on_program_file("write");
+    return written;
 }
 
-// The kept date, and the kept time one two-second step on.
-void advance_program_time(uint16_t date, uint16_t time) {
+// The new program is written beside the old one and renamed into its place, so that a program
+// file in use (a run of it in another terminal) can be replaced and a failure leaves the old
+// one as it was. It gets the old one's mode, and the date and time given.
+void replace_program_file(uint32_t block, uint16_t date, uint16_t time) {
+    if (is_read_only(program_name))
+        stop_on_program_file("write the read-only");
     uint16_t handle;
-    if (dos_open(program_name, DOS_OPEN_READ, handle) != DOS_OK)
-        stop_on_program_file("set the time of");
-    const bool set = dos_set_file_time(handle, date, uint16_t(time + 1)) == DOS_OK;
-    if (dos_close(handle) != DOS_OK || !set)
-        stop_on_program_file("set the time of");
+    const DosError created = dos_create_new(TEMPORARY_NAME, 0, handle);
+    if (created == DOS_ERR_FILE_EXISTS)
+        stop(INSTALL_EXIT_WRITE_FAILED, "QUEN.$$$ is in the way: remove it and install again.");
+    if (created != DOS_OK)
+        stop(INSTALL_EXIT_WRITE_FAILED, "Cannot create QUEN.$$$ beside QUEN.EXE.");
+    const bool written = copy_program_file(handle) && patch_program_file(handle, block) &&
+                         dos_set_file_time(handle, date, time) == DOS_OK;
+    const bool closed = dos_close(handle) == DOS_OK;
+    if (written && closed && dos_rename_replace(TEMPORARY_NAME, program_name) == DOS_OK)
+        return;
+    dos_delete(TEMPORARY_NAME);
+    stop_on_program_file("write");
 }
 
 void install() {
@@ -247,8 +278,7 @@ void install() {
     if (report.result != CONFIG_TEXT_OK)
         stop_on_text(report);
 
-    patch_program_file(locate_block());
-    advance_program_time(date, time);
+    replace_program_file(locate_block(), date, uint16_t(time + 1));
     say("\r\nInstration of ");
     say("QUEN.EXE");
     say(" ends successfully\r\n");

@@ -184,6 +184,47 @@ expect_code 7 "read-only program"
 ! grep -q 'successfully' "$out" || fail "read-only program: reported as success"
 same_program "read-only program"
 
+# ---- the new program is written beside the old one and renamed into its place ----
+no_temporary() { [ ! -e "$work/QUEN.\$\$\$" ] || fail "$1: QUEN.\$\$\$ left behind"; }
+# A run of the program holds its file busy (the user's second terminal): it is replaced all
+# the same, with its mode, while the run goes on with the old one.
+fresh "$TEST_DIR/changed.cnf"
+chmod 0751 "$work/QUEN.EXE"
+running=$TEST_DIR/running
+mkdir -p "$running"
+mkfifo "$running/hold"
+"$work/QUEN.EXE" --headless --drive "A=$running" --child-log /dev/null \
+    --keys 'h "touch started; cat hold" RET x' > /dev/null 2>&1 &
+run_pid=$!
+for _ in $(seq 100); do [ -e "$running/started" ] && break; sleep 0.1; done
+[ -e "$running/started" ] || fail "the program in use did not start its child"
+inst
+echo > "$running/hold"
+wait "$run_pid" || fail "the program in use: its run failed"
+expect_code 0 "a program file in use"
+expect_output "$done_text" "a program file in use"
+[ "$(stat -c %a "$work/QUEN.EXE")" = 751 ] || fail "a program file in use: mode $(stat -c %a "$work/QUEN.EXE")"
+cmp -s "$pristine" "$work/QUEN.EXE" && fail "a program file in use: not installed"
+[ "$(stat -c %s "$work/QUEN.EXE")" = "$(stat -c %s "$pristine")" ] || fail "a program file in use: length changed"
+no_temporary "a program file in use"
+
+# A write that fails (the file-size limit) leaves the old program and nothing beside it.
+fresh "$TEST_DIR/changed.cnf"
+code=0
+(cd "$work" && trap '' XFSZ && ulimit -f 1024 && timeout 20 "$INSTQUEN") < /dev/null > "$out" 2>&1 || code=$?
+expect_code 7 "a failed write"
+expect_line "$out" '^Cannot write QUEN.EXE.' "a failed write: the reason"
+same_program "a failed write"
+no_temporary "a failed write"
+
+# A file in the way of the new program is left as it was, and so is the program.
+fresh "$TEST_DIR/changed.cnf"
+echo mine > "$work/QUEN.\$\$\$"
+inst
+expect_code 7 "QUEN.\$\$\$ in the way"
+same_program "QUEN.\$\$\$ in the way"
+[ "$(cat "$work/QUEN.\$\$\$")" = mine ] || fail "QUEN.\$\$\$ in the way: overwritten"
+
 # ---- the time stamp: same date, one two-second step on ----
 fresh
 touch -d '2021-03-04 10:15:20' "$work/QUEN.EXE"
