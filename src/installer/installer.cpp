@@ -263,14 +263,53 @@ void replace_program_file(uint32_t block, uint16_t date, uint16_t time) {
     stop_on_program_file("write");
 }
 
+int days_in_month(int year, int month) {
+    static constexpr int DAYS[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : DAYS[month - 1];
+}
+
+// The packed date and time one two-second step on: the seconds carry into the minute, and on
+// into the hour, day, month and year. The last moment a packed date holds (2107-12-31
+// 23:59:58) stays.
+void step_two_seconds(uint16_t& date, uint16_t& time) {
+    int steps = time & 0x1F, minute = (time >> 5) & 0x3F, hour = time >> 11;
+    int day = date & 0x1F, month = (date >> 5) & 0x0F, year = 1980 + (date >> 9);
+    bool carry = ++steps == 30;
+    if (carry) {
+        steps = 0;
+        carry = ++minute == 60;
+    }
+    if (carry) {
+        minute = 0;
+        carry = ++hour == 24;
+    }
+    if (carry) {
+        hour = 0;
+        carry = ++day > days_in_month(year, month);
+    }
+    if (carry) {
+        day = 1;
+        carry = ++month > 12;
+    }
+    if (carry) {
+        month = 1;
+        if (++year > 2107)
+            return;
+    }
+    date = uint16_t((year - 1980) << 9 | month << 5 | day);
+    time = uint16_t(hour << 11 | minute << 5 | steps);
+}
+
 void install() {
     require_program_file();
     FindData found{};
     dos_set_transfer_area(&found);
     if (dos_find_first(program_name, ALL_ATTRIBUTES) != DOS_OK)
         stop_on_program_file("find");
-    const uint16_t date = found.date;
-    const uint16_t time = found.time;
+    uint16_t date = found.date;
+    uint16_t time = found.time;
+    step_two_seconds(date, time);
 
     load_configuration_text();
     clear_installation_image(image);
@@ -278,7 +317,7 @@ void install() {
     if (report.result != CONFIG_TEXT_OK)
         stop_on_text(report);
 
-    replace_program_file(locate_block(), date, uint16_t(time + 1));
+    replace_program_file(locate_block(), date, time);
     say("\r\nInstration of ");
     say("QUEN.EXE");
     say(" ends successfully\r\n");

@@ -3,6 +3,7 @@
 # into a copy of the program (and no byte outside it), refusals that leave the program as it
 # was, the time stamp step, and the colour run driven by key scripts.
 source "$(dirname "$0")/../support/scenario.sh"
+export TZ=UTC   # the time stamps below are read and written in local time
 INSTQUEN=$(dirname "$(realpath "$1")")/instquen
 DEFAULT_CNF=$(realpath "$(dirname "$0")/../../cnf/QUEN-DEFAULT.CNF")
 [ -x "$INSTQUEN" ] || { echo "FAIL: no instquen beside $1" >&2; exit 1; }
@@ -225,13 +226,25 @@ expect_code 7 "QUEN.\$\$\$ in the way"
 same_program "QUEN.\$\$\$ in the way"
 [ "$(cat "$work/QUEN.\$\$\$")" = mine ] || fail "QUEN.\$\$\$ in the way: overwritten"
 
-# ---- the time stamp: same date, one two-second step on ----
-fresh
-touch -d '2021-03-04 10:15:20' "$work/QUEN.EXE"
-inst
-expect_code 0 "time stamp run"
-[ "$(date -r "$work/QUEN.EXE" '+%F %T')" = '2021-03-04 10:15:22' ] ||
-    fail "time stamp: $(date -r "$work/QUEN.EXE" '+%F %T'), expected 2021-03-04 10:15:22"
+# ---- the time stamp: one two-second step on, carried into the minute, hour and day ----
+# before|after (local time)
+while IFS='|' read -r before after; do
+    fresh
+    touch -d "$before" "$work/QUEN.EXE"
+    inst
+    expect_code 0 "time stamp $before"
+    got=$(date -r "$work/QUEN.EXE" '+%F %T')
+    [ "$got" = "$after" ] || fail "time stamp $before: $got, expected $after"
+done <<'EOF'
+2021-03-04 10:15:20|2021-03-04 10:15:22
+2021-03-04 10:15:21|2021-03-04 10:15:22
+2021-03-04 10:15:58|2021-03-04 10:16:00
+2021-03-04 10:59:58|2021-03-04 11:00:00
+2021-03-04 23:59:58|2021-03-05 00:00:00
+2021-02-28 23:59:58|2021-03-01 00:00:00
+2020-02-28 23:59:58|2020-02-29 00:00:00
+2021-12-31 23:59:58|2022-01-01 00:00:00
+EOF
 
 # ---- the colour run ----
 # colour KEYS: a scripted colour run in the work directory (no program file needed).
