@@ -4,8 +4,10 @@
 //
 // Both files are taken from the current directory through the MS-DOS file services: the
 // text as QUEN.CNF, the program as QUEN.EXE or, when that is missing, as QUEN (the host's
-// name of the program). The block is found in the program file as the 0x1A18 bytes after
-// the start-up banner and its NUL; the banner must occur exactly once.
+// name of the program); only regular files are taken. The block is found in the program file
+// as the 0x1A18 bytes after the start-up banner and its NUL; the banner must occur exactly
+// once. The program file is replaced whole: the new one is written beside it as QUEN.$$$ and
+// renamed into its place.
 #pragma once
 
 #include <cstddef>
