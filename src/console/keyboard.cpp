@@ -73,19 +73,23 @@ KeyCode read_command_key(int& key_bank) {
     return KEY_DOUBLE_BYTE;
 }
 
+void idle_for_key() {
+    dos_idle();
+}
+
 KeyCode wait_for_key_char() {
     int bank = 0;
     KeyCode key;
-    while ((key = read_key_char(bank)) == 0) {
-    }
+    while ((key = read_key_char(bank)) == 0)
+        idle_for_key();
     return key;
 }
 
 KeyCode wait_for_command_key() {
     int bank = 0;
     KeyCode key;
-    while ((key = read_command_key(bank)) == 0) {
-    }
+    while ((key = read_command_key(bank)) == 0)
+        idle_for_key();
     return key;
 }
 
@@ -157,9 +161,7 @@ void wait_any_key() {
     beep();
     console_print("Hit Any Key ! ");
     pause_frames(4);
-    // One key without echo; the console read never waits longer than a retrace.
-    while (dos_direct_console_input() == 0) {
-    }
+    wait_for_key_char();   // one key, without echo
     console_print("\r\n");
 }
 

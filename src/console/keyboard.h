@@ -58,9 +58,12 @@ constexpr KeyCode KEY_DOUBLE_BYTE = 0xFFFF;
 // One key for a command, menu or question: read_key_char, with a double-byte character as
 // KEY_DOUBLE_BYTE. 0 when none is waiting. Never waits.
 KeyCode read_command_key(int& key_bank);
-// Console characters as they come, until one is there.
+// Nothing to do until a key comes: the host may let up to one retrace pass. Only loops that
+// wait for a key call it; a check for a break between pieces of work never does.
+void idle_for_key();
+// Console characters as they come, idling until one is there.
 KeyCode wait_for_key_char();
-// read_command_key until a key is there.
+// read_command_key, idling until a key is there.
 KeyCode wait_for_command_key();
 void flush_keyboard();
 // count != 0: flush, wait `count` frames, flush again.

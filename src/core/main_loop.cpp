@@ -664,6 +664,8 @@ void quen_main(const char* argument) {
             const int row = grph_row_for_key(held);
             if (row >= 0)
                 run_grph_row(row);
+            else
+                idle_for_key();
             continue;
         }
         bool function_key = false;
@@ -677,6 +679,9 @@ void quen_main(const char* argument) {
         }
         const KeyCode ch = read_command_key(bank);
         key_bank = int16_t(bank);
-        dispatch_key(ch);
+        if (ch == 0)
+            idle_for_key();
+        else
+            dispatch_key(ch);
     }
 }

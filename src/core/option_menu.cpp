@@ -83,8 +83,7 @@ bool run_menu(int16_t* values) {
     for (;;) {
         const int column = cursor_on_left(row, values[row]) ? ON_COLUMN : OFF_COLUMN;
         move_cursor(box_left + column, box_top + FIRST_ROW + row);
-        int bank = 0;
-        const KeyCode key = read_command_key(bank);
+        const KeyCode key = wait_for_command_key();
         if (key == CHAR_RETURN)
             return true;
         if (key == CHAR_ESC)

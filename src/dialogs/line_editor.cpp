@@ -237,10 +237,7 @@ int edit_line(int column, int row, const char* prompt, char* buffer, int max_len
 
     KeyCode key = 0;
     for (;;) {
-        int bank = 0;
-        key = read_key_char(bank);
-        if (key == 0)
-            continue;
+        key = wait_for_key_char();
         if (key > 0xFF)
             continue;
         int length = text_length(buffer);

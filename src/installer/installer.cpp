@@ -324,14 +324,6 @@ void install() {
     dos_terminate(INSTALL_EXIT_DONE);
 }
 
-uint8_t wait_for_key() {
-    for (;;) {
-        const uint8_t key = dos_direct_console_input();
-        if (key != 0)
-            return key;
-    }
-}
-
 // Green, red, blue of the triple as an array of three.
 uint16_t& component(PaletteTriple& triple, int index) {
     return index == 0 ? triple.green : index == 1 ? triple.red : triple.blue;
@@ -344,8 +336,8 @@ int edit_background_palette(PaletteTriple& palette_a, PaletteTriple& palette_b, 
     say("To change Color Palette, \r\n");
     say("Use 1<->4 (Green), 2<->5 (Red), 3<->6 (Cyan)\r\n");
     say("Ret to Decide, ESC to Abort \r\n");
-    uint8_t key;
-    while ((key = wait_for_key()) != '\r' && key != 0x1B) {
+    KeyCode key;
+    while ((key = wait_for_key_char()) != '\r' && key != 0x1B) {
         if (key < '1' || key > '6')
             continue;
         const int index = (key - '1') % 3;

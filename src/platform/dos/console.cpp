@@ -301,11 +301,10 @@ void dos_print_string(const char* text) {
 uint8_t dos_direct_console_input() {
     keyboard_service(KeyboardService::ConsoleRead);
     uint8_t character = 0;
-    if (typeahead_pop(character))
-        return character;
-    frontend().idle();
     return typeahead_pop(character) ? character : 0;
 }
+
+void dos_idle() { frontend().idle(); }
 
 void dos_flush_input() {
     keyboard_service(KeyboardService::Flush);

@@ -10,9 +10,11 @@
 void dos_character_output(uint8_t character);
 // Function 09h: the characters up to the terminating '$'.
 void dos_print_string(const char* text);
-// Function 06h with DL = FFh: the next console character, 0 when none is waiting. Never waits
-// longer than one retrace.
+// Function 06h with DL = FFh: the next console character, 0 when none is waiting. Never waits.
 uint8_t dos_direct_console_input();
+// INT 28h, the idle call of a program that has nothing to do until a key comes: the host lets
+// up to one retrace pass and delivers the input that arrives meanwhile.
+void dos_idle();
 // Function 0Ch with AL = 00h: empties the type-ahead buffer.
 void dos_flush_input();
 // Function 33h: the Ctrl-C check (AL = 00h get, AL = 01h set).

@@ -15,10 +15,6 @@ constexpr size_t TYPEAHEAD_CAPACITY = 64;
 // A tap the program never looks at is given up after this many polls, so a key script can
 // go on when a program ignores a key.
 constexpr int TAP_POLL_LIMIT = 64;
-// A program that samples the keyboard again and again without reading the console (a menu
-// shown while a modifier is held) idles a retrace from the third sample on, as a console
-// read that finds nothing does.
-constexpr int SAMPLES_BEFORE_IDLE = 3;
 
 struct Tap {
     uint8_t scan = SCAN_NONE;
@@ -44,7 +40,6 @@ struct KeyboardState {
     size_t typeahead_size = 0;
     uint8_t last_scan = 0;
     KeyboardService last_service = KeyboardService::Flush;
-    int samples_since_console_read = 0;
 };
 
 KeyboardState state;
@@ -158,11 +153,6 @@ uint8_t keyboard_last_scan_code() { return state.last_scan; }
 void keyboard_service(KeyboardService service) {
     if (starts_poll(service))
         begin_poll();
-    if (service == KeyboardService::ConsoleRead)
-        state.samples_since_console_read = 0;
-    else if (service == KeyboardService::ShiftState &&
-             ++state.samples_since_console_read >= SAMPLES_BEFORE_IDLE && !keyboard_tap_pending())
-        frontend().idle();
     state.last_service = service;
 }
 
