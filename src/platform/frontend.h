@@ -1,5 +1,5 @@
 // What the virtual machine asks of the frontend that runs it (terminal, headless or none):
-// input at each keyboard poll, an idle wait when the program finds no key, the bell, the
+// input at each keyboard poll, an idle wait when the program waits for a key, the bell, the
 // real terminal lent to a child program, and the end of the program.
 #pragma once
 
@@ -9,8 +9,9 @@ public:
     // A keyboard poll begins: deliver the input that has arrived (key events go to the
     // virtual keyboard).
     virtual void poll_keyboard() {}
-    // A console read found nothing: let up to one retrace pass, delivering input that
-    // arrives meanwhile.
+    // The program has nothing to do until a key comes (the MS-DOS idle call): let up to one
+    // retrace pass, delivering input that arrives meanwhile. Never called between pieces of
+    // work, however often they look at the keyboard.
     virtual void idle() {}
     virtual void bell() {}
     // The program ends with `exit_code`; the frontend shows its last screen and cleans up.

@@ -38,20 +38,15 @@ void HeadlessFrontend::consume(const ScriptToken& token) {
     }
 }
 
-void HeadlessFrontend::poll_keyboard() {
-    if (keyboard_tap_pending() || retrace_count() < wait_until_ || next_ >= tokens_.size())
-        return;
-    idle_polls_ = 0;
-    consume(tokens_[next_++]);
-}
-
 void HeadlessFrontend::idle() {
     advance_to_next_retrace();
     if (!script_finished()) {
-        idle_polls_ = 0;
+        idle_waits_ = 0;
+        if (!keyboard_tap_pending() && retrace_count() >= wait_until_ && next_ < tokens_.size())
+            consume(tokens_[next_++]);
         return;
     }
-    if (++idle_polls_ < IDLE_POLLS_BEFORE_END)
+    if (++idle_waits_ < IDLE_WAITS_BEFORE_END)
         return;
     print_screen();
     finished_ = true;
@@ -67,7 +62,7 @@ void HeadlessFrontend::terminate(int exit_code) {
     std::fflush(out_);
 }
 
-void HeadlessFrontend::note_activity() { idle_polls_ = 0; }
+void HeadlessFrontend::note_activity() { idle_waits_ = 0; }
 
 void HeadlessFrontend::print_screen() {
     const ScreenSnapshot screen = capture_screen();

@@ -1,6 +1,6 @@
-// The scripted frontend: feeds a key script to the virtual keyboard one token per keyboard
-// poll, on a virtual clock, and prints the screen as text at every SCREEN token and at the
-// end of the run.
+// The scripted frontend: feeds a key script to the virtual keyboard one token each time the
+// program waits for a key with nothing pending, on a virtual clock, and prints the screen as
+// text at every SCREEN token and at the end of the run.
 #pragma once
 
 #include "platform/frontend.h"
@@ -13,7 +13,7 @@ class HeadlessFrontend : public Frontend {
 public:
     HeadlessFrontend(std::vector<ScriptToken> tokens, bool print_attributes, std::FILE* out);
 
-    void poll_keyboard() override;
+    // The program waits for a key: hands over the next token once nothing is pending.
     void idle() override;
     void terminate(int exit_code) override;
     void note_activity() override;
@@ -22,9 +22,8 @@ public:
     // bytes in hex), "cursor X Y visible|hidden", "beeps N", and a form feed line.
     void print_screen();
 
-    // Empty polls in a row, with the script used up, after which the program counts as
-    // waiting for a key and the run ends.
-    static constexpr int IDLE_POLLS_BEFORE_END = 4;
+    // Idle waits in a row, with the script used up, after which the run ends.
+    static constexpr int IDLE_WAITS_BEFORE_END = 4;
 
 private:
     bool script_finished() const;
@@ -35,7 +34,7 @@ private:
     bool print_attributes_;
     std::FILE* out_;
     uint64_t wait_until_ = 0;
-    int idle_polls_ = 0;
+    int idle_waits_ = 0;
     unsigned long bells_printed_ = 0;
     bool finished_ = false;
 };
