@@ -37,6 +37,30 @@ expect_line "$out" '^  A +\.TXT +6 ' "the list is still shown after N"
 run --keys 'ROLLDOWN ROLLDOWN' > "$out"
 expect_line "$out" 'Page:  1 /  1' "ROLL DOWN stays in the program"
 
+# A token is handed over only when the program waits for a key. SCREEN right after the sort
+# menu shows the finished list, label row and sort mark included: the same screen as the
+# final print.
+run --keys 's RET SCREEN' > "$out"
+screen 1 "$out" | sed -n 25p | grep -Eq '^ +\*\.\* +TEXT +Docmnt .* +S$' ||
+    fail "SCREEN after a sort shows the label row: '$(screen 1 "$out" | sed -n 25p)'"
+[ "$(screen 1 "$out")" = "$(screen 2 "$out")" ] || fail "SCREEN after a sort differs from the finished screen"
+
+# SCREEN after HELP at a prompt shows the built tree, not the box shown while it is built.
+run --keys 'm HELP SCREEN' > "$out"
+screen 1 "$out" | grep -q '└─ SUB' || fail "SCREEN after HELP shows the tree"
+screen 1 "$out" | grep -q 'Now Making Directory Tree' && fail "SCREEN after HELP shows the tree still being built"
+
+# Keys typed for the same-name menu after a move's file work reach the menu: DOWN DOWN DOWN
+# from Newer is "Does not  Copy", which leaves the older target and keeps the source.
+move=$TEST_DIR/move
+mkdir -p "$move/DST"
+echo new > "$move/x.txt"
+echo old > "$move/DST/x.txt"
+touch -d '2020-01-01 12:00' "$move/DST/x.txt"
+"$QUEN" --headless --drive "A=$move" --keys 'DOWN DOWN S-F9 "A:\\DST" RET RET DOWN DOWN DOWN RET' "$move" > "$out"
+[ "$(cat "$move/DST/x.txt")" = old ] || fail "the third DOWN in the same-name menu is Does not Copy, not Overwrite"
+[ "$(cat "$move/x.txt" 2>/dev/null)" = new ] || fail "a move under Does not Copy keeps the source"
+
 # --attrs prints one attribute line after each row.
 run --attrs --keys '' > "$out"
 lines=$(screen 1 "$out" | wc -l)
