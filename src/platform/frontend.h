@@ -16,8 +16,6 @@ public:
     virtual void bell() {}
     // The program ends with `exit_code`; the frontend shows its last screen and cleans up.
     virtual void terminate(int exit_code) { (void)exit_code; }
-    // The program did something other than wait for a key (file work); resets idle counting.
-    virtual void note_activity() {}
     // A child program is about to use the real terminal; it has ended and the program takes
     // the terminal back (the screen is shown whole again).
     virtual void release_terminal() {}

@@ -32,9 +32,8 @@
 
 namespace {
 
-// Types the next key only when the program waits for one (several console reads in a row
-// with no file work between them), so the ESC polls between files never eat a key. Keeps
-// every screen seen at a key or a bell.
+// Types the next key at the third idle wait with no key pending: only when the program waits
+// for one, never at the ESC checks between files. Keeps every screen seen at a key or a bell.
 class WaitingFeeder : public Frontend {
 public:
     std::deque<Key> keys;
@@ -58,7 +57,6 @@ public:
             keyboard_tap(k.scan, k.shift);
         keys.pop_front();
     }
-    void note_activity() override { idles = 0; }
     void bell() override {
         ++bells;
         screens.push_back(screen_text());

@@ -397,6 +397,5 @@ DosError dos_run_command(const char* dos_line) {
     frontend().take_terminal();
     sigaction(SIGINT, &saved_interrupt, nullptr);
     sigaction(SIGQUIT, &saved_quit, nullptr);
-    frontend().note_activity();
     return child < 0 ? DOS_ERR_INSUFFICIENT_MEMORY : DOS_OK;
 }

@@ -5,7 +5,6 @@
 
 #include "platform/drives/directory_views.h"
 #include "platform/drives/dos_attributes.h"
-#include "platform/frontend.h"
 #include "platform/text_encoding.h"
 
 #include <algorithm>
@@ -102,7 +101,6 @@ void fill_area(FindData* area, const Search& s, uint8_t attributes, const struct
 
 DosError search_step(Search& s) {
     FindData* area = transfer_area;
-    frontend().note_activity();
     while (true) {
         if (s.next < 2) {
             const size_t which = s.next++;

@@ -6,7 +6,6 @@
 
 #include "platform/drives/directory_views.h"
 #include "platform/drives/dos_attributes.h"
-#include "platform/frontend.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -45,7 +44,6 @@ DosError create_host_file(const std::string& host_path, int drive, uint8_t attri
         if (fstat(fd, &st) == 0)
             fchmod(fd, mode_for_read_only(st.st_mode, true) & 07777);
     }
-    frontend().note_activity();
     return take_handle(fd, drive, handle);
 }
 
@@ -91,7 +89,6 @@ DosError dos_open(const char* path, uint8_t mode, uint16_t& handle) {
         return error_of(errno, r.drive, access != O_RDONLY);
     if (pipe)
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    frontend().note_activity();
     return take_handle(fd, r.drive, handle);
 }
 
@@ -136,7 +133,6 @@ DosError dos_create_unnamed(const char* directory, uint8_t attributes, uint16_t&
     struct stat st {};
     if ((attributes & DOS_ATTR_READ_ONLY) && fstat(fd, &st) == 0)
         fchmod(fd, mode_for_read_only(st.st_mode, true) & 07777);
-    frontend().note_activity();
     const DosError taken = take_handle(fd, r.drive, handle);
     if (taken == DOS_OK)
         handles[handle - FIRST_FILE_HANDLE].unnamed = true;
@@ -187,7 +183,6 @@ DosError dos_read(uint16_t handle, void* buffer, uint16_t count, uint16_t& done)
     OpenFile* f = open_file(handle);
     if (!f)
         return DOS_ERR_INVALID_HANDLE;
-    frontend().note_activity();
     ssize_t n;
     do
         n = injected_failure() ? -1 : ::read(f->fd, buffer, count);
@@ -203,7 +198,6 @@ DosError dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t
     OpenFile* f = open_file(handle);
     if (!f)
         return DOS_ERR_INVALID_HANDLE;
-    frontend().note_activity();
     const off_t position = lseek(f->fd, 0, SEEK_CUR);
     if (count == 0)   // a write of nothing sets the file's end here
         return ftruncate(f->fd, position) == 0 ? DOS_OK : error_of(errno, f->drive, true);

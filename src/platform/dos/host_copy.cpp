@@ -3,7 +3,6 @@
 // closes or names a file.
 #include "platform/dos/files_internal.h"
 
-#include "platform/frontend.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -112,7 +111,6 @@ DosError dos_copy_between(uint16_t source, uint16_t target, uint32_t count, uint
         source_failed = !in;
         return DOS_ERR_INVALID_HANDLE;
     }
-    frontend().note_activity();
     if (injected_failure()) {
         source_failed = true;
         return error_of(errno, in->drive, false);

@@ -62,8 +62,6 @@ void HeadlessFrontend::terminate(int exit_code) {
     std::fflush(out_);
 }
 
-void HeadlessFrontend::note_activity() { idle_waits_ = 0; }
-
 void HeadlessFrontend::print_screen() {
     const ScreenSnapshot screen = capture_screen();
     for (int row = 0; row < screen.lines; ++row) {

@@ -16,7 +16,6 @@ public:
     // The program waits for a key: hands over the next token once nothing is pending.
     void idle() override;
     void terminate(int exit_code) override;
-    void note_activity() override;
 
     // Writes the screen: 80-column text rows (with --attrs each followed by its attribute
     // bytes in hex), "cursor X Y visible|hidden", "beeps N", and a form feed line.
