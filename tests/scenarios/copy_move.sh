@@ -10,8 +10,7 @@ fresh() {
     rm -rf "$a" "$b"
     mkdir -p "$a" "$b"
 }
-# Rows at the root of A: A:, B:, then the files; the cursor starts on A:. The ESC poll before
-# each file takes one token: a WAIT:1 goes before the answer to the same-name menu.
+# Rows at the root of A: A:, B:, then the files; the cursor starts on A:.
 FIRST_FILE='DOWN DOWN'
 
 # ---- one file ----

@@ -10,8 +10,6 @@ echo hello > "$dir/a.txt"
 echo x > "$dir/other/inner/in.txt"
 run() { "$QUEN" --headless --drive "A=$dir" --drive "B=$other" --keys "$1" "$dir" > "$TEST_DIR/out"; }
 
-# The build polls the keyboard for ESC, a retrace each: a wait after HELP keeps the next keys
-# for the tree.
 # Lines: A:\ and B:\ (drives), A:\ (root), DEST, OTHER, INNER.
 run 'm HELP WAIT:100 SCREEN DOWN DOWN DOWN WAIT:1 SCREEN RET WAIT:1 SCREEN "new" RET RET'
 tree=$(screen 1 "$TEST_DIR/out")

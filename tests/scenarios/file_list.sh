@@ -68,8 +68,6 @@ names() { screen "$1" "$out" | sed -n '6,22p' | cut -c3-14 | sed 's/ *$//' | gre
 screen 1 "$out" | grep -Eq 'Mask: +Docmnt│' || fail "the mask name is shown"
 
 # ---- sorting ----
-# (A screen asked for right after a repaint is printed before the label row is drawn, so
-# WAIT:1 lets one pass of the main loop go by first.)
 sdir=$TEST_DIR/sort
 mkdir -p "$sdir/DIRB" "$sdir/DIRA"
 touch -d '2020-01-01 10:00' "$sdir/b.txt"
@@ -89,7 +87,6 @@ screen 4 "$out" | sed -n 25p | grep -q 'S$' && fail "no sort mark after Quit Sor
 ddir=$TEST_DIR/sizes
 mkdir -p "$ddir/ONE/EMPTY"
 printf x > "$ddir/ONE/f"
-# The walk polls the keyboard for ESC, so the figure is read from the final screen.
 "$QUEN" --headless --drive "A=$ddir" --keys 'DOWN S-S' > "$out"
 expected=$(commas $((3 * $(stat -f -c %S "$ddir"))))
 screen 1 "$out" | sed -n 7p | grep -Eq "ONE .* $expected bytes" ||
