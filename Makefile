@@ -33,9 +33,10 @@ test: deps
 bench:
 	@bash scripts/install-deps.sh bench
 	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUEN_BENCHMARKS=ON -DQUEN_TESTS=OFF >/dev/null
-	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target list_benchmark copy_benchmark
+	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target list_benchmark copy_benchmark quen
 	@$(BENCH_BUILD)/list_benchmark
 	@$(BENCH_BUILD)/copy_benchmark
+	@bash bench/terminal_walks.sh $(BENCH_BUILD)/quen
 
 install: all
 	install -d $(DESTDIR)$(PREFIX)/bin $(DESTDIR)$(PREFIX)/share/man/man1
