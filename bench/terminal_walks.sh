@@ -12,7 +12,7 @@ work=$(mktemp -d)
 cp "$(realpath "${1:?usage: terminal_walks.sh path/to/quen}")" "$work/quen"
 quen=$work/quen
 export TMUX_TMPDIR=$work
-trap 'tmux kill-server 2>/dev/null; rm -rf "$work"' EXIT
+trap 'tmux kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 
 now() { date +%s.%N; }
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
