@@ -9,11 +9,14 @@
 #include "platform/term/terminal.h"
 #include "platform/term/terminal_frontend.h"
 
+#include <cctype>
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -104,6 +107,42 @@ int parse_arguments(int argc, char** argv, HostOptions& options, std::string& sc
     return -1;
 }
 
+// A host directory whose DOS path would pass 64 characters gets a drive letter of its own,
+// rooted there, so that it can be opened at all. False with the reason on stderr when it
+// cannot be given one.
+bool reach_deep_directory(const std::string& host_directory) {
+    std::string dos_path;
+    int drive = 0;
+    std::string relative;
+    if (dos_path_for_host_path(host_directory, dos_path) || !drive_for_host_path(host_directory, drive, relative))
+        return true;
+    if (map_directory_drive(host_directory, drive))
+        return true;
+    std::fprintf(stderr, "quen: %s is too deep for a DOS path and every drive letter is in use\n",
+                 host_directory.c_str());
+    return false;
+}
+
+// The directory a host start argument opens in: the argument itself, or a file's directory.
+std::string directory_of_start(const std::string& argument) {
+    struct stat st {};
+    if (stat(argument.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return argument;
+    const size_t slash = argument.rfind('/');
+    return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : argument.substr(0, slash);
+}
+
+// A start argument that is neither a host path nor a DOS path ("X:...") cannot be used.
+bool usable_start_argument(const std::string& argument) {
+    struct stat st {};
+    if (stat(argument.c_str(), &st) == 0)
+        return true;
+    const bool dos_form = argument.size() >= 2 && std::isalpha(uint8_t(argument[0])) && argument[1] == ':';
+    if (!dos_form)
+        std::fprintf(stderr, "quen: cannot start in %s: %s\n", argument.c_str(), std::strerror(errno));
+    return dos_form;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -118,6 +157,22 @@ int main(int argc, char** argv) {
     if (!build_drive_map(options.drives, std::getenv("QUEN_DRIVES"), std::getenv("HOME"), drive_error)) {
         std::fprintf(stderr, "%s\n", drive_error.c_str());
         return 1;
+    }
+
+    const std::string& start_argument = options.start_argument;
+    if (!start_argument.empty() && !usable_start_argument(start_argument))
+        return 1;
+    char* cwd = getcwd(nullptr, 0);
+    const std::string start_directory = cwd ? cwd : "";
+    std::free(cwd);
+    if (!start_directory.empty() && !reach_deep_directory(start_directory))
+        return 1;
+    if (!start_argument.empty() && access(start_argument.c_str(), F_OK) == 0) {
+        char* resolved = realpath(directory_of_start(start_argument).c_str(), nullptr);
+        const bool reached = !resolved || reach_deep_directory(resolved);
+        std::free(resolved);
+        if (!reached)
+            return 1;
     }
 
     MachineSettings settings;
@@ -142,10 +197,8 @@ int main(int argc, char** argv) {
         }
     }
     set_frontend(frontend_in_use.get());
-    if (char* cwd = getcwd(nullptr, 0)) {
-        dos_start_in_host_directory(cwd);
-        std::free(cwd);
-    }
+    if (!start_directory.empty())
+        dos_start_in_host_directory(start_directory);
     // --lines stands in for the installed line count, for this run only.
     if (options.lines)
         config.screen_lines = int16_t(options.lines);

@@ -16,4 +16,23 @@ code=0
 [ "$code" -eq 2 ] || fail "an unknown option exits 2 (got $code)"
 expect_line "$err" 'unknown option --bogus' "the unknown option is named"
 
+code=0
+"$QUEN" --headless /nonexistent/place >/dev/null 2>"$err" || code=$?
+[ "$code" -eq 1 ] || fail "a start directory that does not exist exits 1 (got $code)"
+expect_line "$err" 'cannot start in /nonexistent/place: No such file or directory' "the reason is on stderr"
+
+# A start directory whose DOS path passes 64 characters opens on a drive of its own, given as
+# the current directory and as the argument (a file in it: the cursor on the file).
+deep=$TEST_DIR/drive/aaaaaaaa/bbbbbbbb/cccccccc/dddddddd/eeeeeeee/ffffffff/gggggggg/hhhhhhhh
+mkdir -p "$deep"
+echo x > "$deep/inner.txt"
+out=$TEST_DIR/deep.txt
+(cd "$deep" && "$QUEN" --headless --drive A="$TEST_DIR/drive" --keys SCREEN) > "$out" || fail "deep current directory: exit code"
+first=$(screen 1 "$out")
+echo "$first" | grep -q 'Path = B:\\ ' || fail "the deep directory is the root of B:"
+echo "$first" | grep -Eq '^  B: ' || fail "B: has a drive row"
+echo "$first" | grep -Eq '^  INNER +\.TXT' || fail "the deep directory is listed"
+"$QUEN" --headless --drive A="$TEST_DIR/drive" --keys SCREEN "$deep/inner.txt" > "$out" || fail "deep argument: exit code"
+screen 1 "$out" | grep -q 'File:  INNER   .TXT' || fail "a deep file argument puts the cursor on the file"
+
 finish

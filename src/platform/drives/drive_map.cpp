@@ -1,6 +1,7 @@
 // Drive map parsing and lookup. Owns the map.
 #include "platform/drives/drive_map.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -84,6 +85,17 @@ bool build_drive_map(const std::vector<std::string>& options, const char* enviro
     }
     mappings = list;
     return true;
+}
+
+bool map_directory_drive(const std::string& host_directory, int& drive) {
+    for (drive = 0; drive < 26; ++drive)
+        if (drive_mapping(drive) == nullptr) {
+            mappings.push_back({drive, normalised(host_directory)});
+            std::sort(mappings.begin(), mappings.end(),
+                      [](const DriveMapping& a, const DriveMapping& b) { return a.drive < b.drive; });
+            return true;
+        }
+    return false;
 }
 
 const std::vector<DriveMapping>& drive_map() { return mappings; }

@@ -16,6 +16,9 @@ struct DriveMapping {
 bool build_drive_map(const std::vector<std::string>& options, const char* environment, const char* home,
                      std::string& error);
 const std::vector<DriveMapping>& drive_map();
+// A drive of its own for `host_directory` (absolute), rooted there: the first letter that no
+// mapping uses. False when every letter is taken.
+bool map_directory_drive(const std::string& host_directory, int& drive);
 // The mapping of drive `drive` (0 = A), or null.
 const DriveMapping* drive_mapping(int drive);
 // The drive whose root holds the longest part of the absolute host path `host_path`, and the
