@@ -1,5 +1,5 @@
 // Entries by name: attributes (function 43h), delete, rename and replace, make and remove
-// directory, and the time of a file or directory. Writes host entries and their attributes;
+// directory (also under the host name of another entry), and the time of a file or directory. Writes host entries and their attributes;
 // never touches the handles, the searches or the current directories.
 #include "platform/dos/files_internal.h"
 
@@ -7,6 +7,7 @@
 #include "platform/drives/dos_attributes.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -165,6 +166,35 @@ DosError dos_rename_replace(const char* old_path, const char* new_path) {
     return error_of(error, from.drive, true);
 }
 
+DosError dos_rename_after(const char* path, const char* source) {
+    NameChanges changes;
+    Namesake n;
+    Resolved& from = n.directory;
+    DosError e = resolve_existing(path, from);
+    if (e == DOS_OK)
+        e = find_namesake(source, n);
+    if (e != DOS_OK)
+        return e;
+    const std::string target = host_join(from.host_directory, n.host_name);
+    if (target == from.host_path)
+        return DOS_OK;
+    if (n.exists)
+        return DOS_ERR_FILE_EXISTS;
+    changes.add(from.host_path);
+    changes.add(target);
+    if (renameat2(AT_FDCWD, from.host_path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return DOS_OK;
+    if (errno == EEXIST)
+        return DOS_ERR_FILE_EXISTS;
+    if (errno != EINVAL && errno != ENOSYS)
+        return error_of(errno, from.drive, true);
+    // A file system that cannot refuse to replace in the rename itself.
+    struct stat st {};
+    if (lstat(target.c_str(), &st) == 0)
+        return DOS_ERR_FILE_EXISTS;
+    return ::rename(from.host_path.c_str(), target.c_str()) == 0 ? DOS_OK : error_of(errno, from.drive, true);
+}
+
 DosError dos_make_directory(const char* path) {
     NameChanges changes;
     Resolved r;
@@ -178,6 +208,26 @@ DosError dos_make_directory(const char* path) {
         return DOS_ERR_PATH_NOT_FOUND;
     changes.add(host_path);
     return mkdir(host_path.c_str(), 0777) == 0 ? DOS_OK : error_of(errno, r.drive, true);
+}
+
+DosError dos_make_directory_after(const char* directory, const char* source) {
+    NameChanges changes;
+    Namesake n;
+    DosError e = resolve_directory(directory, n.directory);
+    if (e == DOS_OK)
+        e = find_namesake(source, n);
+    if (e != DOS_OK)
+        return e;
+    if (n.exists)
+        return DOS_ERR_ACCESS_DENIED;
+    ShortNameTable with_it(*n.directory.directory_view);   // the name the view will give it
+    with_it.add(n.host_name);
+    const std::string* shown = with_it.dos_name_of(n.host_name);
+    if (!shown || join_dos(n.directory.dos_directory).size() + 1 + shown->size() > 63)
+        return DOS_ERR_PATH_NOT_FOUND;
+    const std::string host_path = host_join(n.directory.host_directory, n.host_name);
+    changes.add(host_path);
+    return mkdir(host_path.c_str(), 0777) == 0 ? DOS_OK : error_of(errno, n.directory.drive, true);
 }
 
 DosError dos_remove_directory(const char* path) {

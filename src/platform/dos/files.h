@@ -124,7 +124,20 @@ DosError dos_rename(const char* old_path, const char* new_path);       // 56h
 // target is a directory or read-only, or `old_path` is a directory; 1 when the drive cannot
 // replace in one step.
 DosError dos_rename_replace(const char* old_path, const char* new_path);
+// Copies keep the host name of their source: the namesake of an entry `source` (of any drive)
+// in a directory is the directory's entry of the same host name, else, when `source` shows under
+// its own 8.3 name (no alias), the directory's entry of that name.
+// The DOS path of the namesake of `source` in `directory` ("B:\DIR" or "B:\DIR\"): 2 when the
+// directory has none; 5 when it has one that the 8.3 view gives no name.
+DosError dos_find_namesake(const char* source, const char* directory, char (&path)[DOS_PATH_MAX]);
+// Renames the file or directory `path` within its directory to the host name of `source`; it
+// then shows under its own alias there. Never replaces: 80 when the directory holds a namesake
+// of `source`.
+DosError dos_rename_after(const char* path, const char* source);
 DosError dos_make_directory(const char* path);                         // 39h
+// Function 39h with the host name of `source`: 5 when `directory` holds a namesake of it, 3
+// when the directory is missing or the new directory's DOS path would be longer than 63.
+DosError dos_make_directory_after(const char* directory, const char* source);
 DosError dos_remove_directory(const char* path);                       // 3Ah
 // The date and time of a file or directory by name (host drives only: a directory cannot be
 // opened as a handle). "X:\" or "X:\DIR\." name the directory itself.

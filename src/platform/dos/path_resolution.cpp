@@ -1,5 +1,6 @@
 // DOS paths on the host: the current drive and each drive's current directory, a DOS path
-// walked through the 8.3 views to its host path, and a host path back to its DOS path. Writes
+// walked through the 8.3 views to its host path, a host path back to its DOS path, and the
+// entry of a directory that another entry lands on under its own host name. Writes
 // the current drive and directories alone; never creates, renames or removes a host entry.
 #include "platform/dos/files_internal.h"
 
@@ -170,6 +171,57 @@ bool new_host_path(const Resolved& r, std::string& host_path) {
         return false;
     host_path = host_join(r.host_directory, host_name);
     return true;
+}
+
+DosError resolve_directory(const char* path, Resolved& r) {
+    const DosError e = resolve(path, false, r);
+    if (e != DOS_OK)
+        return e;
+    struct stat st {};
+    r.directory_view = directory_view(r.host_directory, stat(r.host_directory.c_str(), &st) == 0 ? &st : nullptr);
+    return DOS_OK;
+}
+
+DosError find_namesake(const char* source, Namesake& n) {
+    Resolved from;
+    const DosError e = resolve_existing(source, from);
+    if (e != DOS_OK)
+        return e;
+    n.host_name = from.host_path.substr(from.host_path.rfind('/') + 1);
+    const ShortNameTable& view = *n.directory.directory_view;
+    n.exists = view.contains(n.host_name);
+    n.dos_name.clear();
+    if (n.exists) {
+        const std::string* dos = view.dos_name_of(n.host_name);
+        n.dos_name = dos ? *dos : "";
+    } else if (shows_as_itself(n.host_name, from.shown_last)) {
+        if (const std::optional<ShortName> entry = view.find(from.shown_last)) {
+            n.exists = true;
+            n.dos_name = entry->dos;
+        }
+    }
+    return DOS_OK;
+}
+
+DosError dos_find_namesake(const char* source, const char* directory, char (&path)[DOS_PATH_MAX]) {
+    path[0] = '\0';
+    Namesake n;
+    DosError e = resolve_directory(directory, n.directory);
+    if (e == DOS_OK)
+        e = find_namesake(source, n);
+    if (e != DOS_OK)
+        return e;
+    if (!n.exists)
+        return DOS_ERR_FILE_NOT_FOUND;
+    if (n.dos_name.empty())
+        return DOS_ERR_ACCESS_DENIED;
+    std::vector<std::string> parts = n.directory.dos_directory;
+    parts.push_back(n.dos_name);
+    const std::string found = std::string(1, char('A' + n.directory.drive)) + ":\\" + join_dos(parts);
+    if (found.size() >= DOS_PATH_MAX)
+        return DOS_ERR_PATH_NOT_FOUND;
+    std::memcpy(path, found.c_str(), found.size() + 1);
+    return DOS_OK;
 }
 
 bool is_current_directory_of_a_drive(const std::string& host_path) {

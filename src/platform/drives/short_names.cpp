@@ -333,6 +333,11 @@ bool host_name_for_new(const std::string& dos_name, std::string& host_name) {
     return true;
 }
 
+bool shows_as_itself(const std::string& host_name, const std::string& dos_name) {
+    const std::optional<std::string> plain = plain_name_of(spelling_of(host_name));
+    return plain && *plain == dos_name;
+}
+
 bool is_valid_short_name(const std::string& dos_name) {
     size_t base = 0;
     size_t extension = 0;

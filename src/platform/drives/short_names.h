@@ -54,6 +54,9 @@ private:
 // False when the name cannot be a host name (empty, "." or "..", a '/' or NUL in it).
 bool host_name_for_new(const std::string& dos_name, std::string& host_name);
 
+// True when `dos_name` is `host_name` itself, upper-cased, and no alias of it.
+bool shows_as_itself(const std::string& host_name, const std::string& dos_name);
+
 // True when `dos_name` (Shift-JIS) is a valid 8.3 name: 1-8 name characters, optionally a
 // dot and 1-3 extension characters, none of them a character MS-DOS refuses.
 bool is_valid_short_name(const std::string& dos_name);

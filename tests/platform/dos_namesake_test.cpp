@@ -1,0 +1,97 @@
+// Entries that keep the host name of another entry: the namesake of a file or directory in a
+// directory of another drive, the rename and the new directory after it, on two real temporary
+// host directories.
+#include "platform/dos/files.h"
+#include "support/temp_drive.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+class DosNamesake : public ::testing::Test {
+protected:
+    TempDrive a, b;
+
+    void SetUp() override { a.map_with_drive_b(b); }
+
+    // The namesake's path, or "error N".
+    static std::string namesake(const char* source, const char* directory) {
+        char path[DOS_PATH_MAX];
+        const DosError e = dos_find_namesake(source, directory, path);
+        return e == DOS_OK ? std::string(path) : "error " + std::to_string(e);
+    }
+};
+
+TEST_F(DosNamesake, TheNamesakeHasTheSameHostNameWhateverItsAlias) {
+    a.write_file("a rather long name.document", "source");
+    a.write_file("README.TXT", "plain, upper-case on the host");
+    a.write_file("notes.txt", "plain");
+    a.write_file("caf\xC3\xA9 menu.txt", "aliased");
+    b.make_directory("d");
+    b.write_file("d/a rather early.doc", "takes ARATHE~1.DOC there");
+    b.write_file("d/a rather long name.document", "the namesake");
+    b.write_file("d/readme.txt", "same 8.3 name");
+    b.write_file("caf\xC3\xA9 mensa.txt", "same alias, other file");
+    struct Case {
+        const char* source;
+        const char* directory;
+        const char* expected;
+    } cases[] = {
+        {"A:\\ARATHE~1.DOC", "B:\\D", "B:\\D\\ARATHE~2.DOC"},
+        {"A:\\ARATHE~1.DOC", "B:\\D\\", "B:\\D\\ARATHE~2.DOC"},
+        {"A:\\ARATHE~1.DOC", "B:\\", "error 2"},
+        {"A:\\README.TXT", "B:\\D", "B:\\D\\README.TXT"},   // a name of its own meets its 8.3 name
+        {"A:\\NOTES.TXT", "B:\\D", "error 2"},
+        {"A:\\CAF_ME~1.TXT", "B:\\", "error 2"},            // an alias alone says nothing
+        {"A:\\ARATHE~1.DOC", "B:\\NONE", "error 3"},
+        {"A:\\MISSING.TXT", "B:\\D", "error 2"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(namesake(c.source, c.directory), c.expected) << c.source << " in " << c.directory;
+}
+
+TEST_F(DosNamesake, ARenameTakesTheHostNameAndNeverReplaces) {
+    a.write_file("caf\xC3\xA9 menu.txt", "source");
+    b.write_file("caf\xC3\xA9 mensa.txt", "takes CAF_ME~1.TXT");
+    b.write_file("qtmp0000.$$$", "the copy");
+    ASSERT_EQ(dos_rename_after("B:\\QTMP0000.$$$", "A:\\CAF_ME~1.TXT"), DOS_OK);
+    EXPECT_EQ(b.read_file("caf\xC3\xA9 menu.txt"), "the copy");
+    EXPECT_FALSE(b.exists("qtmp0000.$$$"));
+    EXPECT_EQ(namesake("A:\\CAF_ME~1.TXT", "B:\\"), "B:\\CAF_ME~2.TXT") << "it shows under its own alias";
+
+    b.write_file("qtmp0001.$$$", "a second copy");
+    EXPECT_EQ(dos_rename_after("B:\\QTMP0001.$$$", "A:\\CAF_ME~1.TXT"), DOS_ERR_FILE_EXISTS);
+    EXPECT_EQ(b.read_file("caf\xC3\xA9 menu.txt"), "the copy");
+    EXPECT_EQ(b.read_file("qtmp0001.$$$"), "a second copy");
+
+    a.write_file("Plain.Txt", "source");
+    b.write_file("plain.txt", "its 8.3 namesake");
+    EXPECT_EQ(dos_rename_after("B:\\QTMP0001.$$$", "A:\\PLAIN.TXT"), DOS_ERR_FILE_EXISTS);
+    EXPECT_EQ(dos_rename_after("B:\\QTMP0001.$$$", "A:\\NONE.TXT"), DOS_ERR_FILE_NOT_FOUND);
+}
+
+TEST_F(DosNamesake, ADirectoryMadeAfterAnotherTakesItsHostName) {
+    a.make_directory("My Holiday Photos");
+    a.make_directory("Plain");
+    b.make_directory("deep");
+    ASSERT_EQ(dos_make_directory_after("B:\\DEEP", "A:\\MYHOLI~1"), DOS_OK);
+    EXPECT_EQ(namesake("A:\\MYHOLI~1", "B:\\DEEP"), "B:\\DEEP\\MYHOLI~1");
+    EXPECT_EQ(dos_make_directory_after("B:\\DEEP", "A:\\MYHOLI~1"), DOS_ERR_ACCESS_DENIED);
+    b.write_file("plain", "a file of that name");
+    EXPECT_EQ(dos_make_directory_after("B:\\", "A:\\PLAIN"), DOS_ERR_ACCESS_DENIED);
+    EXPECT_EQ(dos_make_directory_after("B:\\NONE", "A:\\PLAIN"), DOS_ERR_PATH_NOT_FOUND);
+
+    // The DOS path of the new directory must stay within 63 characters.
+    std::string dos = "B:\\DEEP";
+    std::string host = "deep";
+    while (dos.size() + 9 <= 2 + 63) {
+        host += "/12345678";
+        dos += "\\12345678";
+        b.make_directory(host);
+    }
+    EXPECT_EQ(dos_make_directory_after(dos.c_str(), "A:\\MYHOLI~1"), DOS_ERR_PATH_NOT_FOUND) << dos;
+    EXPECT_FALSE(b.exists(host + "/My Holiday Photos"));
+}
+
+}  // namespace
