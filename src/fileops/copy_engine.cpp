@@ -461,6 +461,26 @@ ErrorCode name_new_target(TemporaryFile& temporary, const char* target) {
     return put_in_place(temporary, target, 0);
 }
 
+// Puts the complete temporary file, closed and named, into `directory` under the host name of
+// `source`: a new entry, or in place of the namesake there when `target_exists` says there is one
+// or one came meanwhile.
+ErrorCode put_after_source(TemporaryFile& temporary, const char* directory, const char* source, uint8_t target_exists) {
+    if (!(target_exists & 1)) {
+        const DosError renamed = dos_rename_after(temporary.path, source);
+        if (!failed(renamed)) {
+            temporary.kept = true;
+            return ERR_NONE;
+        }
+        if (renamed != DOS_ERR_FILE_EXISTS)
+            return ERR_WRITE_FAULT;
+    }
+    char name[DOS_NAME_SIZE];
+    char namesake[DOS_PATH_MAX];
+    if (failed(dos_find_namesake(source, directory, name)) || !copy_text(namesake, directory) || !append_text(namesake, name))
+        return ERR_WRITE_FAULT;
+    return put_in_place(temporary, namesake, target_exists);
+}
+
 }  // namespace
 
 ErrorCode copy_file(const char* source, const char* target, uint8_t verify, uint8_t keep_attributes,
@@ -483,6 +503,7 @@ ErrorCode copy_file(const char* source, const char* target, uint8_t verify, uint
     // A new target is written without a name where the drive allows, so that nothing of it
     // shows before it is complete; else, and over an existing target, under a temporary name.
     const uint16_t attributes = copied_attributes(source_attributes, keep_attributes, archive_only);
+    const bool into_directory = target[directory_part_length(target)] == '\0';
     TemporaryFile temporary;
     const bool unnamed = !(target_exists & 1) && create_unnamed_beside(target, attributes, temporary);
     if (!unnamed && !create_temporary_beside(target, temporary))
@@ -494,12 +515,17 @@ ErrorCode copy_file(const char* source, const char* target, uint8_t verify, uint
     in.close();
     if (failed(dos_set_file_time(temporary.file.number, date, time)))
         return ERR_WRITE_FAULT;
-    if (unnamed)
+    if (unnamed && !into_directory)
         return name_new_target(temporary, target);
+    const uint16_t handle = temporary.file.number;
+    if (unnamed && !take_temporary_name(target, temporary, [&](const char* path) { return dos_name_unnamed(handle, path); }))
+        return ERR_WRITE_FAULT;
     if (!temporary.file.close())
         return ERR_WRITE_FAULT;
-    if (attributes != ATTRIBUTE_ARCHIVE)   // a file just made has the archive attribute alone
+    if (!unnamed && attributes != ATTRIBUTE_ARCHIVE)   // a file just made has the archive attribute alone
         failed(dos_set_attributes(temporary.path, attributes));
+    if (into_directory)
+        return put_after_source(temporary, target, source, target_exists);
     return put_in_place(temporary, target, target_exists);
 }
 

@@ -7,7 +7,9 @@
 
 #include <cstdint>
 
-// Copy flags (one byte each in the original interface; bit 0 counts).
+// Copy flags (one byte each in the original interface; bit 0 counts). A `target` that names
+// only a directory ("B:\DIR\", "B:") takes the copy under the host name of `source`: a new entry
+// there, or with `target_exists` the namesake (dos_find_namesake) replaced.
 ErrorCode copy_file(const char* source, const char* target, uint8_t verify, uint8_t keep_attributes,
                     uint8_t archive_only, uint8_t target_exists);
 // 255 when a file of that name could be created (it stays, empty), else the MS-DOS error.

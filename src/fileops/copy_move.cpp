@@ -92,6 +92,16 @@ bool find_entry(const char* path, FindData& found) {
     return error == DOS_OK;
 }
 
+// The entry of `target_dir` that the copy of `source_file` lands on under its host name
+// (dos_find_namesake), in `path`; false when there is none.
+bool find_namesake(const char* source_file, const char* target_dir, Path& path) {
+    char name[DOS_NAME_SIZE];
+    install_error_guard();
+    const DosError error = dos_find_namesake(source_file, target_dir, name);
+    collect_critical_error();
+    return error == DOS_OK && join_path(path, sizeof path, target_dir, name);
+}
+
 bool is_network_target(char letter) {
     for (const DriveTableEntry& cell : drive_table)
         if (cell.letter != 0 && cell.letter == char(letter & ~0x20))
@@ -177,16 +187,17 @@ PathKind path_kind(const char* path) {
 }
 
 int same_name_state(const char* source_dir, const char* target_dir, const char* name) {
-    Path path;
+    Path source_path, path;
     FindData target{}, source{};
-    if (!join_path(path, sizeof path, target_dir, name) || !find_entry(path, target))
+    if (!join_path(source_path, sizeof source_path, source_dir, name) || !find_namesake(source_path, target_dir, path) ||
+        !find_entry(path, target))
         return STATE_NO_TARGET;
     if (target.attribute & ATTR_DIRECTORY) {
         last_error = ERR_DRIVE_OR_PATH;
         return STATE_DIRECTORY_IN_WAY;
     }
     target_abnormal = int16_t(target.attribute != 0 && target.attribute != ATTR_ARCHIVE ? 1 : 0);
-    if (!join_path(path, sizeof path, source_dir, name) || !find_entry(path, source))
+    if (!find_entry(source_path, source))
         return STATE_NO_TARGET;
     if (source.attribute & ATTR_DIRECTORY) {
         last_error = ERR_DRIVE_OR_PATH;
@@ -309,14 +320,15 @@ void check_free_space(const char* source_dir, const char* name, const char* targ
     Path path;
     FindData found{};
     uint32_t source_size = 0;
-    if (join_path(path, sizeof path, source_dir, name) && find_entry(path, found))
+    const bool have_source = join_path(path, sizeof path, source_dir, name);
+    if (have_source && find_entry(path, found))
         source_size = found.size;
     uint32_t target_size = 0;
     Path target_path;
     if (choice == CHOICE_ONTO_FILE || choice == CHOICE_NEW_NAME) {
         copy_text(target_path, target);
         strip_trailing_backslash(target_path);
-    } else if (!join_path(target_path, sizeof target_path, target, name)) {
+    } else if (!have_source || !find_namesake(path, target, target_path)) {
         target_path[0] = 0;
     }
     found = FindData{};
@@ -372,17 +384,14 @@ int copy_one(const char* source_dir, const char* target, const char* name, int i
         check_free_space(source_dir, name, target, d);
         if (last_error != ERR_NONE)
             return 0;
+        // Into the target directory the copy goes under the source's host name.
         Path target_path;
+        copy_text(target_path, target_dir);
         if (named_target) {
-            copy_text(target_path, target);
             strip_trailing_backslash(target_path);
             d = 3;
             show_progress("Copying ", name, " to ", target_path);
         } else {
-            if (!join_path(target_path, sizeof target_path, target_dir, name)) {
-                last_error = ERR_DRIVE_OR_PATH;
-                return 0;
-            }
             show_progress("Copying ", name, " to ", target_dir);
         }
         const ErrorCode error = copy_file(source_file, target_path, verify, keep, 0, uint8_t(d));
@@ -420,7 +429,7 @@ int copy_one(const char* source_dir, const char* target, const char* name, int i
     } else {
         // Not copied. A move lets its source go only when the target holds the same data.
         Path target_path;
-        const bool same = kind == COPY_KIND_MOVE && join_path(target_path, sizeof target_path, target_dir, name) &&
+        const bool same = kind == COPY_KIND_MOVE && find_namesake(source_file, target_dir, target_path) &&
                           same_contents(source_file, target_path);
         if (same)
             finish_moved_source(source_file, name);

@@ -37,9 +37,11 @@ extern int16_t target_abnormal;    // the last compared target's attribute is ne
 void copy_command(int kind);
 // 1 when the file was dealt with without error, else 0. index: the file's table row, or -1
 // from a directory scan. target: a directory, or the full target path under
-// CHOICE_ONTO_FILE and CHOICE_NEW_NAME.
+// CHOICE_ONTO_FILE and CHOICE_NEW_NAME. Into a directory the copy keeps the source's host name,
+// and the file of that host name there (dos_find_namesake) is the one of the same name.
 int copy_one(const char* source_dir, const char* target, const char* name, int index, int kind);
-// A SameNameState; also sets target_abnormal.
+// A SameNameState of the file `name` of `source_dir` and its namesake in `target_dir`; also
+// sets target_abnormal.
 int same_name_state(const char* source_dir, const char* target_dir, const char* name);
 // 0-3, or -1 after ESC (ERR_USER_BREAK set).
 int choose_copy_condition(const char* name);

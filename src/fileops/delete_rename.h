@@ -17,6 +17,9 @@ void make_dir_command();
 // "X:\DIR\SUB": every missing level is made. 1 when the last level was made (or failed
 // for another reason than being there), 3 when it was there already, -1 with last_error set.
 int make_directory_path(const char* path);
+// One level: a directory in the existing `directory` ("X:\DIR") with the host name of the
+// directory `source` (dos_make_directory_after); answers as make_directory_path.
+int make_directory_after(const char* directory, const char* source);
 
 // Change drive and directory to a typed path.
 void current_change_command();

@@ -61,6 +61,39 @@ bool target_inside_source(const char* source, const char* target) {
            (root || existing_host[n] == '\0' || existing_host[n] == '/');
 }
 
+// The 8.3 name of the namesake of `source` in `target_dir`, under the guard.
+DosError find_namesake(const char* source, const char* target_dir, char (&name)[DOS_NAME_SIZE]) {
+    install_error_guard();
+    const DosError error = dos_find_namesake(source, target_dir, name);
+    collect_critical_error();
+    return error;
+}
+
+// Appends to `target_dir` the directory that the directory `source` lands on there under its host
+// name, made and announced when missing. False with last_error set when there is none (a file
+// of that name is in the way, or it cannot be made).
+bool enter_target_directory(const char* source, char* target_dir) {
+    char name[DOS_NAME_SIZE];
+    DosError found = find_namesake(source, target_dir, name);
+    int made = 0;
+    if (found == DOS_ERR_FILE_NOT_FOUND && last_error == ERR_NONE) {
+        made = make_directory_after(target_dir, source);
+        if (made == -1)
+            return false;
+        found = find_namesake(source, target_dir, name);
+    }
+    if (last_error != ERR_NONE)
+        return false;
+    add_trailing_backslash(target_dir, PATH_BUFFER_SIZE);
+    if (found != DOS_OK || !append_text(target_dir, PATH_BUFFER_SIZE, name) || path_kind(target_dir) != PATH_DIRECTORY) {
+        last_error = ERR_DRIVE_OR_PATH;
+        return false;
+    }
+    if (made == 1)
+        directory_notice(target_dir, 1);
+    return true;
+}
+
 }  // namespace
 
 void directory_notice(const char* path, int made) {
@@ -107,27 +140,13 @@ int copy_tree(char* source_dir, char* target_dir) {
         copy_text(name, found.name);
         if (found.attribute & ATTR_DIRECTORY) {
             if (name[0] != '.') {
-                add_trailing_backslash(target_dir, PATH_BUFFER_SIZE);
-                if (!append_text(target_dir, PATH_BUFFER_SIZE, name)) {
+                source_dir[pattern_base] = 0;
+                if (!append_text(source_dir, PATH_BUFFER_SIZE, name))
                     last_error = ERR_DRIVE_OR_PATH;
-                } else {
-                    const int kind = path_kind(target_dir);
-                    if (kind == PATH_NOTHING) {
-                        if (make_directory_path(target_dir) == 1)
-                            directory_notice(target_dir, 1);
-                    } else if (kind != PATH_DIRECTORY) {
-                        last_error = ERR_DRIVE_OR_PATH;
-                    }
-                }
-                if (last_error == ERR_NONE) {
-                    source_dir[pattern_base] = 0;
-                    if (append_text(source_dir, PATH_BUFFER_SIZE, name))
-                        copy_tree(source_dir, target_dir);
-                    else
-                        last_error = ERR_DRIVE_OR_PATH;
-                    source_dir[pattern_base] = 0;
-                    append_text(source_dir, PATH_BUFFER_SIZE, "*.*");
-                }
+                else if (enter_target_directory(source_dir, target_dir))
+                    copy_tree(source_dir, target_dir);
+                source_dir[pattern_base] = 0;
+                append_text(source_dir, PATH_BUFFER_SIZE, "*.*");
                 cut_to(target_dir, target_length);
             }
         } else if (!(found.attribute & ATTR_VOLUME_LABEL)) {

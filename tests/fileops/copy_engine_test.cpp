@@ -7,6 +7,7 @@
 #include "platform/drives/dos_attributes.h"
 #include "support/temp_drive.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -117,6 +118,39 @@ TEST_F(CopyEngine, CopiesIntoASubdirectoryAndOverAnExistingFile) {
     EXPECT_EQ(drive.read_file("sub/Old.Txt"), "new contents") << "the host spelling is kept";
     EXPECT_FALSE(drive.exists("sub/old.txt"));
     EXPECT_FALSE(temporary_left("sub"));
+}
+
+TEST_F(CopyEngine, IntoADirectoryTheCopyKeepsTheSourcesHostName) {
+    const std::string early = "shows as ARATHE~1.DOC there, as the source does here";
+    drive.make_directory("sub");
+    drive.write_file("a rather long name.document", "long");
+    drive.write_file("README.TXT", "plain");
+    drive.write_file("sub/a rather early.doc", early);
+    drive.write_file("sub/readme.txt", "old");
+    const std::vector<std::string> after = {"a rather early.doc", "a rather long name.document", "readme.txt"};
+
+    ASSERT_EQ(copy_file("ARATHE~1.DOC", "SUB\\", 0, 0, 0, 0), ERR_NONE);
+    EXPECT_EQ(drive.read_file("sub/a rather long name.document"), "long");
+    EXPECT_EQ(drive.read_file("sub/a rather early.doc"), early);
+    drive.write_file("sub/a rather long name.document", "old");
+    ASSERT_EQ(copy_file("ARATHE~1.DOC", "A:\\SUB\\", 0, 0, 0, 1), ERR_NONE) << "over its namesake";
+    EXPECT_EQ(drive.read_file("sub/a rather long name.document"), "long");
+    drive.write_file("sub/a rather long name.document", "old");
+    ASSERT_EQ(copy_file("ARATHE~1.DOC", "SUB\\", 0, 0, 0, 0), ERR_NONE) << "over a namesake that came meanwhile";
+    EXPECT_EQ(drive.read_file("sub/a rather long name.document"), "long");
+    for (const uint8_t target_exists : {uint8_t(1), uint8_t(0)}) {
+        drive.write_file("sub/readme.txt", "old");
+        ASSERT_EQ(copy_file("README.TXT", "SUB\\", 0, 0, 0, target_exists), ERR_NONE);
+        EXPECT_EQ(drive.read_file("sub/readme.txt"), "plain") << "the same 8.3 name: the target's spelling stays";
+    }
+    std::vector<std::string> names = host_names("sub");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, after);
+    EXPECT_EQ(drive.read_file("sub/a rather early.doc"), early);
+
+    drive.make_directory("\u8868");
+    ASSERT_EQ(copy_file("ARATHE~1.DOC", "A:\\\x95\x5C\\", 0, 0, 0, 0), ERR_NONE) << "a directory whose name ends in 5C";
+    EXPECT_EQ(drive.read_file("\u8868/a rather long name.document"), "long");
 }
 
 TEST_F(CopyEngine, TheTemporaryFileLiesInATargetDirectoryWhoseNameEndsInA5C) {

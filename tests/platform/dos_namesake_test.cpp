@@ -15,11 +15,11 @@ protected:
 
     void SetUp() override { a.map_with_drive_b(b); }
 
-    // The namesake's path, or "error N".
+    // The namesake's name, or "error N".
     static std::string namesake(const char* source, const char* directory) {
-        char path[DOS_PATH_MAX];
-        const DosError e = dos_find_namesake(source, directory, path);
-        return e == DOS_OK ? std::string(path) : "error " + std::to_string(e);
+        char name[DOS_NAME_SIZE];
+        const DosError e = dos_find_namesake(source, directory, name);
+        return e == DOS_OK ? std::string(name) : "error " + std::to_string(e);
     }
 };
 
@@ -38,10 +38,10 @@ TEST_F(DosNamesake, TheNamesakeHasTheSameHostNameWhateverItsAlias) {
         const char* directory;
         const char* expected;
     } cases[] = {
-        {"A:\\ARATHE~1.DOC", "B:\\D", "B:\\D\\ARATHE~2.DOC"},
-        {"A:\\ARATHE~1.DOC", "B:\\D\\", "B:\\D\\ARATHE~2.DOC"},
+        {"A:\\ARATHE~1.DOC", "B:\\D", "ARATHE~2.DOC"},
+        {"A:\\ARATHE~1.DOC", "B:\\D\\", "ARATHE~2.DOC"},
         {"A:\\ARATHE~1.DOC", "B:\\", "error 2"},
-        {"A:\\README.TXT", "B:\\D", "B:\\D\\README.TXT"},   // a name of its own meets its 8.3 name
+        {"A:\\README.TXT", "B:\\D", "README.TXT"},   // a name of its own meets its 8.3 name
         {"A:\\NOTES.TXT", "B:\\D", "error 2"},
         {"A:\\CAF_ME~1.TXT", "B:\\", "error 2"},            // an alias alone says nothing
         {"A:\\ARATHE~1.DOC", "B:\\NONE", "error 3"},
@@ -58,7 +58,7 @@ TEST_F(DosNamesake, ARenameTakesTheHostNameAndNeverReplaces) {
     ASSERT_EQ(dos_rename_after("B:\\QTMP0000.$$$", "A:\\CAF_ME~1.TXT"), DOS_OK);
     EXPECT_EQ(b.read_file("caf\xC3\xA9 menu.txt"), "the copy");
     EXPECT_FALSE(b.exists("qtmp0000.$$$"));
-    EXPECT_EQ(namesake("A:\\CAF_ME~1.TXT", "B:\\"), "B:\\CAF_ME~2.TXT") << "it shows under its own alias";
+    EXPECT_EQ(namesake("A:\\CAF_ME~1.TXT", "B:\\"), "CAF_ME~2.TXT") << "it shows under its own alias";
 
     b.write_file("qtmp0001.$$$", "a second copy");
     EXPECT_EQ(dos_rename_after("B:\\QTMP0001.$$$", "A:\\CAF_ME~1.TXT"), DOS_ERR_FILE_EXISTS);
@@ -76,7 +76,7 @@ TEST_F(DosNamesake, ADirectoryMadeAfterAnotherTakesItsHostName) {
     a.make_directory("Plain");
     b.make_directory("deep");
     ASSERT_EQ(dos_make_directory_after("B:\\DEEP", "A:\\MYHOLI~1"), DOS_OK);
-    EXPECT_EQ(namesake("A:\\MYHOLI~1", "B:\\DEEP"), "B:\\DEEP\\MYHOLI~1");
+    EXPECT_EQ(namesake("A:\\MYHOLI~1", "B:\\DEEP"), "MYHOLI~1");
     EXPECT_EQ(dos_make_directory_after("B:\\DEEP", "A:\\MYHOLI~1"), DOS_ERR_ACCESS_DENIED);
     b.write_file("plain", "a file of that name");
     EXPECT_EQ(dos_make_directory_after("B:\\", "A:\\PLAIN"), DOS_ERR_ACCESS_DENIED);

@@ -80,11 +80,59 @@ run "HOMECLR S-F9 \"B:\\\\IN\" RET RET"
 fresh
 for i in 0 1 2 3 4; do echo "file $i" > "$a/A long file name 0000$i.txt"; done
 run "s RET WAIT:1 DOWN DOWN TAB DOWN DOWN TAB S-F9 \"B:\" RET RET WAIT:5"
-[ "$(cat "$b/alongf~1.txt" "$b/alongf~3.txt" 2>/dev/null)" = "file 0
+[ "$(cat "$b/A long file name 00000.txt" "$b/A long file name 00002.txt" 2>/dev/null)" = "file 0
 file 2" ] || fail "moving ALONGF~1 and ALONGF~3 copies those two files"
 left=$(cd "$a" && ls | tr '\n' ' ')
 [ "$left" = "A long file name 00001.txt A long file name 00003.txt A long file name 00004.txt " ] ||
     fail "and deletes exactly their sources (left: $left)"
+
+# ---- host names ----
+# A copy or move keeps the source's host name, whatever alias it shows under on either side;
+# a file of another host name that shows under the same alias is no file of the same name.
+fresh
+echo doc > "$a/a rather long name.document"
+echo menu > "$a/café menu.txt"
+echo other > "$b/café mensa.txt"
+run "HOMECLR S-F3 \"B:\" RET RET"
+[ "$(cat "$b/a rather long name.document" 2>/dev/null)" = doc ] || fail "a copy keeps a long host name"
+[ "$(cat "$b/café menu.txt" 2>/dev/null)" = menu ] || fail "a copy keeps a host name that is no 8.3 name"
+[ "$(cat "$b/café mensa.txt")" = other ] || fail "the file under the same alias at the target stays"
+[ "$(ls "$b" | wc -l)" = 3 ] || fail "no file arrives under an alias: $(ls "$b" | tr '\n' ' ')"
+
+fresh
+echo doc > "$a/a rather long name.document"
+run "$FIRST_FILE S-F9 \"B:\" RET RET"
+[ "$(cat "$b/a rather long name.document" 2>/dev/null)" = doc ] && [ ! -e "$a/a rather long name.document" ] ||
+    fail "a move keeps the long host name: $(ls "$b" | tr '\n' ' ')"
+
+# The file of the same host name at the target is the one the same-name condition is about.
+fresh
+echo new > "$a/a rather long name.document"
+echo old > "$b/a rather long name.document"
+echo early > "$b/a rather early.doc"
+touch -d '2020-01-01 12:00' "$b/a rather long name.document"
+run "$FIRST_FILE c \"B:\" RET RET WAIT:1 RET"
+[ "$(cat "$b/a rather long name.document")" = new ] || fail "Newer Copy replaces the target of the same host name"
+[ "$(cat "$b/a rather early.doc")" = early ] || fail "the target's ARATHE~1.DOC is another file and stays"
+[ "$(ls "$b" | wc -l)" = 2 ] || fail "nothing else arrives: $(ls "$b" | tr '\n' ' ')"
+
+# Rename Copy names the copy as typed.
+fresh
+echo new > "$a/a rather long name.document"
+echo old > "$b/a rather long name.document"
+run "$FIRST_FILE c \"B:\" RET RET WAIT:1 DOWN RET BS BS BS BS BS BS BS BS BS BS BS BS \"NEW.DOC\" RET y"
+[ "$(cat "$b/new.doc" 2>/dev/null)" = new ] && [ "$(cat "$b/a rather long name.document")" = old ] ||
+    fail "Rename Copy writes the typed name: $(ls "$b" | tr '\n' ' ')"
+
+# A directory copy keeps the host names of every file and subdirectory in the tree.
+fresh
+mkdir -p "$a/src/Sub Dir/deeper still"
+echo top > "$a/src/top level file.txt"
+echo deep > "$a/src/Sub Dir/deeper still/x y.txt"
+run "$FIRST_FILE S-F3 \"B:\\\\T\" RET RET"
+[ "$(cat "$b/t/top level file.txt" 2>/dev/null)" = top ] && [ "$(cat "$b/t/Sub Dir/deeper still/x y.txt" 2>/dev/null)" = deep ] ||
+    fail "a directory copy keeps the host names: $(cd "$b" && find . | tr '\n' ' ')"
+[ "$(cd "$b" && find . | wc -l)" = 6 ] || fail "and makes nothing under an alias: $(cd "$b" && find . | tr '\n' ' ')"
 
 # Moving into a directory that does not exist: Drive or Path Error, nothing moved.
 fresh

@@ -213,9 +213,7 @@ DosError dos_make_directory(const char* path) {
 DosError dos_make_directory_after(const char* directory, const char* source) {
     NameChanges changes;
     Namesake n;
-    DosError e = resolve_directory(directory, n.directory);
-    if (e == DOS_OK)
-        e = find_namesake(source, n);
+    const DosError e = find_namesake(source, directory, n);
     if (e != DOS_OK)
         return e;
     if (n.exists)

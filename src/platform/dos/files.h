@@ -25,6 +25,7 @@ constexpr DosError DOS_ERR_FILE_EXISTS = 80;
 constexpr DosError DOS_ERR_FAIL_ON_CRITICAL = 83;   // the critical-error handler chose to fail
 
 constexpr size_t DOS_PATH_MAX = 128;   // longest path a call accepts, NUL included
+constexpr size_t DOS_NAME_SIZE = 13;   // "NAME.EXT" and NUL
 
 // ---- drives and directories ----
 // Function 19h: the current drive, 0 = A.
@@ -127,9 +128,9 @@ DosError dos_rename_replace(const char* old_path, const char* new_path);
 // Copies keep the host name of their source: the namesake of an entry `source` (of any drive)
 // in a directory is the directory's entry of the same host name, else, when `source` shows under
 // its own 8.3 name (no alias), the directory's entry of that name.
-// The DOS path of the namesake of `source` in `directory` ("B:\DIR" or "B:\DIR\"): 2 when the
+// The 8.3 name of the namesake of `source` in `directory` ("B:\DIR" or "B:\DIR\"): 2 when the
 // directory has none; 5 when it has one that the 8.3 view gives no name.
-DosError dos_find_namesake(const char* source, const char* directory, char (&path)[DOS_PATH_MAX]);
+DosError dos_find_namesake(const char* source, const char* directory, char (&name)[DOS_NAME_SIZE]);
 // Renames the file or directory `path` within its directory to the host name of `source`; it
 // then shows under its own alias there. Never replaces: 80 when the directory holds a namesake
 // of `source`.

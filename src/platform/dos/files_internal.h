@@ -56,19 +56,20 @@ DosError resolve_existing(const char* path, Resolved& r);
 // The host path a new entry named by `r` (which does not exist) gets: false when its last
 // component cannot be a DOS name or a host name.
 bool new_host_path(const Resolved& r, std::string& host_path);
-// Resolves `path` as a directory, its view in `r.directory_view`.
-DosError resolve_directory(const char* path, Resolved& r);
 // Where an entry of any drive lands in a directory under its own host name: the directory's
 // entry of that host name, else, when the entry shows under its own 8.3 name (no alias), the
 // directory's entry of that name.
 struct Namesake {
-    Resolved directory;       // the directory, with its view; set by the caller
+    Resolved directory;       // the directory, with its view
     std::string host_name;    // the host name of the entry that lands
     bool exists = false;      // the directory holds such an entry ...
     std::string dos_name;     // ... shown under this name ("" when it has none)
 };
 // Finds in `n.directory` the namesake of the existing entry `source`: the errors of resolving it.
 DosError find_namesake(const char* source, Namesake& n);
+// The same in the directory `directory` (into `n.directory`, with its view): also the errors of
+// resolving that.
+DosError find_namesake(const char* source, const char* directory, Namesake& n);
 // True when the host directory `host_path` is the current directory of some drive.
 bool is_current_directory_of_a_drive(const std::string& host_path);
 // The first drive current, every drive at its root.

@@ -173,15 +173,6 @@ bool new_host_path(const Resolved& r, std::string& host_path) {
     return true;
 }
 
-DosError resolve_directory(const char* path, Resolved& r) {
-    const DosError e = resolve(path, false, r);
-    if (e != DOS_OK)
-        return e;
-    struct stat st {};
-    r.directory_view = directory_view(r.host_directory, stat(r.host_directory.c_str(), &st) == 0 ? &st : nullptr);
-    return DOS_OK;
-}
-
 DosError find_namesake(const char* source, Namesake& n) {
     Resolved from;
     const DosError e = resolve_existing(source, from);
@@ -203,24 +194,27 @@ DosError find_namesake(const char* source, Namesake& n) {
     return DOS_OK;
 }
 
-DosError dos_find_namesake(const char* source, const char* directory, char (&path)[DOS_PATH_MAX]) {
-    path[0] = '\0';
+DosError find_namesake(const char* source, const char* directory, Namesake& n) {
+    const DosError e = resolve(directory, false, n.directory);
+    if (e != DOS_OK)
+        return e;
+    struct stat st {};
+    const std::string& host = n.directory.host_directory;
+    n.directory.directory_view = directory_view(host, stat(host.c_str(), &st) == 0 ? &st : nullptr);
+    return find_namesake(source, n);
+}
+
+DosError dos_find_namesake(const char* source, const char* directory, char (&name)[DOS_NAME_SIZE]) {
+    name[0] = '\0';
     Namesake n;
-    DosError e = resolve_directory(directory, n.directory);
-    if (e == DOS_OK)
-        e = find_namesake(source, n);
+    const DosError e = find_namesake(source, directory, n);
     if (e != DOS_OK)
         return e;
     if (!n.exists)
         return DOS_ERR_FILE_NOT_FOUND;
-    if (n.dos_name.empty())
+    if (n.dos_name.empty() || n.dos_name.size() >= DOS_NAME_SIZE)
         return DOS_ERR_ACCESS_DENIED;
-    std::vector<std::string> parts = n.directory.dos_directory;
-    parts.push_back(n.dos_name);
-    const std::string found = std::string(1, char('A' + n.directory.drive)) + ":\\" + join_dos(parts);
-    if (found.size() >= DOS_PATH_MAX)
-        return DOS_ERR_PATH_NOT_FOUND;
-    std::memcpy(path, found.c_str(), found.size() + 1);
+    std::memcpy(name, n.dos_name.c_str(), n.dos_name.size() + 1);
     return DOS_OK;
 }
 
