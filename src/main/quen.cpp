@@ -185,6 +185,7 @@ int main(int argc, char** argv) {
             return usage_error(error.c_str());
         settings.clock = ClockMode::Virtual;
         machine_power_on(settings);
+        install_termination_handlers();
         frontend_in_use = std::make_unique<HeadlessFrontend>(std::move(tokens), options.print_attributes, stdout);
     } else {
         // Powered on first: the keys typed while the terminal is probed go to its keyboard.

@@ -372,6 +372,7 @@ DosError dos_run_command(const char* dos_line) {
     if (child == 0) {
         std::signal(SIGINT, SIG_DFL);
         std::signal(SIGQUIT, SIG_DFL);
+        std::signal(SIGXFSZ, SIG_DFL);   // ignored by this program, not by its children
         if (options.headless) {
             if (input >= 0)
                 dup2(input, STDIN_FILENO);

@@ -1,5 +1,5 @@
 // Fault injection for tests: the Nth host read or write fails, the Nth write stores corrupted
-// data, a drive's files may grow by only so many bytes. Writes the injection state alone; the
+// data, a drive's files may grow by only so many bytes, the host has no unnamed files. Writes the injection state alone; the
 // handles and copies ask it before each host read and write.
 #include "platform/dos/files_internal.h"
 
@@ -12,6 +12,7 @@ namespace {
 int injected_error = 0;
 int injected_countdown = 0;
 int corruption_countdown = 0;
+bool no_unnamed_files = false;
 std::map<int, uint64_t> write_limits;   // drive -> bytes it still accepts
 
 }  // namespace
@@ -58,8 +59,13 @@ void set_drive_write_limit(int drive, uint64_t bytes) {
         write_limits[drive] = bytes;
 }
 
+bool injected_no_unnamed_files() { return no_unnamed_files; }
+
+void inject_no_unnamed_files(bool on) { no_unnamed_files = on; }
+
 void reset_fault_injection() {
     injected_countdown = 0;
     corruption_countdown = 0;
+    no_unnamed_files = false;
     write_limits.clear();
 }

@@ -119,7 +119,7 @@ DosError dos_create_unnamed(const char* directory, uint8_t attributes, uint16_t&
     if (e != DOS_OK)
         return e;
     static const bool can_name = access("/proc/self/fd", X_OK) == 0;   // the way linkat names it
-    if (!can_name)
+    if (!can_name || injected_no_unnamed_files())
         return DOS_ERR_INVALID_FUNCTION;
     const int fd = ::open(r.host_directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (fd < 0)
@@ -220,8 +220,8 @@ DosError dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t
         const ssize_t n = injected_failure() ? -1 : ::write(f->fd, bytes + done, accepted - done);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 && errno == ENOSPC)
-            break;   // a full disk shows as a short write
+        if (n < 0 && (errno == ENOSPC || errno == EFBIG))
+            break;   // a full disk, or the file-size limit, shows as a short write
         if (n < 0) {
             result = error_of(errno, f->drive, true);
             break;

@@ -14,4 +14,5 @@ void reset_files() {
     dos_set_critical_error_vector(nullptr);
     reset_memory_limit();
     reset_fault_injection();
+    set_file_removed_at_stop(nullptr);
 }

@@ -209,5 +209,15 @@ bool dos_path_for_host_path(const std::string& host_path, std::string& dos_path)
 // with `host_path` empty, when there is none or it does not fit in `size` bytes.
 bool host_path_for_dos_path(const char* dos_path, char* host_path, size_t size);
 
+// dos_create_unnamed answers 1 from now, as where the host cannot make such files; false lifts it.
+void inject_no_unnamed_files(bool on);
+
+// ---- the file a stop removes ----
+// A copy's temporary file: the file `path` (just made by this program) is removed when SIGINT,
+// SIGTERM or SIGHUP end the program, until a null path forgets it. One file at a time.
+void set_file_removed_at_stop(const char* path);
+// Removes that file, for the handlers of those signals (async-signal-safe).
+void remove_file_at_stop();
+
 // Back to power-on state: all handles closed, searches forgotten, drive A current.
 void reset_files();

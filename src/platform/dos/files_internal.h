@@ -97,5 +97,7 @@ uint64_t drive_write_room(int drive);
 uint32_t accepted_by_drive(int drive, uint64_t position, uint64_t size, uint32_t count);
 // Charges the growth of a file from `size` to `end` bytes to its drive's cap.
 void charge_drive(int drive, uint64_t size, uint64_t end);
+// True while dos_create_unnamed is to answer as where the host has no unnamed files.
+bool injected_no_unnamed_files();
 // No failures, no corruption, no caps.
 void reset_fault_injection();

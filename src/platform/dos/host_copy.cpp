@@ -48,7 +48,7 @@ bool copy_through_buffer(int in, int out, uint32_t count, uint32_t& read, uint32
             if (stored < 0 && errno == EINTR)
                 continue;
             if (stored < 0) {
-                write_failed = errno != ENOSPC;   // a full disk stops the copy short
+                write_failed = errno != ENOSPC && errno != EFBIG;   // a full disk or the file-size limit stops it short
                 return false;
             }
             stored_now += size_t(stored);

@@ -2,6 +2,8 @@
 // the terminal's file descriptors.
 #include "platform/term/terminal.h"
 
+#include "platform/dos/files.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -96,6 +98,12 @@ void on_resize(int) { repaint_requested = 1; }
 
 void on_fatal(int signal_number) { restore_default_and_raise(signal_number); }
 
+// SIGINT, SIGTERM, SIGHUP: a copy under way leaves no temporary file.
+void on_termination(int signal_number) {
+    remove_file_at_stop();
+    restore_default_and_raise(signal_number);
+}
+
 }  // namespace
 
 bool terminal_open(std::string& error) {
@@ -178,11 +186,18 @@ void terminal_leave() {
 
 bool terminal_entered() { return entered != 0; }
 
+void install_termination_handlers() {
+    for (int s : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(s, on_termination);
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
 void terminal_install_signal_handlers() {
     std::signal(SIGTSTP, on_stop);
     std::signal(SIGCONT, on_continue);
     std::signal(SIGWINCH, on_resize);
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+    install_termination_handlers();
+    for (int s : {SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
         std::signal(s, on_fatal);
     std::atexit(terminal_leave);
 }

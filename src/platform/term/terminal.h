@@ -33,6 +33,10 @@ bool terminal_entered();
 
 // Installs the signal handlers (stop/continue, termination, crashes, resize).
 void terminal_install_signal_handlers();
+// The part of them every frontend needs: SIGINT, SIGTERM and SIGHUP remove a copy's temporary
+// file (remove_file_at_stop) and end the program as they would by default; SIGXFSZ is ignored,
+// so that a write past the file-size limit stops short, as on a full disk.
+void install_termination_handlers();
 // True once after each SIGWINCH or SIGCONT: the screen must be repainted whole.
 bool terminal_take_repaint_request();
 

@@ -1,0 +1,32 @@
+// The file a stop removes: a copy's temporary file, by its host path, for the handlers of the
+// signals that end the program. Writes only that path; the handlers only unlink it.
+#include "platform/dos/files_internal.h"
+
+#include <atomic>
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+char host_path[PATH_MAX];
+volatile sig_atomic_t marked = 0;   // host_path holds the file
+
+}  // namespace
+
+void set_file_removed_at_stop(const char* path) {
+    marked = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    Resolved r;
+    if (!path || resolve_existing(path, r) != DOS_OK || r.host_path.size() >= sizeof host_path)
+        return;
+    std::memcpy(host_path, r.host_path.c_str(), r.host_path.size() + 1);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    marked = 1;
+}
+
+void remove_file_at_stop() {
+    if (marked)
+        unlink(host_path);
+}
