@@ -92,17 +92,27 @@ struct OpenHandle {
 
 // A file written beside its target, under a temporary name or, where the drive allows, under
 // none until it is complete; deleted on the way out unless `kept` (it has become the target).
+// A stop of the program removes it while it has its temporary name.
 struct TemporaryFile {
     char path[DOS_PATH_MAX] = "";   // "" while it has no name
     OpenHandle file;
     bool kept = false;
+    bool removed_at_stop = false;
+
+    void name_temporarily(const char* name) {
+        copy_text(path, name);
+        set_file_removed_at_stop(path);
+        removed_at_stop = true;
+    }
 
     ~TemporaryFile() {
         file.close();
-        if (path[0] == '\0' || kept)
-            return;
-        failed(dos_set_attributes(path, 0));
-        failed(dos_delete(path));
+        if (path[0] != '\0' && !kept) {
+            failed(dos_set_attributes(path, 0));
+            failed(dos_delete(path));
+        }
+        if (removed_at_stop)
+            set_file_removed_at_stop(nullptr);
     }
 };
 
@@ -147,7 +157,7 @@ bool take_temporary_name(const char* target, TemporaryFile& temporary, Take take
         const DosError result = take(path);
         const bool device_error = take_guard_error() != NO_DEVICE_ERROR;
         if (result == DOS_OK) {
-            copy_text(temporary.path, path);
+            temporary.name_temporarily(path);
             return !device_error;   // after a device error the file goes again with `temporary`
         }
         if (result != DOS_ERR_FILE_EXISTS || device_error)
@@ -163,6 +173,12 @@ bool create_temporary_beside(const char* target, TemporaryFile& temporary) {
         temporary.file.open = result == DOS_OK;
         return result;
     });
+}
+
+// Gives the complete file without a name a temporary name in the directory of `target`.
+bool name_unnamed_beside(const char* target, TemporaryFile& temporary) {
+    const uint16_t handle = temporary.file.number;
+    return take_temporary_name(target, temporary, [&](const char* path) { return dos_name_unnamed(handle, path); });
 }
 
 // Creates a file without a name, with `attributes`, in the directory of `target`; false where
@@ -453,10 +469,7 @@ ErrorCode name_new_target(TemporaryFile& temporary, const char* target) {
         temporary.kept = true;
         return ERR_NONE;
     }
-    const uint16_t handle = temporary.file.number;
-    if (named != DOS_ERR_FILE_EXISTS ||
-        !take_temporary_name(target, temporary, [&](const char* path) { return dos_name_unnamed(handle, path); }) ||
-        !temporary.file.close())
+    if (named != DOS_ERR_FILE_EXISTS || !name_unnamed_beside(target, temporary) || !temporary.file.close())
         return ERR_WRITE_FAULT;
     return put_in_place(temporary, target, 0);
 }
@@ -500,12 +513,14 @@ ErrorCode copy_file(const char* source, const char* target, uint8_t verify, uint
     if (failed(dos_get_file_time(in.number, date, time)))
         return ERR_READ_FAILURE;
 
-    // A new target is written without a name where the drive allows, so that nothing of it
-    // shows before it is complete; else, and over an existing target, under a temporary name.
+    // The copy is written without a name where the drive allows, so that nothing of it shows
+    // before it is complete and a stop leaves nothing; it takes a temporary name only at the end,
+    // to replace an existing target or to take the source's host name. Elsewhere it is written
+    // under a temporary name from the start.
     const uint16_t attributes = copied_attributes(source_attributes, keep_attributes, archive_only);
     const bool into_directory = target[directory_part_length(target)] == '\0';
     TemporaryFile temporary;
-    const bool unnamed = !(target_exists & 1) && create_unnamed_beside(target, attributes, temporary);
+    const bool unnamed = create_unnamed_beside(target, attributes, temporary);
     if (!unnamed && !create_temporary_beside(target, temporary))
         return ERR_WRITE_FAULT;
     uint8_t* const data = call.buffer();
@@ -515,10 +530,9 @@ ErrorCode copy_file(const char* source, const char* target, uint8_t verify, uint
     in.close();
     if (failed(dos_set_file_time(temporary.file.number, date, time)))
         return ERR_WRITE_FAULT;
-    if (unnamed && !into_directory)
+    if (unnamed && !into_directory && !(target_exists & 1))
         return name_new_target(temporary, target);
-    const uint16_t handle = temporary.file.number;
-    if (unnamed && !take_temporary_name(target, temporary, [&](const char* path) { return dos_name_unnamed(handle, path); }))
+    if (unnamed && !name_unnamed_beside(target, temporary))
         return ERR_WRITE_FAULT;
     if (!temporary.file.close())
         return ERR_WRITE_FAULT;

@@ -5,17 +5,23 @@
 
 #include "platform/dos/files.h"
 #include "platform/drives/dos_attributes.h"
+#include "platform/term/terminal.h"
 #include "support/temp_drive.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -317,6 +323,88 @@ TEST_F(CopyEngine, AFailedCopyLeavesTheOldTargetAndNoTemporaryFile) {
     }
     EXPECT_EQ(critical_calls, 0) << "device errors reach the guard, not the handler";
     dos_set_critical_error_vector(before);
+}
+
+TEST_F(CopyEngine, WithoutUnnamedFilesACopyGoesThroughATemporaryName) {
+    inject_no_unnamed_files(true);
+    drive.make_directory("sub");
+    drive.write_file("a rather long name.document", "long");
+    drive.write_file("src.bin", pattern(50000));
+    drive.write_file("dst.bin", "the old target");
+    chmod(drive.host("dst.bin").c_str(), 0444);
+    EXPECT_EQ(copy_file("SRC.BIN", "NEW.BIN", 0, 0, 0, 0), ERR_NONE);
+    EXPECT_EQ(copy_file("ARATHE~1.DOC", "SUB\\", 0, 0, 0, 0), ERR_NONE);
+    set_drive_write_limit(0, 20000);
+    EXPECT_EQ(copy_file("SRC.BIN", "DST.BIN", 1, 0, 0, 1), ERR_DISK_FULL);
+    set_drive_write_limit(0, DRIVE_WRITE_UNLIMITED);
+    EXPECT_EQ(drive.read_file("dst.bin"), "the old target");
+    EXPECT_EQ(copy_file("SRC.BIN", "DST.BIN", 1, 0, 0, 1), ERR_NONE);
+    inject_host_io_failure(0, 0);
+    EXPECT_EQ(drive.read_file("new.bin"), pattern(50000));
+    EXPECT_EQ(drive.read_file("dst.bin"), pattern(50000));
+    EXPECT_EQ(drive.read_file("sub/a rather long name.document"), "long");
+    EXPECT_FALSE(temporary_left());
+    EXPECT_FALSE(temporary_left("sub"));
+}
+
+// A copy stopped by a signal in a real process, while the source (a FIFO that gives nothing)
+// keeps it waiting: no temporary file is left. Where the drive has unnamed files, the copy has
+// no name at all until it is complete, so that even SIGKILL leaves nothing.
+TEST_F(CopyEngine, AStoppedCopyLeavesNoTemporaryFile) {
+    ASSERT_EQ(mkfifo(drive.host("src.bin").c_str(), 0600), 0);
+    const int writer = open(drive.host("src.bin").c_str(), O_RDWR);   // the copy's read waits
+    ASSERT_GE(writer, 0);
+    drive.make_directory("sub");
+    struct Case {
+        const char* target;
+        uint8_t target_exists;
+        bool unnamed_files;
+        int signal;
+    } cases[] = {
+        {"DST.BIN", 1, true, SIGKILL},
+        {"DST.BIN", 1, false, SIGTERM},
+        {"NEW.BIN", 0, false, SIGHUP},
+        {"SUB\\", 0, false, SIGINT},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.target) + (c.unnamed_files ? "" : " without unnamed files") +
+                                 ", signal " + std::to_string(c.signal);
+        drive.write_file("dst.bin", "the old target");
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            install_termination_handlers();
+            inject_no_unnamed_files(!c.unnamed_files);
+            copy_file("SRC.BIN", c.target, 0, 0, 0, c.target_exists);
+            _exit(0);
+        }
+        ASSERT_GT(child, 0);
+        // Under way once the child has a file of the drive open for writing.
+        const std::string descriptors = "/proc/" + std::to_string(child) + "/fd";
+        bool under_way = false;
+        for (int tries = 0; tries < 1000 && !under_way; ++tries) {
+            usleep(10000);
+            DIR* d = opendir(descriptors.c_str());
+            while (const dirent* e = d ? readdir(d) : nullptr) {
+                char link[4096] = "";
+                const ssize_t n = readlink((descriptors + "/" + e->d_name).c_str(), link, sizeof link - 1);
+                under_way |= n > 0 && std::string(link, size_t(n)).rfind(drive.root() + "/", 0) == 0 &&
+                             std::string(link, size_t(n)) != drive.host("src.bin");
+            }
+            if (d)
+                closedir(d);
+        }
+        EXPECT_TRUE(under_way) << what;
+        kill(child, c.signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << what << ": status " << status;
+        EXPECT_FALSE(temporary_left()) << what;
+        EXPECT_FALSE(temporary_left("sub")) << what;
+        EXPECT_EQ(drive.read_file("dst.bin"), "the old target") << what;
+        EXPECT_FALSE(drive.exists("new.bin")) << what;
+    }
+    close(writer);
 }
 
 // ---- memory ----
