@@ -1,13 +1,49 @@
-// The archiver table: the current archiver and the program names derived from its rows.
+// The archiver table: the current archiver, the rows that fit a file, the names, extensions
+// and prompt texts derived from the rows, and the conditions patched into the templates.
 #pragma once
+
+#include <cstddef>
 
 constexpr int ARCHIVER_NAME_SIZE = 21;   // longest freeze or unpack template and NUL
 
+// Rows of config.archivers.
+enum ArchiverRow : int {
+    ARCHIVER_ISH = 0,
+    ARCHIVER_MAJ = 1,
+    ARCHIVER_LHA = 2,
+    ARCHIVER_PAK = 3,
+    ARCHIVER_PKZIP = 4,
+    ARCHIVER_ARJ = 5,
+    ARCHIVER_ZOO = 6,
+    ARCHIVER_TAR = 7,
+    ARCHIVER_GZIP = 8,
+    ARCHIVER_BDIFF = 9,
+    ARCHIVER_LDIFF = 10,
+    ARCHIVER_WSP = 11,
+    ARCHIVER_DIET = 12,
+};
+
+// The archiver row for file-table row `row`: every file is DIET's while DIET is current;
+// else the row its extension has in archive_exts; -1 for COM and EXE (self-extracting);
+// else MAJ while MAJ is current, otherwise ISH.
+int archiver_for_file(int row);
 // freeze_cmd (which = 0) or unpack_cmd (which = 1) of the row, cut at its first blank
 // ("LHA", "PKZIP"). The text lives until the next call.
 const char* archiver_program_name(int row, int which);
+// The extension an archive of the row gets ("LZH", "ZIP", "COM" for DIET); "" for no row.
+const char* archive_default_ext(int row);
+// Gives the file part of `path` (a buffer of `size` bytes) the row's extension: an
+// extension it has is replaced, else one is added. A dot in a directory part is not an
+// extension. What does not fit is cut.
+void apply_archive_default_ext(char* path, size_t size, int row);
+// Writes the LHA header-level option (lha_header_level) and the PKZIP speed option
+// (high_speed_pkzip) into their fixed places in the freeze templates of rows 2 and 4.
+void apply_archiver_conditions();
 // up != 0: the next row (12 wraps to 0); else the previous (0 wraps to 12). Asks for the
 // archiver banner to be redrawn and beeps.
 void cycle_archiver(int up);
 // " [[ ARCHIVER = NAME ]] " in the header box, the name padded to a fixed width.
 void draw_archiver_banner();
+// The prompt of archive command kind 1-12 ("[Unpack] Input Drive, File Name > " ...); ""
+// for any other kind. The text lives until the next call.
+const char* archive_prompt_text(int kind);

@@ -2,6 +2,7 @@
 // the start place and the saved directories.
 #include "core/main_loop.h"
 
+#include "archive/archiver_conditions.h"
 #include "archive/archiver_table.h"
 #include "browser/cursor_marks.h"
 #include "browser/drive_figures.h"
@@ -305,6 +306,7 @@ void dispatch_plain_key(uint16_t ch) {
         else
             toggle_mark_and_redraw();
         break;
+    case 0x01: archiver_conditions_menu(); break;
     case 0x0A: cycle_archiver(0); break;
     case 0x0B: cycle_archiver(1); break;
     case 0x0D: return_key(); break;
@@ -345,7 +347,7 @@ void dispatch_plain_key(uint16_t ch) {
     case 'W': input_wild_mask(); break;
     case 'Z': toggle_detail_view(); break;
     case '\\': change_to_root(); break;
-    case 0x01: case 0x02: case 0x06: case 'U':
+    case 0x02: case 0x06: case 'U':
         not_yet_built();
         break;
     default: beep(); break;
@@ -635,6 +637,7 @@ void start_up(const char* argument) {
     build_drive_rows(1);
     user_break_state = get_break_state();
     load_history();
+    apply_archiver_conditions();
     save_key_set(user_key_set);
     build_program_key_set();
     leave_child_screen();
