@@ -29,7 +29,54 @@ bool convert(const char* to, const char* from, const std::string& input, std::st
     return ok;
 }
 
+// Bytes of the UTF-8 character that starts at `text` (length bytes left): its encoded length
+// when every continuation byte is there, else 1.
+size_t utf8_character_length(const unsigned char* text, size_t length) {
+    size_t n = 1;
+    if (text[0] >= 0xC2 && text[0] <= 0xDF)
+        n = 2;
+    else if (text[0] >= 0xE0 && text[0] <= 0xEF)
+        n = 3;
+    else if (text[0] >= 0xF0 && text[0] <= 0xF4)
+        n = 4;
+    if (n > length)
+        return 1;
+    for (size_t i = 1; i < n; ++i)
+        if ((text[i] & 0xC0) != 0x80)
+            return 1;
+    return n;
+}
+
 }  // namespace
+
+size_t utf8_to_shift_jis_text(const char* utf8, size_t length, char* out, size_t capacity) {
+    if (capacity == 0)
+        return 0;
+    static iconv_t descriptor = iconv_open("CP932", "UTF-8");
+    char* in = const_cast<char*>(utf8);
+    size_t in_left = length;
+    char* next = out;
+    size_t out_left = capacity - 1;   // room for the NUL
+    if (descriptor == iconv_t(-1)) {
+        *next = 0;
+        return 0;
+    }
+    iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
+    while (in_left > 0) {
+        if (iconv(descriptor, &in, &in_left, &next, &out_left) != size_t(-1))
+            break;
+        if (errno == E2BIG || out_left == 0)
+            break;
+        // A character it cannot convert, a stray byte, or a character cut off at the end.
+        const size_t skip = utf8_character_length(reinterpret_cast<const unsigned char*>(in), in_left);
+        in += skip;
+        in_left -= skip;
+        *next++ = '?';
+        --out_left;
+    }
+    *next = 0;
+    return size_t(next - out);
+}
 
 bool is_shift_jis_lead_byte(uint8_t byte) {
     return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xEF);

@@ -2,6 +2,7 @@
 // the system uses everywhere, and the Shift-JIS/JIS arithmetic of the text VRAM.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -9,6 +10,11 @@ bool is_shift_jis_lead_byte(uint8_t byte);   // 0x81-0x9F, 0xE0-0xEF
 
 // Converts all of `utf8`; false when a character has no CP932 form or the input is not UTF-8.
 bool utf8_to_shift_jis(const std::string& utf8, std::string& shift_jis);
+// Converts `length` bytes of UTF-8 into `out` (`capacity` bytes, always NUL-terminated)
+// without allocating: a character that has no CP932 form, or a byte that is no part of a
+// UTF-8 character, becomes "?"; a cut for room never splits a character. Returns the bytes
+// written before the NUL.
+size_t utf8_to_shift_jis_text(const char* utf8, size_t length, char* out, size_t capacity);
 // Converts all of `shift_jis`; false when a byte sequence has no Unicode form.
 bool shift_jis_to_utf8(const std::string& shift_jis, std::string& utf8);
 

@@ -1,6 +1,7 @@
 // Date and time from the host clock or the virtual clock.
 #include "platform/dos/clock.h"
 
+#include "platform/drives/dos_attributes.h"
 #include "platform/pc98/retrace.h"
 
 #include <ctime>
@@ -46,4 +47,8 @@ DosDate dos_get_date() {
 DosTime dos_get_time() {
     const Moment m = now();
     return DosTime{uint8_t(m.fields.tm_hour), uint8_t(m.fields.tm_min), uint8_t(m.fields.tm_sec), uint8_t(m.hundredths)};
+}
+
+void dos_date_time_of_unix_time(int64_t seconds, uint16_t& date, uint16_t& time) {
+    dos_date_time_of(std::time_t(seconds), date, time);
 }

@@ -21,3 +21,7 @@ struct DosTime {
 
 DosDate dos_get_date();
 DosTime dos_get_time();
+// The packed MS-DOS date and time, in the host's local time, of a Unix time (seconds since
+// 1970-01-01 00:00 UTC), as host files are given theirs: seconds rounded down to even,
+// times outside 1980-2107 clamped to its ends.
+void dos_date_time_of_unix_time(int64_t seconds, uint16_t& date, uint16_t& time);

@@ -1,0 +1,124 @@
+// ARJ archives. Every header:
+//
+//   OFFSET  SIZE  MEANING
+//   0       2     60h EAh, the header id
+//   2       2     basic header size B (from offset 4 to the comment's NUL); 0 ends the archive
+//   4       1     first header size F (from offset 4 to the name)
+//   5       1     version, 6 version needed
+//   7       1     host system (0 MS-DOS, 2 Unix ...)
+//   8       1     flags, 9 method
+//   10      1     file type (3 a directory)
+//   11      1     reserved
+//   12      4     time stamp: MS-DOS time and date; from a Unix host, a Unix time
+//   16      4     packed size D
+//   20      4     original size
+//   24      4     CRC
+//   28      2     file spec position
+//   30      2     access mode: MS-DOS attributes; from a Unix host, the Unix mode
+//   32      2     host data
+//   4 + F         name with "/" between directories, NUL; comment, NUL
+//   4 + B         header CRC (4); extended headers: size (2), 0 ends them, else that many
+//                 bytes and their CRC (4); then the D bytes of packed data
+//
+// The first header of the file is the archive's own and lists nothing.
+#include "archive/member_readers.h"
+
+#include "console/text_buffers.h"
+#include "dialogs/messages.h"
+#include "platform/dos/clock.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr uint8_t ID_LOW = 0x60;
+constexpr uint8_t ID_HIGH = 0xEA;
+constexpr char ARJ_SEPARATOR = '/';
+constexpr uint32_t FILE_FIELDS = 20;   // the first header's fields from F on that are read
+constexpr uint32_t CRC_SIZE = 4;
+constexpr uint8_t HOST_UNIX = 2;
+constexpr uint8_t TYPE_DIRECTORY = 3;
+
+// The header CRC and the extended headers after a basic header.
+bool skip_header_trailer(ArchiveStream& archive) {
+    uint16_t size = 0;
+    if (!archive.skip(CRC_SIZE) || !archive.read_u16(size))
+        return false;
+    while (size != 0)
+        if (!archive.skip(uint32_t(size) + CRC_SIZE) || !archive.read_u16(size))
+            return false;
+    return true;
+}
+
+// The NUL-terminated name at the start of the `room` bytes after the first header into
+// `path` (its first 79 characters); `used` = its bytes with the NUL. False when no NUL lies
+// within `room`.
+bool read_name(ArchiveStream& archive, uint32_t room, char* path, uint32_t& used) {
+    used = 0;
+    while (used < room) {
+        uint8_t byte = 0;
+        if (!archive.read_u8(byte))
+            return false;
+        if (used < uint32_t(MEMBER_PATH_SIZE - 1))
+            path[used] = char(byte);
+        ++used;
+        if (byte == 0)
+            return true;
+    }
+    return false;
+}
+
+// One file header and its packed data; false when the archive ends here.
+bool read_arj_member(ArchiveStream& archive, uint16_t basic_size, uint8_t first_size) {
+    if (first_size < FILE_FIELDS || first_size > basic_size)
+        return false;
+    uint8_t fields[FILE_FIELDS + 12] = {};
+    const uint32_t read = std::min<uint32_t>(first_size, sizeof fields) - 1;
+    if (!archive.read_exact(fields + 1, read) || !archive.skip(first_size - 1 - read))
+        return false;
+    ArchiveMember member{};
+    const bool unix_host = fields[3] == HOST_UNIX;
+    const uint32_t stamp = load_u32(fields + 8);
+    if (unix_host) {
+        dos_date_time_of_unix_time(stamp, member.date, member.time);
+    } else {
+        member.time = uint16_t(stamp);
+        member.date = uint16_t(stamp >> 16);
+    }
+    const uint32_t packed = load_u32(fields + 12);
+    member.size = load_u32(fields + 16);
+    const uint16_t mode = load_u16(fields + 26);   // zero when the header is too short to hold it
+    member.attributes = unix_host ? member_attributes_of_unix_mode(mode) : member_attributes_of_dos(uint8_t(mode));
+    uint32_t name_bytes = 0;
+    if (!read_name(archive, basic_size - first_size, member.path, name_bytes))
+        return false;
+    // A directory's own entry names it without a separator behind it.
+    if (fields[6] == TYPE_DIRECTORY && member.path[0] != 0)
+        append_text(member.path, MEMBER_PATH_SIZE, "/");
+    if (!archive.skip(basic_size - first_size - name_bytes) || !skip_header_trailer(archive))
+        return false;
+    list_member(member, ARJ_SEPARATOR);
+    return last_error == ERR_NONE && archive.skip(packed);
+}
+
+}  // namespace
+
+void read_arj_members(ArchiveStream& archive) {
+    bool main_header = true;
+    while (!listing_full() && last_error == ERR_NONE) {
+        uint8_t id[2];
+        uint16_t basic_size = 0;
+        uint8_t first_size = 0;
+        if (!archive.read_exact(id, 2) || id[0] != ID_LOW || id[1] != ID_HIGH || !archive.read_u16(basic_size) ||
+            basic_size == 0 || !archive.read_u8(first_size))
+            return;
+        if (main_header) {
+            main_header = false;
+            if (!archive.skip(basic_size - 1u) || !skip_header_trailer(archive))
+                return;
+        } else if (!read_arj_member(archive, basic_size, first_size)) {
+            return;
+        }
+    }
+}

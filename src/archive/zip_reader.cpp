@@ -1,0 +1,275 @@
+// ZIP archives. Names, sizes, dates and attributes come from the central directory, which the
+// end record leads to (a self-extracting program in front of the archive is allowed for);
+// only an archive without a usable central directory is walked by its local headers.
+//
+//   end record (22 bytes, then its comment)
+//     0 "PK" 05 06   4 disk (2)   6 directory's disk (2)   8 entries here (2)
+//     10 entries (2)   12 directory size (4)   16 directory offset (4)   20 comment length (2)
+//   Zip64 locator (20 bytes, right before the end record)
+//     0 "PK" 06 07   4 disk (4)   8 offset of the Zip64 end record (8)   16 disks (4)
+//   Zip64 end record (56 bytes, then extensible data)
+//     0 "PK" 06 06   4 record size (8)   12 made by (2)   14 needed (2)   16 disk (4)
+//     20 directory's disk (4)   24 entries here (8)   32 entries (8)   40 directory size (8)
+//     48 directory offset (8)
+//   central header (46 bytes, then name, extra fields, comment)
+//     0 "PK" 01 02   4 made by (2; host system in the high byte, 3 = Unix)   6 needed (2)
+//     8 flags (2; bit 3 sizes in a data descriptor, bit 11 UTF-8 name)   10 method (2)
+//     12 MS-DOS time (2)   14 date (2)   16 CRC (4)   20 packed size (4)
+//     24 original size (4)   28 name length (2)   30 extra length (2)   32 comment length (2)
+//     34 disk (2)   36 internal attributes (2)   38 external attributes (4: MS-DOS byte
+//     low, Unix mode high)   42 local header offset (4)
+//   local header (30 bytes, then name and extra fields, then the packed data)
+//     0 "PK" 03 04   4 needed (2)   6 flags (2)   8 method (2)   10 time (2)   12 date (2)
+//     14 CRC (4)   18 packed size (4)   22 original size (4)   26 name length (2)
+//     28 extra length (2)
+//   extra field: id (2), size (2), data; id 1 (Zip64) holds, in this order and only for the
+//   header fields that are FFFFFFFFh, the original size (8) and the packed size (8).
+#include "archive/member_readers.h"
+
+#include "console/text_buffers.h"
+#include "dialogs/messages.h"
+#include "platform/text_encoding.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr char ZIP_SEPARATOR = '/';
+constexpr uint32_t END_RECORD_SIZE = 22;
+constexpr uint32_t LONGEST_COMMENT = 0xFFFF;
+constexpr uint32_t ZIP64_LOCATOR_SIZE = 20;
+constexpr uint32_t ZIP64_END_RECORD_SIZE = 56;
+constexpr uint32_t CENTRAL_HEADER_SIZE = 46;
+constexpr uint32_t LOCAL_HEADER_SIZE = 30;
+constexpr uint32_t SIZE_IN_ZIP64 = 0xFFFFFFFF;
+constexpr uint16_t ZIP64_FIELD = 0x0001;
+constexpr uint16_t FLAG_DATA_DESCRIPTOR = 0x0008;
+constexpr uint16_t FLAG_UTF8_NAME = 0x0800;
+constexpr uint8_t HOST_UNIX = 3;
+constexpr uint32_t PREFIX_SKIP = 126;   // with the 2 bytes read: a 128-byte header
+// The part of a name that is read: enough UTF-8 for a whole member path in Shift-JIS.
+constexpr size_t RAW_NAME_SIZE = 3 * MEMBER_PATH_SIZE;
+
+// The end of the file, where the end record and its comment lie.
+uint8_t tail[END_RECORD_SIZE + LONGEST_COMMENT];
+
+bool is_signature(const uint8_t* p, uint8_t a, uint8_t b) {
+    return p[0] == 'P' && p[1] == 'K' && p[2] == a && p[3] == b;
+}
+
+// The offset of the end record: the last "PK" 05 06 whose comment reaches exactly to the end
+// of the file.
+bool find_end_record(ArchiveStream& archive, uint32_t& at) {
+    const uint32_t size = archive.size();
+    if (size < END_RECORD_SIZE)
+        return false;
+    // Most archives have no comment.
+    if (archive.seek_to(size - END_RECORD_SIZE) && archive.read_exact(tail, END_RECORD_SIZE) &&
+        is_signature(tail, 5, 6) && load_u16(tail + 20) == 0) {
+        at = size - END_RECORD_SIZE;
+        return true;
+    }
+    const uint32_t window = std::min<uint32_t>(size, sizeof tail);
+    if (!archive.seek_to(size - window) || !archive.read_exact(tail, window))
+        return false;
+    for (uint32_t p = window - END_RECORD_SIZE + 1; p-- > 0;) {
+        if (is_signature(tail + p, 5, 6) && p + END_RECORD_SIZE + load_u16(tail + p + 20) == window) {
+            at = size - window + p;
+            return true;
+        }
+    }
+    return false;
+}
+
+struct CentralDirectory {
+    uint64_t start = 0;
+    uint64_t entries = 0;
+};
+
+// Whether a central header (or, for an empty directory, nothing) begins at `offset`.
+bool directory_starts_at(ArchiveStream& archive, uint64_t offset, uint64_t entries) {
+    if (entries == 0)
+        return true;
+    uint8_t signature[4];
+    return archive.seek_to(offset) && archive.read_exact(signature, 4) && is_signature(signature, 1, 2);
+}
+
+// The Zip64 end record before the locator at `locator`: its entry count, directory size and
+// offset, and where it lies; false without one.
+bool read_zip64_end(ArchiveStream& archive, uint32_t locator, uint64_t& record, uint64_t& entries,
+                    uint64_t& size, uint64_t& offset) {
+    uint8_t bytes[ZIP64_END_RECORD_SIZE];
+    if (locator < ZIP64_END_RECORD_SIZE || !archive.seek_to(locator) || !archive.read_exact(bytes, ZIP64_LOCATOR_SIZE) ||
+        !is_signature(bytes, 6, 7))
+        return false;
+    // Where the record should lie before the locator, or where the locator says it lies.
+    const uint64_t places[2] = {locator - ZIP64_END_RECORD_SIZE, load_u64(bytes + 8)};
+    for (uint64_t place : places) {
+        if (archive.seek_to(place) && archive.read_exact(bytes, ZIP64_END_RECORD_SIZE) && is_signature(bytes, 6, 6)) {
+            record = place;
+            entries = load_u64(bytes + 32);
+            size = load_u64(bytes + 40);
+            offset = load_u64(bytes + 48);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The central directory: just before the end records when a program in front of the archive
+// moved everything, else where the end record says.
+bool find_central_directory(ArchiveStream& archive, CentralDirectory& directory) {
+    uint32_t end = 0;
+    if (!find_end_record(archive, end) || !archive.seek_to(end))
+        return false;
+    uint8_t record[END_RECORD_SIZE];
+    if (!archive.read_exact(record, END_RECORD_SIZE))
+        return false;
+    uint64_t records_start = end;
+    uint64_t entries = load_u16(record + 10);
+    uint64_t size = load_u32(record + 12);
+    uint64_t offset = load_u32(record + 16);
+    if (end >= ZIP64_LOCATOR_SIZE)
+        read_zip64_end(archive, end - ZIP64_LOCATOR_SIZE, records_start, entries, size, offset);
+    if (size <= records_start && directory_starts_at(archive, records_start - size, entries)) {
+        directory = {records_start - size, entries};
+        return true;
+    }
+    if (directory_starts_at(archive, offset, entries)) {
+        directory = {offset, entries};
+        return true;
+    }
+    return false;
+}
+
+// The `length` bytes of extra fields. From a Zip64 field, `size` and `packed` take the values
+// of the header fields that were FFFFFFFFh. False when the archive ends within them.
+bool read_extra_fields(ArchiveStream& archive, uint32_t length, uint64_t& size, uint64_t& packed) {
+    const bool size_here = size == SIZE_IN_ZIP64;
+    const bool packed_here = packed == SIZE_IN_ZIP64;
+    while (length >= 4) {
+        uint8_t head[4];
+        if (!archive.read_exact(head, 4))
+            return false;
+        length -= 4;
+        const uint32_t field = std::min<uint32_t>(load_u16(head + 2), length);
+        uint8_t values[16] = {};
+        uint32_t taken = 0;
+        if (load_u16(head) == ZIP64_FIELD) {
+            taken = std::min<uint32_t>(field, sizeof values);
+            if (!archive.read_exact(values, taken))
+                return false;
+            uint32_t next = 0;
+            if (size_here && next + 8 <= taken) {
+                size = load_u64(values + next);
+                next += 8;
+            }
+            if (packed_here && next + 8 <= taken)
+                packed = load_u64(values + next);
+        }
+        if (!archive.skip(field - taken))
+            return false;
+        length -= field;
+    }
+    return archive.skip(length);
+}
+
+// The member's name from `length` bytes: UTF-8 ones (flag bit 11) in Shift-JIS, others as
+// their bytes are.
+bool read_member_name(ArchiveStream& archive, uint32_t length, uint16_t flags, char* path) {
+    char raw[RAW_NAME_SIZE];
+    const bool utf8 = (flags & FLAG_UTF8_NAME) != 0;
+    const uint32_t kept = std::min<uint32_t>(length, utf8 ? sizeof raw - 1 : MEMBER_PATH_SIZE - 1);
+    if (!archive.read_text(length, raw, kept + 1))
+        return false;
+    if (utf8)
+        utf8_to_shift_jis_text(raw, std::strlen(raw), path, MEMBER_PATH_SIZE);
+    else
+        copy_text(path, MEMBER_PATH_SIZE, raw);
+    return true;
+}
+
+// One central header; false when the directory ends here.
+bool read_central_member(ArchiveStream& archive) {
+    uint8_t header[CENTRAL_HEADER_SIZE];
+    if (!archive.read_exact(header, sizeof header) || !is_signature(header, 1, 2))
+        return false;
+    ArchiveMember member{};
+    const uint16_t flags = load_u16(header + 8);
+    member.time = load_u16(header + 12);
+    member.date = load_u16(header + 14);
+    uint64_t packed = load_u32(header + 20);
+    member.size = load_u32(header + 24);
+    const uint32_t external = load_u32(header + 38);
+    if (header[5] == HOST_UNIX && (external >> 16) != 0)
+        member.attributes = member_attributes_of_unix_mode(external >> 16);
+    else
+        member.attributes = member_attributes_of_dos(uint8_t(external));
+    if (!read_member_name(archive, load_u16(header + 28), flags, member.path) ||
+        !read_extra_fields(archive, load_u16(header + 30), member.size, packed) ||
+        !archive.skip(load_u16(header + 32)))
+        return false;
+    list_member(member, ZIP_SEPARATOR);
+    return true;
+}
+
+void read_central_directory(ArchiveStream& archive, const CentralDirectory& directory) {
+    if (!archive.seek_to(directory.start))
+        return;
+    for (uint64_t i = 0; i < directory.entries && !listing_full() && last_error == ERR_NONE; ++i)
+        if (!read_central_member(archive))
+            return;
+}
+
+// One local header and its packed data; false when the walk ends here. A member whose sizes
+// follow its data (flag bit 3) cannot be passed over and ends the walk.
+bool read_local_member(ArchiveStream& archive, bool& prefix_skipped) {
+    uint8_t mark[2];
+    if (!archive.read_exact(mark, 2))
+        return false;
+    if (mark[0] != 'P' || mark[1] != 'K') {
+        if (prefix_skipped)
+            return false;
+        prefix_skipped = true;
+        return archive.skip(PREFIX_SKIP);
+    }
+    uint8_t header[LOCAL_HEADER_SIZE];
+    header[0] = 'P';
+    header[1] = 'K';
+    if (!archive.read_exact(header + 2, 2) || is_signature(header, 1, 2) || is_signature(header, 5, 6))
+        return false;
+    if (!archive.read_exact(header + 4, LOCAL_HEADER_SIZE - 4) || header[4] == 0)
+        return false;
+    ArchiveMember member{};
+    const uint16_t flags = load_u16(header + 6);
+    member.time = load_u16(header + 10);
+    member.date = load_u16(header + 12);
+    uint64_t packed = load_u32(header + 18);
+    member.size = load_u32(header + 22);
+    if ((flags & FLAG_DATA_DESCRIPTOR) != 0 && packed == 0)
+        return false;
+    if (!read_member_name(archive, load_u16(header + 26), flags, member.path) ||
+        !read_extra_fields(archive, load_u16(header + 28), member.size, packed))
+        return false;
+    list_member(member, ZIP_SEPARATOR);
+    return archive.skip(packed);
+}
+
+void walk_local_headers(ArchiveStream& archive) {
+    if (!archive.seek_to(0))
+        return;
+    bool prefix_skipped = false;
+    while (!listing_full() && last_error == ERR_NONE && read_local_member(archive, prefix_skipped)) {
+    }
+}
+
+}  // namespace
+
+void read_zip_members(ArchiveStream& archive) {
+    CentralDirectory directory;
+    if (find_central_directory(archive, directory))
+        read_central_directory(archive, directory);
+    else
+        walk_local_headers(archive);
+}
