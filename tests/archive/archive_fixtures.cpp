@@ -86,6 +86,11 @@ void ArchiveFixture::run(const std::string& command) const {
     ASSERT_EQ(std::system(line.c_str()), 0) << command;
 }
 
+void ArchiveFixture::run_python(const std::string& script, const std::string& arguments) const {
+    drive.write_file("SCRIPT.PY", script);
+    run("python3 SCRIPT.PY " + arguments);
+}
+
 std::map<std::string, ToolMember> ArchiveFixture::tool_listing(const std::string& archive) const {
     std::map<std::string, ToolMember> members;
     const std::string line = "python3 -c " + quoted(LISTING_SCRIPT) + " " + quoted(drive.host(archive));

@@ -37,6 +37,8 @@ public:
 
     // Runs `command` with /bin/sh in the drive's root; a test failure when it does not exit 0.
     void run(const std::string& command) const;
+    // Runs the Python `script` with `arguments` in the drive's root, as run does.
+    void run_python(const std::string& script, const std::string& arguments) const;
     // The archive's members by path ("DOC/A.TXT", UTF-8) as lsar lists them.
     std::map<std::string, ToolMember> tool_listing(const std::string& archive) const;
     // read_archive_listing of A:\archive at level `dir` with archiver row `row`; the rows,

@@ -17,6 +17,7 @@ namespace {
 struct ExpectedRow {
     std::string name;
     std::string member;
+    uint8_t attr = ATTR_MEMBER_FILE;
 };
 
 struct Level {
@@ -50,7 +51,7 @@ protected:
                 }
                 ASSERT_EQ(tool.count(expected[i].member), 1u) << "the tool does not list " << expected[i].member;
                 const ToolMember& member = tool.at(expected[i].member);
-                EXPECT_EQ(rows[i].attr, ATTR_MEMBER_FILE);
+                EXPECT_EQ(rows[i].attr, expected[i].attr);
                 EXPECT_EQ(rows[i].size, member.size);
                 EXPECT_EQ(rows[i].date, member.date);
                 EXPECT_EQ(rows[i].time, member.time);
@@ -59,9 +60,10 @@ protected:
     }
 };
 
-// The tree of the fixture, with or without the Japanese name, `sep` between directories.
-std::vector<Level> tree_levels(const std::string& sep, bool with_kana) {
-    std::vector<ExpectedRow> root = {{"README.TXT", "README.TXT"}, {"DOC", ""}};
+// The tree of the fixture, with or without the Japanese name, `sep` between directories;
+// README.TXT with attribute `readme_attr`.
+std::vector<Level> tree_levels(const std::string& sep, bool with_kana, uint8_t readme_attr = ATTR_MEMBER_FILE) {
+    std::vector<ExpectedRow> root = {{"README.TXT", "README.TXT", readme_attr}, {"DOC", ""}};
     if (with_kana)
         root.push_back({"テスト.TXT", "テスト.TXT"});
     return {
@@ -81,6 +83,7 @@ TEST_F(ArchiveReadersTest, LhaLevelsZeroOneAndTwoWithDirectoriesAndAShiftJisName
 
 TEST_F(ArchiveReadersTest, ZipFromZipPlainStreamedWithDescriptorsZip64AndBehindAStub) {
     const std::string files = " README.TXT DOC";
+    fixture.run("chmod 444 README.TXT");
     fixture.run("zip -q -X -r PLAIN.ZIP" + files);
     fixture.run("zip -q -X -r -" + files + " | cat > STREAM.ZIP");
     fixture.run("zip -q -X -fd -r DESCR.ZIP" + files);
@@ -88,25 +91,104 @@ TEST_F(ArchiveReadersTest, ZipFromZipPlainStreamedWithDescriptorsZip64AndBehindA
     fixture.run("head -c 128 /dev/zero | tr '\\0' x > STUB && cat STUB PLAIN.ZIP > STUBBED.ZIP && "
                 "cp STUBBED.ZIP ADJUSTED.ZIP && zip -q -A ADJUSTED.ZIP");
     for (const char* name : {"PLAIN.ZIP", "STREAM.ZIP", "DESCR.ZIP", "ZIP64.ZIP", "STUBBED.ZIP", "ADJUSTED.ZIP"})
-        expect_levels(name, ARCHIVER_PKZIP, tree_levels("/", false));
+        expect_levels(name, ARCHIVER_PKZIP, tree_levels("/", false, ATTR_MEMBER_FILE | 0x01));
 }
 
 TEST_F(ArchiveReadersTest, ZipWrittenOnAPipeWithUtf8Names) {
     // Python's zipfile on a stream it cannot seek: data descriptors after every member, and
     // the Japanese name flagged as UTF-8.
-    fixture.run(R"(python3 -c '
+    fixture.run_python(R"(
 import sys, zipfile
 with zipfile.ZipFile(sys.stdout.buffer, "w") as z:
     for path in ["README.TXT", "テスト.TXT", "DOC/", "DOC/A.TXT", "DOC/MAN/", "DOC/MAN/B.TXT"]:
         info = zipfile.ZipInfo.from_file(path.rstrip("/"), path)
         z.writestr(info, b"" if path.endswith("/") else open(path, "rb").read())
-' | cat > PIPE.ZIP)");
+)", "| cat > PIPE.ZIP");
     expect_levels("PIPE.ZIP", ARCHIVER_PKZIP, tree_levels("/", true));
 }
 
-TEST_F(ArchiveReadersTest, ArjFromAUnixHostWithDirectoryEntries) {
-    fixture.run("arj a -r -a1 UNIX.ARJ README.TXT DOC DOC/MAN");
-    expect_levels("UNIX.ARJ", ARCHIVER_ARJ, tree_levels("/", false));
+// An archive of arj as made on an MS-DOS host: host system 0, MS-DOS time stamps in local
+// time and MS-DOS attributes, each header's CRC made anew.
+constexpr const char* ARJ_AS_DOS_SCRIPT = R"(
+import struct, sys, time, zlib
+data = bytearray(open(sys.argv[1], 'rb').read())
+def dos(t):
+    lt = time.localtime(t)
+    return (lt.tm_hour << 11 | lt.tm_min << 5 | lt.tm_sec // 2) | ((lt.tm_year - 1980) << 9 | lt.tm_mon << 5 | lt.tm_mday) << 16
+pos, first = 0, True
+while True:
+    size = struct.unpack_from('<H', data, pos + 2)[0]
+    if size == 0:
+        break
+    basic = pos + 4
+    data[basic + 3] = 0
+    struct.pack_into('<I', data, basic + 8, dos(struct.unpack_from('<I', data, basic + 8)[0]))
+    packed = 0
+    if not first:
+        packed = struct.unpack_from('<I', data, basic + 12)[0]
+        mode = struct.unpack_from('<H', data, basic + 26)[0]
+        attr = 0x10 if data[basic + 6] == 3 else 0x20 | (0 if mode & 0o222 else 1)
+        struct.pack_into('<H', data, basic + 26, attr)
+    struct.pack_into('<I', data, basic + size, zlib.crc32(bytes(data[basic:basic + size])))
+    pos = basic + size + 4
+    while True:
+        extended = struct.unpack_from('<H', data, pos)[0]
+        pos += 2
+        if extended == 0:
+            break
+        pos += extended + 4
+    pos += packed
+    first = False
+open(sys.argv[2], 'wb').write(data)
+)";
+
+TEST_F(ArchiveReadersTest, ArjFromUnixAndMsDosHostsWithDirectoryEntries) {
+    // A Unix host keeps Unix times and modes: converted, and read-only without a write bit.
+    fixture.run("chmod 444 README.TXT && arj a -r -a1 UNIX.ARJ README.TXT DOC DOC/MAN");
+    expect_levels("UNIX.ARJ", ARCHIVER_ARJ, tree_levels("/", false, ATTR_MEMBER_FILE | 0x01));
+    fixture.run_python(ARJ_AS_DOS_SCRIPT, "UNIX.ARJ DOS.ARJ");
+    fixture.run("arj t DOS.ARJ");
+    expect_levels("DOS.ARJ", ARCHIVER_ARJ, tree_levels("/", false, ATTR_MEMBER_FILE | 0x01));
+}
+
+// A ZOO archive as zoo 2.10 writes it, stored members: README.TXT, the Japanese name in
+// Shift-JIS, a deleted member, and a lower-case short name.
+constexpr const char* ZOO_SCRIPT = R"(
+import struct, sys, time, os
+def crc16(data):
+    crc = 0
+    for b in data:
+        crc ^= b
+        for _ in range(8):
+            crc = (crc >> 1) ^ 0xA001 if crc & 1 else crc >> 1
+    return crc
+def stamp(path):
+    lt = time.localtime(os.stat(path).st_mtime)
+    return (lt.tm_year - 1980) << 9 | lt.tm_mon << 5 | lt.tm_mday, lt.tm_hour << 11 | lt.tm_min << 5 | lt.tm_sec // 2
+out = bytearray(b'ZOO 2.10 Archive.\x1a'.ljust(20, b'\0'))
+out += struct.pack('<IIiBBBIHB', 0xFDC4A7DC, 42, -42, 2, 0, 1, 0, 0, 0)
+members = [(b'README.TXT', 'README.TXT', 0), ('テスト.TXT'.encode('cp932'), 'テスト.TXT', 0),
+           (b'GONE.TXT', 'DOC/A.TXT', 1), (b'b.txt', 'DOC/MAN/B.TXT', 0)]
+variable = bytes([0, 0]) + struct.pack('<H', 0) + bytes([0o644 & 0xFF, 0o644 >> 8, 0])
+for short, path, deleted in members:
+    data = open(path, 'rb').read()
+    date, tim = stamp(path)
+    at = len(out)
+    data_at = at + 56 + len(variable) + 5
+    entry = bytearray(struct.pack('<IBBIIHHHIIBBBBIH13sHBH', 0xFDC4A7DC, 2, 0, data_at + len(data), data_at,
+                                  date, tim, crc16(data), len(data), len(data), 1, 0, deleted, 0, 0, 0,
+                                  short, len(variable), 127, 0) + variable)
+    struct.pack_into('<H', entry, 54, crc16(entry))
+    out += entry + b'@)#(\0' + data
+out += struct.pack('<IB', 0xFDC4A7DC, 2).ljust(56, b'\0')
+open(sys.argv[1], 'wb').write(out)
+)";
+
+TEST_F(ArchiveReadersTest, ZooListsFlatWithoutDeletedMembers) {
+    fixture.run_python(ZOO_SCRIPT, "FLAT.ZOO");
+    fixture.run("lsar -t FLAT.ZOO");
+    expect_levels("FLAT.ZOO", ARCHIVER_ZOO,
+                  {{"", {{"README.TXT", "README.TXT"}, {"テスト.TXT", "テスト.TXT"}, {"B.TXT", "b.txt"}}}});
 }
 
 TEST_F(ArchiveReadersTest, ArcListsFlat) {
