@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr int METHOD_SIZE = 5;
 constexpr int LEVEL_0_FIXED = 20;    // H - n - 20: what follows the name in a level-0 header
 constexpr int LEVEL_1_FIXED = 22;    // the same in level 1, less the first extended size
 constexpr int EXTENDED_FIXED = 3;    // type and next size
