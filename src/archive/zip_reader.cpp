@@ -190,25 +190,42 @@ bool read_member_name(ArchiveStream& archive, uint32_t length, uint16_t flags, c
     return true;
 }
 
+// The fields that local and central headers share, from the flags on (local offset 6,
+// central offset 8): flags (2), method (2), time (2), date (2), CRC (4), packed size (4),
+// original size (4), name length (2), extra length (2).
+struct SharedFields {
+    uint16_t flags;
+    uint64_t packed;
+    uint16_t name_length;
+    uint16_t extra_length;
+};
+
+SharedFields take_shared_fields(const uint8_t* fields, ArchiveMember& member) {
+    member.time = load_u16(fields + 4);
+    member.date = load_u16(fields + 6);
+    member.size = load_u32(fields + 16);
+    return {load_u16(fields), load_u32(fields + 12), load_u16(fields + 20), load_u16(fields + 22)};
+}
+
+// The name and the extra fields after a header.
+bool read_name_and_extra(ArchiveStream& archive, SharedFields& fields, ArchiveMember& member) {
+    return read_member_name(archive, fields.name_length, fields.flags, member.path) &&
+           read_extra_fields(archive, fields.extra_length, member.size, fields.packed);
+}
+
 // One central header; false when the directory ends here.
 bool read_central_member(ArchiveStream& archive) {
     uint8_t header[CENTRAL_HEADER_SIZE];
     if (!archive.read_exact(header, sizeof header) || !is_signature(header, 1, 2))
         return false;
     ArchiveMember member{};
-    const uint16_t flags = load_u16(header + 8);
-    member.time = load_u16(header + 12);
-    member.date = load_u16(header + 14);
-    uint64_t packed = load_u32(header + 20);
-    member.size = load_u32(header + 24);
+    SharedFields fields = take_shared_fields(header + 8, member);
     const uint32_t external = load_u32(header + 38);
     if (header[5] == HOST_UNIX && (external >> 16) != 0)
         member.attributes = member_attributes_of_unix_mode(external >> 16);
     else
         member.attributes = member_attributes_of_dos(uint8_t(external));
-    if (!read_member_name(archive, load_u16(header + 28), flags, member.path) ||
-        !read_extra_fields(archive, load_u16(header + 30), member.size, packed) ||
-        !archive.skip(load_u16(header + 32)))
+    if (!read_name_and_extra(archive, fields, member) || !archive.skip(load_u16(header + 32)))
         return false;
     list_member(member, ZIP_SEPARATOR);
     return true;
@@ -242,18 +259,13 @@ bool read_local_member(ArchiveStream& archive, bool& prefix_skipped) {
     if (!archive.read_exact(header + 4, LOCAL_HEADER_SIZE - 4) || header[4] == 0)
         return false;
     ArchiveMember member{};
-    const uint16_t flags = load_u16(header + 6);
-    member.time = load_u16(header + 10);
-    member.date = load_u16(header + 12);
-    uint64_t packed = load_u32(header + 18);
-    member.size = load_u32(header + 22);
-    if ((flags & FLAG_DATA_DESCRIPTOR) != 0 && packed == 0)
+    SharedFields fields = take_shared_fields(header + 6, member);
+    if ((fields.flags & FLAG_DATA_DESCRIPTOR) != 0 && fields.packed == 0)
         return false;
-    if (!read_member_name(archive, load_u16(header + 26), flags, member.path) ||
-        !read_extra_fields(archive, load_u16(header + 28), member.size, packed))
+    if (!read_name_and_extra(archive, fields, member))
         return false;
     list_member(member, ZIP_SEPARATOR);
-    return archive.skip(packed);
+    return archive.skip(fields.packed);
 }
 
 void walk_local_headers(ArchiveStream& archive) {
