@@ -7,9 +7,6 @@
 #include <cstring>
 
 namespace {
-constexpr uint8_t SEEK_FROM_START = 0;   // the offset is taken unsigned
-constexpr uint8_t SEEK_FROM_CURRENT = 1;
-constexpr uint8_t SEEK_FROM_END = 2;
 constexpr uint32_t LONGEST_SEEK = 0x7FFFFFFF;   // a relative DOS seek offset is signed 32-bit
 }  // namespace
 

@@ -84,8 +84,7 @@ bool run_dialog(int16_t* values) {
     int row = 0;
     for (;;) {
         move_cursor(box_left + cursor_column(row, values[row]), box_top + FIRST_ROW + row);
-        int bank = 0;
-        const KeyCode key = read_key_char(bank);
+        const KeyCode key = wait_for_command_key();
         flush_keyboard();
         if (key == CHAR_RETURN)
             return true;
