@@ -14,6 +14,7 @@
 #include "dialogs/prompts.h"
 #include "launch/child_screen.h"
 #include "launch/tool_command.h"
+#include "platform/dos/command_interpreter.h"
 #include "platform/dos/console.h"
 
 #include <cstring>
@@ -118,10 +119,9 @@ void grep_files() {
     }
     mark_cursor_if_none();
     if (prompt_input_line("Input Search Word >", nullptr, "", "", "", 0) >= 0) {
-        char quoted_word[INPUT_BUFFER_SIZE + 2];
-        copy_text(quoted_word, "\"");
-        append_text(quoted_word, input_buffer);
-        append_text(quoted_word, "\"");
+        // Room for every character escaped, the two quotes and the NUL.
+        char quoted_word[2 * INPUT_BUFFER_SIZE + 2];
+        quote_argument(input_buffer, quoted_word, sizeof quoted_word);
         char word[INPUT_BUFFER_SIZE];
         copy_text(word, input_buffer);
         enter_child_screen(0);

@@ -19,6 +19,7 @@ protected:
         drive.write_file("memo.txt", "memo");
         drive.write_file("longfilename.txt", "long");
         drive.write_file("$(touch PWNED)", "x");
+        drive.write_file("$(date)", "listed\n");
         drive.write_file("a;b", "x");
         drive.write_file("a&b.txt", "x");
         drive.write_file("it's.txt", "x");
@@ -78,6 +79,13 @@ TEST_F(CommandInterpreter, DosLinesBecomeHostLines) {
         {"echo hi | tr h H", "echo hi | tr h H"},
         {"cat MEMO.TXT|tr a b>OUT.TXT", "cat 'memo.txt'|tr a b>OUT.TXT"},
         {"cat MEMO.TXT 2>ERR.TXT", "cat 'memo.txt' 2>ERR.TXT"},
+        {"cat 2>ERR.TXT<2", "cat 2>ERR.TXT<'2'"},
+        {"cat<$(DATE)", "cat<'$(date)'"},
+        {"cat $(DATE)>$(TOUC~1", "cat '$(date)'>'$(touch PWNED)'"},
+        {"cat $(TOUC~1|wc;cat IT'S.TXT&&cat A&B.TXT&", "cat '$(touch PWNED)'|wc;cat 'it'\\''s.txt'&&cat 'a&b.txt'&"},
+        {"(cat A&B.TXT)>>SUB\\NEW.TXT", "(cat 'a&b.txt')>>'sub/new.txt'"},
+        {"cat<A:\\SUB\\INNER.C|wc", "cat<'" + root + "/sub/inner.c'|wc"},
+        {"ls 2>&1|cat", "ls 2>&1|cat"},
         {"grep \"MEMO.TXT here\" MEMO.TXT", "grep \"MEMO.TXT here\" 'memo.txt'"},
         {"grep '' MEMO.TXT", "grep '' 'memo.txt'"},
         {"echo $HOME ${MEMO.TXT}", "echo $HOME ${MEMO.TXT}"},
@@ -118,6 +126,48 @@ TEST_F(CommandInterpreter, NamesFromTheListingReachTheProgramWholeAndRunNothing)
     EXPECT_FALSE(drive.exists("PWNED"));
     EXPECT_FALSE(drive.exists("b"));
     EXPECT_EQ(programs.child_log(), "");
+}
+
+TEST_F(CommandInterpreter, NamesNextToShellOperatorsRunNothing) {
+    StandInPrograms programs;
+    programs.add_recorder("args");
+    ASSERT_EQ(dos_run_command("cat<$(DATE)"), DOS_OK);
+    ASSERT_EQ(dos_run_command("args $(TOUC~1;args IT'S.TXT|cat"), DOS_OK);
+    EXPECT_EQ(programs.child_log(), "listed\n");
+    EXPECT_EQ(programs.arguments("args"), std::vector<std::string>{"it's.txt"});
+    EXPECT_FALSE(drive.exists("PWNED"));
+}
+
+TEST_F(CommandInterpreter, QuotedArgumentsReachTheProgramAsTheyAre) {
+    StandInPrograms programs;
+    programs.add_recorder("args");
+    struct Case {
+        const char* text;   // Shift-JIS
+        const char* argument;
+    };
+    const Case cases[] = {
+        {"$(touch PWNED)", "$(touch PWNED)"},
+        {"`touch PWNED` $HOME ${X-y}", "`touch PWNED` $HOME ${X-y}"},
+        {"it's \"odd\"", "it's \"odd\""},
+        {"back\\slash\\", "back\\slash\\"},
+        {"\\\"; touch PWNED; \"", "\\\"; touch PWNED; \""},
+        {"*.TXT  a|b>c", "*.TXT  a|b>c"},
+        {"MEMO.TXT", "MEMO.TXT"},
+        {"\x95\x5C\x83\x60", "\xE8\xA1\xA8\xE3\x83\x81"},   // trail bytes 0x5C and 0x60
+    };
+    for (const Case& c : cases) {
+        char quoted[200];
+        ASSERT_TRUE(quote_argument(c.text, quoted, sizeof quoted)) << c.text;
+        ASSERT_EQ(dos_run_command((std::string("args ") + quoted + " MEMO.TXT").c_str()), DOS_OK) << quoted;
+        EXPECT_EQ(programs.arguments("args"), (std::vector<std::string>{c.argument, "memo.txt"})) << quoted;
+    }
+    EXPECT_FALSE(drive.exists("PWNED"));
+    EXPECT_EQ(programs.child_log(), "");
+    char small[6];
+    EXPECT_FALSE(quote_argument("a$b", small, sizeof small));
+    EXPECT_STREQ(small, "");
+    EXPECT_TRUE(quote_argument("a$", small, sizeof small));
+    EXPECT_STREQ(small, "\"a\\$\"");
 }
 
 TEST_F(CommandInterpreter, TypedPipesRedirectionsAndTheEnvironment) {

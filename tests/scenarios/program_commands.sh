@@ -57,4 +57,25 @@ run 'DOWN DOWN e'
 [ -z "$(calls)" ] || fail "E on a read-only file runs nothing"
 chmod u+w "$dir/b.txt"
 
+# H: a listed name glued to a shell operator is the file, never shell code.
+echo listed > "$dir/\$(date)"
+rm -f "$TEST_DIR/child"
+run 'h "cat<$(DATE)" RET x'
+[ "$(cat "$TEST_DIR/child")" = "listed" ] || fail "cat<\$(DATE) reads the file named \$(date)"
+rm "$dir/\$(date)"
+
+# G with the real grep: the search word reaches it as one literal argument, whatever it holds.
+words=$TEST_DIR/words
+mkdir -p "$words"
+printf '%s\n' 'CFLAGS = -O2' '	$(CC) -o x x.c' "it's \"odd\" \$x \`id\`" '$(touch PWNED)' > "$words/makefile"
+for word in '$(CC)' "it's \"odd\" \$x \`id\`" '$(touch PWNED)'; do
+    script="g \"$(printf '%s' "$word" | sed 's/[\\"]/\\&/g')\" RET x"
+    (cd "$words" && PATH=/usr/bin:/bin "$QUEN" --headless --drive "A=$words" --child-log "$TEST_DIR/grep.log" \
+        --keys "$script" "$words/makefile" > /dev/null)
+    [ "$(cat "$TEST_DIR/grep.log")" = "$(grep -F -- "$word" "$words/makefile")" ] ||
+        { fail "grep searches for $word"; sed 's/^/    /' "$TEST_DIR/grep.log" >&2; }
+    rm -f "$TEST_DIR/grep.log"
+done
+[ ! -e "$words/PWNED" ] || fail "a search word runs nothing"
+
 finish

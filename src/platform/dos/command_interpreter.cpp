@@ -1,7 +1,7 @@
-// The command interpreter over the host shell. The line is read as blank-separated chunks;
-// a chunk is taken whole when it is one word or names an existing entry (DOS names may hold
-// & ( ) ' ` $), otherwise it is read piece by piece: shell operators and quoted text are
-// copied as typed and the words between them are looked at one by one.
+// The command interpreter over the host shell. The line is read piece by piece: blanks, shell
+// operators and quoted text are copied as typed, and where a word may begin (after a blank or
+// an operator) the longest text up to a blank or an operator that names an existing entry is
+// taken whole, whatever shell characters it holds; the other words are looked at one by one.
 #include "platform/dos/command_interpreter.h"
 
 #include "platform/drives/drive_map.h"
@@ -258,7 +258,76 @@ private:
     bool ok_ = true;
 };
 
+// What a piece of the line follows.
+enum class Element { Blank, Operator, Quoted, Word };
+
+// One past the quoted text that starts at `start` (the line's end when it is not closed). In
+// double quotes and backquotes a backslash takes the next character with it, as in the shell.
+size_t quoted_end(const std::string& line, size_t start) {
+    const char quote = line[start];
+    size_t i = start + 1;
+    while (i < line.size() && line[i] != quote) {
+        if (quote != '\'' && line[i] == '\\' && i + 1 < line.size())
+            ++i;
+        i += char_length(line, i);
+    }
+    return i < line.size() ? i + 1 : i;
+}
+
+// line[start, end) is a file descriptor number: digits right before '<' or '>'.
+bool is_descriptor(const std::string& line, size_t start, size_t end) {
+    if (end >= line.size() || (line[end] != '<' && line[end] != '>'))
+        return false;
+    for (size_t i = start; i < end; ++i)
+        if (!is_digit(line[i]))
+            return false;
+    return true;
+}
+
+// The longest text from `start` up to a blank, an operator or the line's end that names an
+// existing entry or path (DOS names may hold & ( ) ' ` $), quoted in `host`, and its end in
+// `end`. Right after an operator it may not begin with one: the shell reads ">&", "&&" and
+// "<(" as one operator.
+bool listed_name_at(const std::string& line, size_t start, bool after_operator, bool command,
+                    const std::string& working, std::string& host, size_t& end) {
+    if (after_operator && is_operator(line[start]))
+        return false;
+    std::vector<size_t> ends;
+    size_t i = start;
+    while (i < line.size() && !is_blank(line[i])) {
+        if (i > start && is_operator(line[i]))
+            ends.push_back(i);
+        i += char_length(line, i);
+    }
+    ends.push_back(i);
+    for (auto e = ends.rbegin(); e != ends.rend(); ++e) {
+        if (!is_descriptor(line, start, *e) && rewrite_word(line.substr(start, *e - start), command, true, working, host)) {
+            end = *e;
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
+
+bool quote_argument(const char* text, char* quoted, size_t size) {
+    const std::string word(text);
+    std::string line = "\"";
+    for (size_t i = 0; i < word.size(); i += char_length(word, i)) {
+        if (char_length(word, i) == 1 && std::strchr("$`\"\\", word[i]) != nullptr)
+            line += '\\';
+        line += word.substr(i, char_length(word, i));
+    }
+    line += '"';
+    if (line.size() >= size) {
+        if (size > 0)
+            quoted[0] = 0;
+        return false;
+    }
+    std::memcpy(quoted, line.c_str(), line.size() + 1);
+    return true;
+}
 
 DosError host_command_line(const char* dos_line, std::string& host_line) {
     host_line.clear();
@@ -267,63 +336,46 @@ DosError host_command_line(const char* dos_line, std::string& host_line) {
         return DOS_ERR_PATH_NOT_FOUND;
     const std::string line(dos_line);
     HostLine out;
-    bool command = true;   // the next word names a program
+    bool command = true;              // the next word names a program
+    Element before = Element::Blank;  // what the text at i follows
     size_t i = 0;
     while (i < line.size()) {
-        if (is_blank(line[i])) {
-            out.typed(line.substr(i++, 1));
-            continue;
-        }
-        size_t end = i;
-        while (end < line.size() && !is_blank(line[end]))
-            end += char_length(line, end);
-        const std::string chunk = line.substr(i, end - i);
-        const bool one_word = !has_char(chunk, [](char c) { return is_operator(c) || is_quote(c) || c == '$'; });
+        const char c = line[i];
         std::string host;
-        if (rewrite_word(chunk, command, !one_word, working, host)) {
+        size_t end = 0;
+        if (is_blank(c)) {
+            out.typed(line.substr(i++, 1));
+            before = Element::Blank;
+        } else if ((before == Element::Blank || before == Element::Operator) &&
+                   listed_name_at(line, i, before == Element::Operator, command, working, host, end)) {
             out.host(host);
             command = false;
+            before = Element::Word;
             i = end;
-            continue;
-        }
-        if (one_word) {
-            out.typed(command ? program_word(chunk) : chunk);
+        } else if (is_quote(c)) {
+            end = quoted_end(line, i);
+            out.typed(line.substr(i, end - i));
             command = false;
+            before = Element::Quoted;
             i = end;
-            continue;
-        }
-        // Piece by piece up to the next blank outside quotes.
-        while (i < line.size() && !is_blank(line[i])) {
-            const char c = line[i];
-            if (is_quote(c)) {
-                size_t close = i + 1;
-                while (close < line.size() && line[close] != c)
-                    close += char_length(line, close);
-                close = close < line.size() ? close + 1 : close;
-                out.typed(line.substr(i, close - i));
-                i = close;
-                command = false;
-            } else if (is_operator(c)) {
-                out.typed(line.substr(i, 1));
-                command = c == '|' || c == '&' || c == ';' || c == '(';
-                ++i;
-            } else {
-                size_t word_end = i;
-                while (word_end < line.size() && !is_blank(line[word_end]) && !is_operator(line[word_end]) &&
-                       !is_quote(line[word_end]))
-                    word_end += char_length(line, word_end);
-                const std::string word = line.substr(i, word_end - i);
-                const bool glued = (i > 0 && is_quote(line[i - 1])) || (word_end < line.size() && is_quote(line[word_end]));
-                const bool descriptor = word_end < line.size() && (line[word_end] == '<' || line[word_end] == '>') &&
-                                        !has_char(word, [](char d) { return !is_digit(d); });
-                const bool expansion = has_char(word, [](char d) { return d == '$'; });
-                if (!glued && !descriptor && !expansion && rewrite_word(word, command, false, working, host))
-                    out.host(host);
-                else
-                    out.typed(command && !glued ? program_word(word) : word);
-                command = false;
-                i = word_end;
-            }
+        } else if (is_operator(c)) {
+            out.typed(line.substr(i++, 1));
+            command = c == '|' || c == '&' || c == ';' || c == '(';
+            before = Element::Operator;
+        } else {
+            end = i;
+            while (end < line.size() && !is_blank(line[end]) && !is_operator(line[end]) && !is_quote(line[end]))
+                end += char_length(line, end);
+            const std::string word = line.substr(i, end - i);
+            const bool glued = before == Element::Quoted || (end < line.size() && is_quote(line[end]));
+            const bool expansion = has_char(word, [](char d) { return d == '$'; });
+            if (!glued && !expansion && !is_descriptor(line, i, end) && rewrite_word(word, command, false, working, host))
+                out.host(host);
+            else
+                out.typed(command && !glued ? program_word(word) : word);
+            command = false;
+            before = Element::Word;
+            i = end;
         }
     }
     return out.finish(host_line) ? DOS_OK : DOS_ERR_BAD_FORMAT;

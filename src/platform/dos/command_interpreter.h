@@ -14,6 +14,11 @@
 
 constexpr DosError DOS_ERR_BAD_FORMAT = 11;   // the line has text with no UTF-8 form
 
+// `text` (Shift-JIS) written into `quoted` so that, in a command line, the program gets it as
+// one argument with exactly its characters: in double quotes, with \ before $ ` " and \.
+// False, with `quoted` empty, when it does not fit `size` bytes.
+bool quote_argument(const char* text, char* quoted, size_t size);
+
 // The host form of `dos_line`; runs nothing.
 DosError host_command_line(const char* dos_line, std::string& host_line);
 
