@@ -111,6 +111,10 @@ TEST_F(CommandInterpreter, RelativePathsFromASubdirectory) {
 TEST_F(CommandInterpreter, TextWithoutUtf8FormIsRefused) {
     std::string host_line;
     EXPECT_EQ(host_command_line("echo \x81", host_line), DOS_ERR_BAD_FORMAT);
+    // 0xF1 is no lead byte here: it may not take the escaping backslash with it.
+    char quoted[20];
+    ASSERT_TRUE(quote_argument("\xF1$(touch PWNED)", quoted, sizeof quoted));
+    EXPECT_EQ(host_command_line((std::string("echo ") + quoted).c_str(), host_line), DOS_ERR_BAD_FORMAT);
     StandInPrograms programs;
     programs.add_recorder("args");
     EXPECT_EQ(dos_run_command("args \x81"), DOS_ERR_BAD_FORMAT);

@@ -245,12 +245,14 @@ public:
     }
 
 private:
+    // Character by character as the system reads them: CP932 would take a byte that is no
+    // lead byte here (0xF0-0xFC) together with the next one, which may be a quote or a '\'.
     void flush() {
-        if (pending_.empty())
-            return;
-        std::string utf8;
-        ok_ = shift_jis_to_utf8(pending_, utf8) && ok_;
-        line_ += utf8;
+        for (size_t i = 0; i < pending_.size(); i += char_length(pending_, i)) {
+            std::string utf8;
+            ok_ = shift_jis_to_utf8(pending_.substr(i, char_length(pending_, i)), utf8) && ok_;
+            line_ += utf8;
+        }
         pending_.clear();
     }
     std::string line_;
