@@ -2,7 +2,7 @@
 # make run    build if needed and start QUEN in this terminal
 # make test   install what is missing, build with the sanitizers and run every test
 # make bench  build the benchmarks (Release) and run them
-# make fuzz   build the fuzz targets (clang, libFuzzer) and run each for FUZZ_SECONDS
+# make fuzz   build the fuzz targets (clang, libFuzzer) and run each for FUZZ_SECONDS (default 60)
 # make install  the configured programs and the manual page under PREFIX (default /usr/local)
 
 BUILD := build
@@ -10,10 +10,11 @@ TEST_BUILD := build/sanitize
 BENCH_BUILD := build/bench
 FUZZ_BUILD := build/fuzz
 FUZZ_SECONDS ?= 60
+TEST_FUZZ_SECONDS := 5
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all run test bench deps install clean
+.PHONY: all run test fuzz fuzz-run bench deps install clean
 
 all:
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUEN_TESTS=OFF >/dev/null
@@ -32,6 +33,7 @@ test: deps
 	@cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUEN_SANITIZE=ON >/dev/null
 	@cmake --build $(TEST_BUILD) -j $(JOBS)
 	@cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory fuzz-run FUZZ_SECONDS=$(TEST_FUZZ_SECONDS)
 
 bench:
 	@bash scripts/install-deps.sh bench
@@ -47,17 +49,16 @@ install: all
 	install -m 755 $(BUILD)/quen $(BUILD)/instquen $(DESTDIR)$(PREFIX)/bin/
 	install -m 644 doc/quen.1 $(DESTDIR)$(PREFIX)/share/man/man1/quen.1
 
-fuzz:
-	@bash scripts/install-deps.sh fuzz
-	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DQUEN_FUZZ=ON -DQUEN_TESTS=OFF >/dev/null
-	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
-	@# Each target starts from small archives of the real tools and keeps what it found
-	@# interesting in build/fuzz/corpus/NAME for the next run.
+fuzz: deps fuzz-run
+
+# The fuzz targets (with the assertions on): the kept inputs once, then FUZZ_SECONDS of
+# fuzzing each, from the seeds of make_seeds.sh and what earlier runs found.
+fuzz-run:
+	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" -DQUEN_TESTS=OFF -DQUEN_FUZZ=ON -DQUEN_FUZZ_SECONDS=$(FUZZ_SECONDS) >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
 	@bash tests/fuzz/make_seeds.sh $(FUZZ_BUILD)/corpus
-	@for target in $(FUZZ_BUILD)/*_fuzz; do \
-		corpus=$(FUZZ_BUILD)/corpus/$$(basename $$target); mkdir -p $$corpus; \
-		$$target -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $$corpus || exit 1; \
-	done
+	@cd $(FUZZ_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 clean:
 	rm -rf $(BUILD)

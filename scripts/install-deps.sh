@@ -1,13 +1,13 @@
 #!/bin/bash
 # Installs what building and testing QUEN needs ("bench" as argument: also what the
-# benchmarks need; "fuzz": also what the fuzz targets need). As root it runs apt-get;
-# otherwise it prints the apt-get line to run and fails.
+# benchmarks need). As root it runs apt-get; otherwise it prints the apt-get line to run and
+# fails.
 set -euo pipefail
 
-# The archivers that make and list the archive tests' fixtures.
-packages=(cmake ninja-build g++ libgtest-dev tmux python3 zip unzip jlha-utils arj arc unar)
+# clang and its runtime for the fuzz targets; the archivers that make and list the archive
+# tests' fixtures (and the fuzz targets' seeds).
+packages=(cmake ninja-build g++ clang libclang-rt-dev libgtest-dev tmux python3 zip unzip jlha-utils arj arc unar)
 [ "${1:-}" = bench ] && packages+=(libbenchmark-dev)
-[ "${1:-}" = fuzz ] && packages+=(clang libclang-rt-dev)
 
 missing=()
 for p in "${packages[@]}"; do
