@@ -9,7 +9,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -218,25 +220,51 @@ TEST_F(CommandInterpreter, TerminalIsLentAroundTheChild) {
     EXPECT_EQ(frontend_in_use.events, "release take");
 }
 
-bool handler_is(int signal_number, void (*handler)(int)) {
-    struct sigaction now {};
-    sigaction(signal_number, nullptr, &now);
-    return now.sa_handler == handler;
-}
+volatile sig_atomic_t interrupts_here = 0;
+void count_interrupt(int) { interrupts_here = interrupts_here + 1; }
 
-void count_signal(int) {}
-
-TEST_F(CommandInterpreter, InterruptsFromTheTerminalReachOnlyTheChild) {
+TEST_F(CommandInterpreter, TheChildHasAProcessGroupOfItsOwnThatTheInterruptKeysReach) {
     StandInPrograms programs;
-    std::signal(SIGINT, count_signal);
-    std::signal(SIGQUIT, count_signal);
-    // The child's own interrupt keys work: it ends on SIGINT; the program is not hit.
-    ASSERT_EQ(dos_run_command("kill -INT $PPID; kill -QUIT $PPID; kill -INT $$; echo not reached"), DOS_OK);
-    EXPECT_EQ(programs.child_log(), "");
-    EXPECT_TRUE(handler_is(SIGINT, count_signal));
-    EXPECT_TRUE(handler_is(SIGQUIT, count_signal));
+    std::signal(SIGINT, count_interrupt);
+    std::signal(SIGQUIT, count_interrupt);
+    interrupts_here = 0;
+    // Field 5 of /proc/PID/stat is the process group. kill 0 is what the terminal's keys do
+    // to the foreground group.
+    ASSERT_EQ(dos_run_command("echo $$ $(cut -d' ' -f5 /proc/$$/stat); kill -QUIT 0; kill -INT 0; echo not reached"),
+              DOS_OK);
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGQUIT, SIG_DFL);
+    std::string shell;
+    std::string group;
+    std::istringstream(programs.child_log()) >> shell >> group;
+    EXPECT_EQ(group, shell);
+    EXPECT_NE(group, std::to_string(getpgrp()));
+    EXPECT_EQ(programs.child_log().find("not reached"), std::string::npos);
+    EXPECT_EQ(interrupts_here, 0);
+}
+
+TEST_F(CommandInterpreter, ReturnCodeOfTheChild) {
+    StandInPrograms programs;
+    programs.add("crash", "kill -SEGV $$");
+    struct Case {
+        const char* line;
+        ChildEnd end;
+        int code;
+    };
+    const Case cases[] = {
+        {"true", ChildEnd::Normal, 0},
+        {"exit 3", ChildEnd::Normal, 3},
+        {"no-such-program-here", ChildEnd::Normal, 127},
+        {"MEMO.TXT", ChildEnd::Normal, 126},   // not executable
+        {"kill -TERM $$", ChildEnd::Signal, SIGTERM},
+        {"crash", ChildEnd::Signal, SIGSEGV},   // the shell reports 128 + 11
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(dos_run_command(c.line), DOS_OK) << c.line;
+        const DosReturnCode r = dos_get_return_code();
+        EXPECT_EQ(r.end, c.end) << c.line;
+        EXPECT_EQ(r.code, c.code) << c.line;
+    }
 }
 
 }  // namespace

@@ -31,6 +31,42 @@ cells() { local t=$1; printf '%s' "${t:$2:$3}"; }
 # commas N: N with thousands commas, as the number fields show it.
 commas() { echo "$1" | sed ':a;s/\B[0-9]\{3\}\>/,&/;ta'; }
 
+# pid_of ARGS...: the pid of a live process with this command line (trailing blanks aside:
+# the command lines QUEN composes end in two); false when there is none.
+pid_of() {
+    local f args line
+    for f in /proc/[0-9]*/cmdline; do
+        mapfile -d '' args 2> /dev/null < "$f" || continue
+        line="${args[*]}"
+        if [ "${line%"${line##*[! ]}"}" = "$*" ]; then
+            f=${f#/proc/}
+            echo "${f%/cmdline}"
+            return 0
+        fi
+    done
+    return 1
+}
+running() { pid_of "$@" > /dev/null; }
+gone() { ! pid_of "$@" > /dev/null; }
+# stopped ARGS...: the process with this command line is stopped (state T).
+stopped() {
+    local pid stat fields
+    pid=$(pid_of "$@") && read -r stat < "/proc/$pid/stat" || return 1
+    read -ra fields <<< "${stat##*) }"   # the fields after the program's name
+    [ "${fields[0]}" = T ]
+}
+
+# wait_until SECONDS COMMAND...: true once COMMAND succeeds within SECONDS.
+wait_until() {
+    local tries=$(($1 * 10))
+    shift
+    while ! "$@"; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || return 1
+        sleep 0.1
+    done
+}
+
 finish() {
     if [ "$failures" -ne 0 ]; then
         echo "$failures failure(s)" >&2

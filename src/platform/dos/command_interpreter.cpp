@@ -4,6 +4,7 @@
 // taken whole, whatever shell characters it holds; the other words are looked at one by one.
 #include "platform/dos/command_interpreter.h"
 
+#include "platform/dos/child_process.h"
 #include "platform/drives/drive_map.h"
 #include "platform/drives/short_names.h"
 #include "platform/frontend.h"
@@ -17,7 +18,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -230,6 +230,19 @@ std::string program_word(const std::string& word) {
     return lower;
 }
 
+constexpr int SHELL_SIGNAL_BASE = 128;   // the shell's status for a command a signal ended
+constexpr int SIGNAL_COUNT = 64;
+
+DosReturnCode last_return;
+
+DosReturnCode return_code_of(const ChildStatus& status) {
+    if (status.signalled)
+        return {ChildEnd::Signal, status.code};
+    if (status.code > SHELL_SIGNAL_BASE && status.code <= SHELL_SIGNAL_BASE + SIGNAL_COUNT)
+        return {ChildEnd::Signal, status.code - SHELL_SIGNAL_BASE};
+    return {ChildEnd::Normal, status.code};
+}
+
 // Builds the host line: typed text (converted at the end of each run) and host text.
 class HostLine {
 public:
@@ -411,38 +424,18 @@ DosError dos_run_command(const char* dos_line) {
             output = open(options.child_log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     }
 
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    struct sigaction saved_interrupt {};
-    struct sigaction saved_quit {};
-    sigaction(SIGINT, &ignore, &saved_interrupt);
-    sigaction(SIGQUIT, &ignore, &saved_quit);
     frontend().release_terminal();
     std::fflush(stdout);
     std::fflush(stderr);
-
-    const pid_t child = fork();
-    if (child == 0) {
-        std::signal(SIGINT, SIG_DFL);
-        std::signal(SIGQUIT, SIG_DFL);
-        std::signal(SIGXFSZ, SIG_DFL);   // ignored by this program, not by its children
-        if (options.headless) {
-            if (input >= 0)
-                dup2(input, STDIN_FILENO);
-            dup2(output >= 0 ? output : STDERR_FILENO, STDOUT_FILENO);
-            if (output >= 0)
-                dup2(output, STDERR_FILENO);
-        }
-        if (chdir(working.c_str()) == 0)
-            execve(shell, arguments, environment.data());
-        _exit(127);
+    ChildProgram program{"/bin/sh", arguments, environment.data(), working.c_str()};
+    if (options.headless) {
+        program.input = input;
+        program.output = output >= 0 ? output : STDERR_FILENO;
+        program.error = output;
+    } else {
+        program.terminal = true;
     }
-    if (child > 0) {
-        int status = 0;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-    }
+    const ChildStatus status = run_child(program);
 
     if (input >= 0)
         close(input);
@@ -450,7 +443,10 @@ DosError dos_run_command(const char* dos_line) {
         close(output);
     forget_directory_views();   // the child may have changed any directory
     frontend().take_terminal();
-    sigaction(SIGINT, &saved_interrupt, nullptr);
-    sigaction(SIGQUIT, &saved_quit, nullptr);
-    return child < 0 ? DOS_ERR_INSUFFICIENT_MEMORY : DOS_OK;
+    if (status.passed_on != 0)
+        raise(status.passed_on);   // this program ends by it, as it would have without a child
+    last_return = return_code_of(status);
+    return status.started ? DOS_OK : DOS_ERR_INSUFFICIENT_MEMORY;
 }
+
+DosReturnCode dos_get_return_code() { return last_return; }

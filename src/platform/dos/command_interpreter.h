@@ -24,5 +24,16 @@ DosError host_command_line(const char* dos_line, std::string& host_line);
 
 // Runs `dos_line` and waits for it. On the terminal the child has the terminal; headless,
 // its input is empty and its output goes to the child log (standard error without one).
-// DOS_OK once the child has run, whatever its exit status.
+// DOS_OK once the child has run, whatever its exit status. A terminating signal that comes
+// meanwhile (SIGTERM, SIGHUP, SIGINT, SIGQUIT) ends the child and then this program.
 DosError dos_run_command(const char* dos_line);
+
+// How the child of the last dos_run_command ended, as MS-DOS's "get return code" says it: a
+// normal end with its exit code (127: the shell found no such program, 126: it could not run
+// it), or an end by signal `code`, which the shell reports for a command as 128 + the number.
+enum class ChildEnd : uint8_t { Normal, Signal };
+struct DosReturnCode {
+    ChildEnd end = ChildEnd::Normal;
+    int code = 0;
+};
+DosReturnCode dos_get_return_code();
