@@ -1,5 +1,6 @@
 // Keyboard readers, key-definition sets and break handling. Writes user_key_set,
-// program_key_set, user_break_state and the STOP vector in the interrupt table.
+// program_key_set, user_break_state, child_output_unread and the STOP vector in the
+// interrupt table.
 #include "console/keyboard.h"
 
 #include "console/text_screen.h"
@@ -157,11 +158,14 @@ void console_print(const char* text) {
 
 }  // namespace
 
+bool child_output_unread = false;
+
 void wait_any_key() {
     beep();
     console_print("Hit Any Key ! ");
     pause_frames(4);
     wait_for_key_char();   // one key, without echo
     console_print("\r\n");
+    child_output_unread = false;
 }
 

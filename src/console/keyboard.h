@@ -83,5 +83,8 @@ uint8_t get_break_state();
 void set_break_mode(uint8_t state, int leave);
 
 // The pause that lets the user read what a child program left on the console: beep,
-// "Hit Any Key ! ", then one key (discarded) and a new line.
+// "Hit Any Key ! ", then one key (discarded) and a new line. Clears child_output_unread.
 void wait_any_key();
+// What a child program left on the console must be read before the program takes the screen
+// back (a program that failed).
+extern bool child_output_unread;

@@ -1,5 +1,5 @@
 // Console hand-over to a child program and back. Writes the key definitions, break
-// state, display mode and line_count.
+// state, display mode, line_count and child_output_unread.
 #include "launch/child_screen.h"
 
 #include "browser/list_screen.h"
@@ -7,9 +7,11 @@
 #include "console/background.h"
 #include "console/keyboard.h"
 #include "console/text_screen.h"
+#include "launch/tool_command.h"
 #include "platform/dos/console.h"
 
 void enter_child_screen(int force_child_colors) {
+    child_output_unread = false;
     clear_screen();
     move_cursor(0, 0);
     if (config.child_color == 0 || force_child_colors != 0)
@@ -22,6 +24,8 @@ void enter_child_screen(int force_child_colors) {
 }
 
 void leave_child_screen() {
+    if (child_output_unread)
+        pause_for_key(ROW_PAUSE);
     move_cursor(0, 0);
     set_cursor_visible(0);
     load_key_set(program_key_set);

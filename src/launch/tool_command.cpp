@@ -41,6 +41,11 @@ void show_command_line() {
     wait_for_command_key();
 }
 
+// The shell found no such program (127) or could not run it (126), or a signal ended it.
+bool child_failed(const DosReturnCode& ending) {
+    return ending.end == ChildEnd::Signal || ending.code == 126 || ending.code == 127;
+}
+
 }  // namespace
 
 void run_tool_command(const char* program, const char* head_a, const char* head_b, int file_index,
@@ -64,6 +69,8 @@ void run_tool_command(const char* program, const char* head_a, const char* head_
         show_command_line();
     if (dos_run_command(command_line) != DOS_OK)
         double_beep();
+    else if (child_failed(dos_get_return_code()))
+        child_output_unread = true;
 }
 
 void pause_for_key(RowFlags flags) {

@@ -18,6 +18,8 @@ extern char file_argument[FILE_ARGUMENT_SIZE];
 // file_index (none for NO_FILE); with nothing marked and the cursor on a drive row, the drive
 // row's, unless file_index is the spare row. A line longer than COMMAND_TAIL_MAX is refused
 // with the double beep. There is no resident loader here, so `direct` makes no difference.
+// A program that is not found, cannot run or ends by a signal keeps its messages on the
+// screen (child_output_unread), whatever pause the caller has.
 void run_tool_command(const char* program, const char* head_a, const char* head_b, int file_index,
                       const char* tail_a, const char* tail_b, int direct);
 

@@ -78,4 +78,41 @@ for word in '$(CC)' "it's \"odd\" \$x \`id\`" '$(touch PWNED)'; do
 done
 [ ! -e "$words/PWNED" ] || fail "a search word runs nothing"
 
+# A program that fails keeps its messages on the screen with the pause, though E and T have
+# none: not found, not runnable, ended by a signal. A plain error exit leaves no pause.
+failing=$TEST_DIR/failing
+mkdir -p "$failing"
+while IFS='|' read -r key program body pause what; do
+    rm -f "$failing"/* "$TEST_DIR/child"
+    if [ "$body" = "-" ]; then
+        printf 'not a program\n' > "$failing/$program"
+    elif [ -n "$body" ]; then
+        printf '#!/bin/sh\necho "%s ran"\n%s\n' "$program" "$body" > "$failing/$program"
+        chmod +x "$failing/$program"
+    fi
+    (cd "$dir" && PATH="$failing:/usr/bin:/bin" "$QUEN" --headless --drive "A=$dir" --child-log "$TEST_DIR/child" \
+        --keys "DOWN $key SCREEN x" > "$TEST_DIR/out")
+    screen 1 "$TEST_DIR/out" > "$TEST_DIR/screen"
+    if [ "$pause" = yes ]; then
+        expect_line "$TEST_DIR/screen" '^Hit Any Key !' "$what: the pause"
+        [ -s "$TEST_DIR/child" ] || fail "$what: the program's messages"
+    else
+        grep -q 'Hit Any Key' "$TEST_DIR/screen" && fail "$what: no pause after a plain error exit"
+        expect_line "$TEST_DIR/screen" 'QUEN Ver 4.30' "$what: the list at once"
+    fi
+done <<'CASES'
+e|edit||yes|no editor
+t|miel||yes|no viewer
+e|edit|-|yes|an editor that cannot run
+t|miel|kill -SEGV $$|yes|a viewer that crashes
+e|edit|exit 1|no|an editor that ends with an error
+CASES
+
+# H pauses anyway: a failed command pauses once.
+run 'h "no-such-program" RET SCREEN x SCREEN'
+screen 1 "$TEST_DIR/out" > "$TEST_DIR/screen"
+expect_line "$TEST_DIR/screen" '^Hit Any Key !' "H pauses after a failed command"
+screen 2 "$TEST_DIR/out" > "$TEST_DIR/screen"
+expect_line "$TEST_DIR/screen" 'QUEN Ver 4.30' "one key after a failed command brings the list back"
+
 finish

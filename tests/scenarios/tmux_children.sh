@@ -1,7 +1,8 @@
 #!/bin/bash
 # Child programs in a real terminal (tmux): the terminal's interrupt and stop keys reach the
-# child, the shell's job control stops and continues QUEN with it, and a terminating signal
-# ends the child and leaves the terminal as it was.
+# child, the shell's job control stops and continues QUEN with it, a terminating signal ends
+# the child and leaves the terminal as it was, and a program that is not found leaves its
+# message on the screen with the pause.
 source "$(dirname "$0")/../support/scenario.sh"
 source "$(dirname "$0")/../support/tmux_session.sh"
 mkdir -p "$TEST_DIR/bin" "$TEST_DIR/files"
@@ -40,6 +41,13 @@ tmux send-keys -t $session C-c
 wait_for 'Hit Any Key !' "the continued child takes Ctrl+C"
 tmux send-keys -t $session x
 wait_for 'QUEN Ver 4.30' "the list comes back after fg"
+
+# T with no viewer installed: the shell's message stays, with the pause.
+tmux send-keys -t $session Down t
+wait_for 'miel: not found' "the viewer's not-found message is shown"
+wait_for 'Hit Any Key !' "and stays until a key"
+tmux send-keys -t $session x
+wait_for 'QUEN Ver 4.30' "the list comes back after the failed viewer"
 
 # SIGTERM to QUEN while the child runs: the child goes, QUEN goes, the terminal is as before.
 run_sleep "$long"
