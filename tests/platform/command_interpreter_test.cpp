@@ -88,6 +88,7 @@ TEST_F(CommandInterpreter, DosLinesBecomeHostLines) {
         {"(cat A&B.TXT)>>SUB\\NEW.TXT", "(cat 'a&b.txt')>>'sub/new.txt'"},
         {"cat<A:\\SUB\\INNER.C|wc", "cat<'" + root + "/sub/inner.c'|wc"},
         {"ls 2>&1|cat", "ls 2>&1|cat"},
+        {"echo \"a>b\\..>c\" 'd|e\\..|f'", "echo \"a>b\\..>c\" 'd|e\\..|f'"},   // no name spans < > | ; "
         {"grep \"MEMO.TXT here\" MEMO.TXT", "grep \"MEMO.TXT here\" 'memo.txt'"},
         {"grep '' MEMO.TXT", "grep '' 'memo.txt'"},
         {"echo $HOME ${MEMO.TXT}", "echo $HOME ${MEMO.TXT}"},

@@ -299,22 +299,27 @@ bool is_descriptor(const std::string& line, size_t start, size_t end) {
     return true;
 }
 
-// The longest text from `start` up to a blank, an operator or the line's end that names an
-// existing entry or path (DOS names may hold & ( ) ' ` $), quoted in `host`, and its end in
-// `end`. Right after an operator it may not begin with one: the shell reads ">&", "&&" and
-// "<(" as one operator.
+// True for the characters that no DOS name or path holds and that end a word for the shell
+// (the operators & ( ) may be part of a DOS name).
+bool ends_any_name(char c) { return is_blank(c) || c == '"' || c == '<' || c == '>' || c == '|' || c == ';'; }
+
+// The longest text from `start` up to an operator or the end of what could be a DOS name that
+// names an existing entry or path (DOS names may hold & ( ) ' ` $), quoted in `host`, and its
+// end in `end`. Right after an operator it may not begin with one: the shell reads ">&",
+// "&&" and "<(" as one operator.
 bool listed_name_at(const std::string& line, size_t start, bool after_operator, bool command,
                     const std::string& working, std::string& host, size_t& end) {
     if (after_operator && is_operator(line[start]))
         return false;
     std::vector<size_t> ends;
     size_t i = start;
-    while (i < line.size() && !is_blank(line[i])) {
+    while (i < line.size() && !ends_any_name(line[i])) {
         if (i > start && is_operator(line[i]))
             ends.push_back(i);
         i += char_length(line, i);
     }
-    ends.push_back(i);
+    if (i > start)
+        ends.push_back(i);
     for (auto e = ends.rbegin(); e != ends.rend(); ++e) {
         if (!is_descriptor(line, start, *e) && rewrite_word(line.substr(start, *e - start), command, true, working, host)) {
             end = *e;
