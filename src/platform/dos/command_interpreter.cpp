@@ -1,7 +1,7 @@
 // The command interpreter over the host shell. The line is read piece by piece: blanks, shell
 // operators and quoted text are copied as typed, and where a word may begin (after a blank or
-// an operator) the longest text up to a blank or an operator that names an existing entry is
-// taken whole, whatever shell characters it holds; the other words are looked at one by one.
+// an operator) the longest text up to an operator that names an existing entry is taken
+// whole, whatever shell characters it holds; the other words are looked at one by one.
 #include "platform/dos/command_interpreter.h"
 
 #include "platform/dos/child_process.h"

@@ -4,8 +4,9 @@
 // Before it runs, the DOS paths in the line become host paths: drive paths ("A:\WORK\X.TXT",
 // "A:X.TXT"), paths with a backslash ("SUB\X.TXT", "..\X"), DOS wild cards ("*.TXT") and
 // bare words that name an entry of the current directory by its 8.3 name or alias, between
-// blanks or glued to a shell operator. Each of them is single-quoted for the shell. Everything else is kept as typed, so pipes,
-// redirections and quotes work as the shell reads them. Shift-JIS text becomes UTF-8.
+// blanks or glued to a shell operator. Each of them is single-quoted for the shell.
+// Everything else is kept as typed, so pipes, redirections and quotes work as the shell reads
+// them. Shift-JIS text becomes UTF-8.
 #pragma once
 
 #include "platform/dos/files.h"
