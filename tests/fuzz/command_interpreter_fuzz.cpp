@@ -24,7 +24,9 @@
 
 namespace {
 
-// The command word and what may stand before and after the name. "x+1" is no DOS name.
+// The command word and what may stand before and after the name; "x+1" and "x+2" are no DOS
+// names ('+' is refused in them).
+constexpr const char* NOT_A_NAME = "x+2";
 constexpr const char* BEFORE[] = {" ", "<", ">", ">>", " 2>", " <", "|cat ", ";cat<", "&&cat ", " (cat ", "|cat>"};
 constexpr const char* AFTER[] = {"", " ", "|wc", ";", "&", ">x+1", "<x+1", ")", "&&wc", "||wc", " 2>x+1", ")>x+1"};
 constexpr size_t MAX_HOST_NAME = 255;
@@ -117,6 +119,13 @@ void check_line(const std::string& host_path, const std::string& host_name, cons
     // operator character glued to an operator makes one operator with it (">&", "&&", "<(").
     if ((is_digits(name) && (after[0] == '<' || after[0] == '>')) ||
         (is_shell_operator(before[std::strlen(before) - 1]) && is_shell_operator(name[0])))
+        return;
+    // Nor may the typed text around the name name the file itself (the typed "(cat" and a
+    // file "(CAT"): no one can tell which of the two was meant. Without the name, the line
+    // then comes through as typed.
+    const std::string around = std::string("cat") + before + NOT_A_NAME + after;
+    std::string around_host;
+    if (host_command_line(around.c_str(), around_host) != DOS_OK || around_host != around)
         return;
 
     std::string head = "cat";
