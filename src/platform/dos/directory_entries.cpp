@@ -1,5 +1,6 @@
 // Entries by name: attributes (function 43h), delete, rename and replace, make and remove
-// directory (also under the host name of another entry), and the time of a file or directory. Writes host entries and their attributes;
+// directory (also under the host name of another entry), the time of a file or directory, where a
+// directory lies on the host, and symbolic links. Writes host entries and their attributes;
 // never touches the handles, the searches or the current directories.
 #include "platform/dos/files_internal.h"
 
@@ -10,8 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <optional>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -204,7 +208,7 @@ DosError dos_make_directory(const char* path) {
     if (r.exists || r.last.empty() || r.last == "." || r.last == "..")
         return DOS_ERR_ACCESS_DENIED;   // the root, ".", ".." and existing names are there already
     std::string host_path;
-    if (!new_host_path(r, host_path) || join_dos(r.dos_directory).size() + 1 + r.last.size() > 63)
+    if (!new_host_path(r, host_path) || join_dos(r.dos_directory).size() + 1 + r.last.size() > DOS_DIRECTORY_PATH_MAX)
         return DOS_ERR_PATH_NOT_FOUND;
     changes.add(host_path);
     return mkdir(host_path.c_str(), 0777) == 0 ? DOS_OK : error_of(errno, r.drive, true);
@@ -221,7 +225,7 @@ DosError dos_make_directory_after(const char* directory, const char* source) {
     ShortNameTable with_it(*n.directory.directory_view);   // the name the view will give it
     with_it.add(n.host_name);
     const std::string* shown = with_it.dos_name_of(n.host_name);
-    if (!shown || join_dos(n.directory.dos_directory).size() + 1 + shown->size() > 63)
+    if (!shown || join_dos(n.directory.dos_directory).size() + 1 + shown->size() > DOS_DIRECTORY_PATH_MAX)
         return DOS_ERR_PATH_NOT_FOUND;
     const std::string host_path = host_join(n.directory.host_directory, n.host_name);
     changes.add(host_path);
@@ -240,6 +244,9 @@ DosError dos_remove_directory(const char* path) {
     if (is_current_directory_of_a_drive(r.host_path))
         return DOS_ERR_CURRENT_DIRECTORY;
     changes.add(r.host_path);
+    struct stat entry {};
+    if (lstat(r.host_path.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode))
+        return unlink(r.host_path.c_str()) == 0 ? DOS_OK : error_of(errno, r.drive, true);
     if (rmdir(r.host_path.c_str()) == 0)
         return DOS_OK;
     return errno == ENOTEMPTY || errno == EEXIST ? DOS_ERR_ACCESS_DENIED : error_of(errno, r.drive, true);
@@ -260,4 +267,94 @@ DosError dos_set_path_time(const char* path, uint16_t date, uint16_t time) {
     struct timespec times[2];
     modification_times_of(date, time, times);
     return utimensat(AT_FDCWD, target.c_str(), times, 0) == 0 ? DOS_OK : error_of(errno, r.drive, true);
+}
+
+DosError dos_directory_identity(const char* path, DirectoryIdentity& identity) {
+    Resolved r;
+    if (const DosError e = resolve(path, false, r); e != DOS_OK)
+        return e;
+    struct stat st {};
+    if (stat(r.host_directory.c_str(), &st) != 0)
+        return error_of(errno, r.drive, false);
+    identity.device = uint64_t(st.st_dev);
+    identity.inode = uint64_t(st.st_ino);
+    return DOS_OK;
+}
+
+DosError dos_is_symbolic_link(const char* path, bool& link) {
+    Resolved r;
+    if (const DosError e = resolve_existing(path, r); e != DOS_OK)
+        return e;
+    struct stat st {};
+    if (lstat(r.host_path.c_str(), &st) != 0)
+        return error_of(errno, r.drive, false);
+    link = S_ISLNK(st.st_mode);
+    return DOS_OK;
+}
+
+namespace {
+
+// What the symbolic link `host_path` holds; false when it is no link.
+bool read_symbolic_link(const std::string& host_path, std::string& contents) {
+    std::vector<char> buffer(256);
+    for (;;) {
+        const ssize_t n = readlink(host_path.c_str(), buffer.data(), buffer.size());
+        if (n < 0)
+            return false;
+        if (size_t(n) < buffer.size()) {
+            contents.assign(buffer.data(), size_t(n));
+            return true;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+// A new symbolic link holding `contents` in place of the link `host_path`, which never goes
+// missing meanwhile: made under a free name beside it and renamed over it.
+int replace_symbolic_link(const std::string& contents, const std::string& host_path, NameChanges& changes) {
+    for (int n = 0;; ++n) {
+        const std::string spare = host_path + ".quen-link-" + std::to_string(n);
+        changes.add(spare);
+        if (symlink(contents.c_str(), spare.c_str()) != 0) {
+            if (errno == EEXIST)
+                continue;
+            return errno;
+        }
+        if (::rename(spare.c_str(), host_path.c_str()) == 0)
+            return 0;
+        const int error = errno;
+        unlink(spare.c_str());
+        return error;
+    }
+}
+
+}  // namespace
+
+DosError dos_copy_symbolic_link(const char* source, const char* directory) {
+    NameChanges changes;
+    Resolved from;
+    Namesake n;
+    DosError e = resolve_existing(source, from);
+    if (e == DOS_OK)
+        e = find_namesake(source, directory, n);
+    if (e != DOS_OK)
+        return e;
+    std::string contents;
+    if (!read_symbolic_link(from.host_path, contents))
+        return DOS_ERR_ACCESS_DENIED;
+    const int drive = n.directory.drive;
+    if (!n.exists) {
+        const std::string target = host_join(n.directory.host_directory, n.host_name);
+        changes.add(target);
+        return symlink(contents.c_str(), target.c_str()) == 0 ? DOS_OK : error_of(errno, drive, true);
+    }
+    // The namesake keeps its host name.
+    const std::optional<ShortName> entry = n.directory.directory_view->find(n.dos_name);
+    struct stat st {};
+    if (!entry || lstat(host_join(n.directory.host_directory, entry->host).c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return DOS_ERR_FILE_EXISTS;
+    const std::string target = host_join(n.directory.host_directory, entry->host);
+    changes.add(target);
+    const int error = replace_symbolic_link(contents, target, changes);
+    return error == 0 ? DOS_OK : error_of(error, drive, true);
 }

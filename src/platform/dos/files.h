@@ -26,6 +26,9 @@ constexpr DosError DOS_ERR_FAIL_ON_CRITICAL = 83;   // the critical-error handle
 
 constexpr size_t DOS_PATH_MAX = 128;   // longest path a call accepts, NUL included
 constexpr size_t DOS_NAME_SIZE = 13;   // "NAME.EXT" and NUL
+// The longest directory path a drive keeps, after "X:\" (the 64 bytes of function 47h, NUL
+// included): a deeper directory cannot be made or made current.
+constexpr size_t DOS_DIRECTORY_PATH_MAX = 63;
 
 // ---- drives and directories ----
 // Function 19h: the current drive, 0 = A.
@@ -137,12 +140,35 @@ DosError dos_find_namesake(const char* source, const char* directory, char (&nam
 DosError dos_rename_after(const char* path, const char* source);
 DosError dos_make_directory(const char* path);                         // 39h
 // Function 39h with the host name of `source`: 5 when `directory` holds a namesake of it, 3
-// when the directory is missing or the new directory's DOS path would be longer than 63.
+// when the directory is missing or the new directory's DOS path would be longer than
+// DOS_DIRECTORY_PATH_MAX.
 DosError dos_make_directory_after(const char* directory, const char* source);
-DosError dos_remove_directory(const char* path);                       // 3Ah
+// Function 3Ah. A symbolic link to a directory is removed itself, whatever the directory holds.
+DosError dos_remove_directory(const char* path);
 // The date and time of a file or directory by name (host drives only: a directory cannot be
 // opened as a handle). "X:\" or "X:\DIR\." name the directory itself.
 DosError dos_set_path_time(const char* path, uint16_t date, uint16_t time);
+
+// ---- where entries lie on the host ----
+// A directory's place on its host file system: two paths lead to one directory exactly when
+// their identities are equal, whatever symbolic links or mounts lie on the way.
+struct DirectoryIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    bool operator==(const DirectoryIdentity&) const = default;
+};
+// The identity of the directory `path` names ("X:\", "X:\DIR" or "X:\DIR\"); 3 when it names
+// no directory.
+DosError dos_directory_identity(const char* path, DirectoryIdentity& identity);
+// Whether the entry `path` names is itself a symbolic link (to a file, a directory or nothing);
+// 2 when there is no such entry.
+DosError dos_is_symbolic_link(const char* path, bool& link);
+// Puts into the directory `directory` a symbolic link under the host name of the link `source`,
+// holding what that one holds (a relative link stays relative, whatever it leads to). A
+// namesake there (see dos_find_namesake) that is a link is replaced in one step and keeps its
+// host name; 80 when the namesake is anything else, 5 when `source` is no link or the target's
+// file system keeps no links, 3 when the directory is missing.
+DosError dos_copy_symbolic_link(const char* source, const char* directory);
 
 // ---- drives ----
 // The host form of function 36h: 32-bit cluster counts, the file system's block size as

@@ -93,7 +93,7 @@ bool walk_from_root(const std::string& root, const std::vector<std::string>& dir
 }
 
 // The DOS names of the components of `relative` below drive `drive`'s root, as far as the 8.3
-// view and the 63-byte DOS path limit reach; false when a component is not found.
+// view and the DOS directory path limit reach; false when a component is not found.
 bool dos_components_of(int drive, const std::string& relative, std::vector<std::string>& dos_components) {
     take_directory_events();
     std::string host = drive_mapping(drive)->root;
@@ -109,7 +109,7 @@ bool dos_components_of(int drive, const std::string& relative, std::vector<std::
         struct stat st {};
         const auto table = directory_view(host, stat(host.c_str(), &st) == 0 ? &st : nullptr);
         const std::string* dos = table->dos_name_of(component);
-        if (!dos || join_dos(dos_components).size() + 1 + dos->size() > 63)
+        if (!dos || join_dos(dos_components).size() + 1 + dos->size() > DOS_DIRECTORY_PATH_MAX)
             return false;
         dos_components.push_back(*dos);
         host = host_join(host, component);
@@ -249,7 +249,7 @@ DosError dos_get_current_directory(int drive, char directory[64]) {
     if (!drive_mapping(d))
         return DOS_ERR_INVALID_DRIVE;
     const std::string& path = current_directories[d];
-    if (path.size() >= 64)
+    if (path.size() > DOS_DIRECTORY_PATH_MAX)
         return DOS_ERR_PATH_NOT_FOUND;
     std::memcpy(directory, path.c_str(), path.size() + 1);
     return DOS_OK;
@@ -261,7 +261,7 @@ DosError dos_change_directory(const char* path) {
     if (e != DOS_OK)
         return e;
     const std::string joined = join_dos(r.dos_directory);
-    if (joined.size() > 63)
+    if (joined.size() > DOS_DIRECTORY_PATH_MAX)
         return DOS_ERR_PATH_NOT_FOUND;
     current_directories[r.drive] = joined;
     return DOS_OK;
