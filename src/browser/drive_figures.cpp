@@ -3,6 +3,7 @@
 #include "browser/drive_figures.h"
 
 #include "browser/cursor_marks.h"
+#include "browser/directory_walk.h"
 #include "browser/file_table.h"
 #include "browser/list_screen.h"
 #include "config/config_block.h"
@@ -52,6 +53,8 @@ constexpr int MEDIA_ERROR_CELLS = int(sizeof MEDIA_ERROR) - 1;
 // The figure last drawn on the cursor row, for drawing it again without a new query.
 uint32_t row_figure = 0;
 int row_figure_failed = 0;
+
+DirectoryWalk size_walk;
 
 char upper(char letter) { return letter >= 'a' && letter <= 'z' ? char(letter - 'a' + 'A') : letter; }
 
@@ -178,8 +181,10 @@ uint32_t query_disk_space(char letter, int query_only) {
 }
 
 uint32_t directory_size(char* path, int path_size) {
-    put_text(WAIT_COLUMN, label_row, WAIT_COLOUR, "Wait");
     const uint32_t cluster = query_cluster_size ? query_cluster_size : 1;
+    if (!enter_directory(size_walk, path))
+        return clusters_to_bytes(dir_size_clusters, cluster);
+    put_text(WAIT_COLUMN, label_row, WAIT_COLOUR, "Wait");
     const size_t base = std::strlen(path);
     FindData* const caller_area = dos_get_transfer_area();
     FindData found;
@@ -222,6 +227,7 @@ uint32_t directory_size(char* path, int path_size) {
 
     path[base] = 0;
     dos_set_transfer_area(caller_area);
+    leave_directory(size_walk);
     put_text(WAIT_COLUMN, label_row, BLANK_COLOUR, "    ");
     return clusters_to_bytes(dir_size_clusters, cluster);
 }

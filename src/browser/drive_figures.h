@@ -44,7 +44,8 @@ void put_figure(uint32_t value, int failed, int width, int column, int row, Colo
 // Returns query_used, FIGURE_FAILED on failure (then query_failed is 1).
 uint32_t query_disk_space(char letter, int query_only);
 // Adds the clusters of the tree at `path` (a buffer of path_size bytes, restored on return)
-// to dir_size_clusters and returns dir_size_clusters x query_cluster_size.
+// to dir_size_clusters and returns dir_size_clusters x query_cluster_size. A directory the walk
+// is inside already (reached again through a link or a mount) is not walked again.
 uint32_t directory_size(char* path, int path_size);
 void show_directory_size(int query);
 void show_free_space(int query);

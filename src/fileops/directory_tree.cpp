@@ -2,6 +2,7 @@
 #include "fileops/directory_tree.h"
 
 #include "browser/cursor_marks.h"
+#include "browser/directory_walk.h"
 #include "browser/file_table.h"
 #include "browser/list_screen.h"
 #include "config/config_block.h"
@@ -38,6 +39,8 @@ constexpr ColourNumber FILES_COLOUR = 7;
 constexpr int LEVEL_BYTES = 5;
 constexpr int BOX_WIDTH = 30;
 constexpr int BOX_HEIGHT = 2;
+
+DirectoryWalk tree_walk;
 
 void put_rule(char* at, uint16_t code) {
     at[0] = char(code >> 8);
@@ -119,7 +122,7 @@ int tree_path_depth(const char* path) {
 
 void scan_directory(const char* path) {
     char pattern[DOS_PATH_MAX];
-    if (!copy_text(pattern, path) || !append_text(pattern, "*.*"))
+    if (!copy_text(pattern, path) || !append_text(pattern, "*.*") || !enter_directory(tree_walk, path))
         return;
     FindData* const caller_area = dos_get_transfer_area();
     FindData found;
@@ -161,6 +164,7 @@ void scan_directory(const char* path) {
         dos_set_transfer_area(&found);
     }
     dos_set_transfer_area(caller_area);
+    leave_directory(tree_walk);
 }
 
 void finish_branches() {

@@ -44,7 +44,8 @@ void directory_tree(char drive_letter);
 void connect_tree_picker();
 // The root of drive line `drive_line` and its directories after the drive lines.
 void build_tree(int drive_line);
-// Appends the directories under `path` (with its trailing backslash), depth first.
+// Appends the directories under `path` (with its trailing backslash), depth first. A directory
+// the scan is inside already (reached again through a link or a mount) is listed, not scanned.
 void scan_directory(const char* path);
 // The last child of every parent gets TREE_LAST_BRANCH and its subtree loses the vertical
 // rule of that level.

@@ -25,6 +25,7 @@
 #include <deque>
 #include <stdexcept>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -277,6 +278,29 @@ TEST_F(DriveFiguresTest, SmallSizesOnOneKilobyteClusters) {
     drive.make_directory("d/empty");
     dir_size_clusters = 1;
     EXPECT_EQ(directory_size(path, PATH_BUFFER_SIZE), 3072u);
+}
+
+TEST_F(DriveFiguresTest, ALinkBackUpIsOneDirectoryAndNotWalkedAgain) {
+    // D holds a 1-byte file and SUB; each link that leads back to D or to SUB counts as the
+    // one directory it is shown as, an empty one.
+    drive.make_directory("d");
+    drive.make_directory("d/sub");
+    drive.write_file("d/a.txt", "x");
+    query_cluster_size = 1024;
+    struct Case {
+        const char* link;
+        const char* leads_to;
+    };
+    for (const Case& c : {Case{"d/self", "."}, Case{"d/sub/up", ".."}, Case{"d/sub/here", "../sub"}}) {
+        ASSERT_EQ(symlink(c.leads_to, drive.host(c.link).c_str()), 0) << c.link;
+        char path[PATH_BUFFER_SIZE] = "A:\\D";
+        dir_size_clusters = 1;
+        last_error = ERR_NONE;
+        EXPECT_EQ(directory_size(path, PATH_BUFFER_SIZE), 4096u) << c.link;
+        EXPECT_EQ(last_error, ERR_NONE) << c.link;
+        EXPECT_STREQ(path, "A:\\D");
+        ASSERT_EQ(unlink(drive.host(c.link).c_str()), 0);
+    }
 }
 
 TEST_F(DriveFiguresTest, DirectorySizeShowsWaitWhileWalking) {
