@@ -2,6 +2,7 @@
 // same-name answer for the whole tree.
 #include "fileops/directory_copy.h"
 
+#include "browser/directory_walk.h"
 #include "browser/drive_figures.h"
 #include "browser/file_table.h"
 #include "browser/list_screen.h"
@@ -17,6 +18,7 @@
 #include "platform/dos/files.h"
 #include "platform/host_files.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -26,6 +28,8 @@ constexpr uint8_t ATTR_VOLUME_LABEL = 0x08;
 constexpr uint8_t ATTR_DIRECTORY = 0x10;
 constexpr int MESSAGE_COLUMN = 2;
 constexpr int NOTICE_SIZE = 77;
+
+DirectoryWalk copy_walk;
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
@@ -94,6 +98,120 @@ bool enter_target_directory(const char* source, char* target_dir) {
     return true;
 }
 
+// `directory` (PATH_BUFFER_SIZE bytes) becomes the pattern "...\*.*" and its first entry is
+// searched with every attribute, under the guard; `pattern_base` is where "*.*" begins. A
+// pattern that does not fit is ERR_DRIVE_OR_PATH (`directory` kept) and no search.
+DosError find_first_entry(char* directory, FindData& found, size_t& pattern_base) {
+    const size_t length = std::strlen(directory);
+    if (!(ends_with_backslash(directory) ? append_text(directory, PATH_BUFFER_SIZE, "*.*")
+                                         : append_text(directory, PATH_BUFFER_SIZE, "\\*.*"))) {
+        directory[length] = 0;
+        last_error = ERR_DRIVE_OR_PATH;
+        return DOS_ERR_PATH_NOT_FOUND;
+    }
+    pattern_base = std::strlen(directory) - 3;
+    dos_set_transfer_area(&found);
+    install_error_guard();
+    const DosError result = dos_find_first(directory, SEARCH_EVERYTHING);
+    collect_critical_error();
+    return result;
+}
+
+DosError find_next_entry(FindData& found) {
+    dos_set_transfer_area(&found);
+    install_error_guard();
+    const DosError result = dos_find_next();
+    collect_critical_error();
+    return result;
+}
+
+using EntryPath = char[DOS_PATH_MAX];
+
+// The path of the entry `name` of `directory` (a path with its backslash, shorter than
+// PATH_BUFFER_SIZE: it always fits).
+void entry_path(EntryPath& path, const char* directory, const char* name) {
+    copy_text(path, directory);
+    append_text(path, name);
+}
+
+// True when the entry `name` of `directory` is a symbolic link: a directory copy copies it as a
+// link and never follows it.
+bool is_symbolic_link(const char* directory, const char* name) {
+    EntryPath path;
+    entry_path(path, directory, name);
+    bool link = false;
+    install_error_guard();
+    const DosError error = dos_is_symbolic_link(path, link);
+    collect_critical_error();
+    return error == DOS_OK && link;
+}
+
+void copy_symbolic_link(const char* directory, const char* name, const char* target_dir) {
+    EntryPath path;
+    entry_path(path, directory, name);
+    install_error_guard();
+    const DosError error = dos_copy_symbolic_link(path, target_dir);
+    collect_critical_error();
+    if (error != DOS_OK && last_error == ERR_NONE)
+        last_error = ERR_DRIVE_OR_PATH;
+}
+
+// The length of the longest directory path a copy of the tree below `directory` (PATH_BUFFER_SIZE
+// bytes, restored on return) makes, from the backslash after `directory`: "\SUB\DEEP" is 9, 0
+// without subdirectories. Links are not followed: the copy makes them links. -1 with last_error
+// set after ESC, or when the copy's search of a directory below would not fit the buffer.
+int deepest_directory_below(char* directory) {
+    poll_user_break();
+    if (last_error != ERR_NONE)
+        return -1;
+    install_error_guard();
+    const bool entered = enter_directory(copy_walk, directory);
+    collect_critical_error();
+    if (!entered)
+        return 0;
+    const size_t length = std::strlen(directory);
+    FindData found{};
+    FindData* const saved_area = dos_get_transfer_area();
+    size_t pattern_base = 0;
+    int deepest = 0;
+    for (DosError e = find_first_entry(directory, found, pattern_base); e == DOS_OK && last_error == ERR_NONE;
+         e = find_next_entry(found)) {
+        if (!(found.attribute & ATTR_DIRECTORY) || found.name[0] == '.')
+            continue;
+        directory[pattern_base] = 0;
+        if (!is_symbolic_link(directory, found.name)) {
+            if (!append_text(directory, PATH_BUFFER_SIZE, found.name)) {
+                last_error = ERR_DRIVE_OR_PATH;
+                break;
+            }
+            const int below = deepest_directory_below(directory);
+            deepest = std::max(deepest, int(1 + std::strlen(found.name)) + below);
+            directory[pattern_base] = 0;
+        }
+        append_text(directory, PATH_BUFFER_SIZE, "*.*");
+    }
+    dos_set_transfer_area(saved_area);
+    directory[length] = 0;
+    leave_directory(copy_walk);
+    return last_error == ERR_NONE ? deepest : -1;
+}
+
+// ERR_DRIVE_OR_PATH when a copy of the tree below `source` (PATH_BUFFER_SIZE bytes, restored on
+// return) to `target` would stop part way: a directory of it would be deeper than an MS-DOS
+// path says, or a path below the source does not fit the copy's buffers. ESC: ERR_USER_BREAK.
+void check_tree_fits(char* source, const char* target) {
+    const int deepest = deepest_directory_below(source);
+    if (deepest < 0)
+        return;
+    size_t below_root = std::strlen(target);
+    if (below_root > 0 && ends_with_backslash(target))
+        --below_root;
+    below_root = below_root > 3 ? below_root - 3 : 0;   // after "X:\"
+    const size_t longest = below_root == 0 ? size_t(deepest > 0 ? deepest - 1 : 0) : below_root + size_t(deepest);
+    if (longest > DOS_DIRECTORY_PATH_MAX)
+        last_error = ERR_DRIVE_OR_PATH;
+}
+
 }  // namespace
 
 void directory_notice(const char* path, int made) {
@@ -116,56 +234,49 @@ int copy_tree(char* source_dir, char* target_dir) {
     poll_user_break();
     if (last_error != ERR_NONE)
         return DOS_OK;
+    install_error_guard();
+    const bool entered = enter_directory(copy_walk, source_dir);
+    collect_critical_error();
+    if (!entered)
+        return DOS_OK;
     const size_t source_length = std::strlen(source_dir);
     const size_t target_length = std::strlen(target_dir);
 
-    // source_dir becomes the pattern "...\*.*".
-    if (!(ends_with_backslash(source_dir) ? append_text(source_dir, PATH_BUFFER_SIZE, "*.*")
-                                          : append_text(source_dir, PATH_BUFFER_SIZE, "\\*.*"))) {
-        source_dir[source_length] = 0;
-        last_error = ERR_DRIVE_OR_PATH;
-        return DOS_OK;
-    }
-    const size_t pattern_base = std::strlen(source_dir) - 3;   // where "*.*" begins
-
     FindData found{};
     FindData* const saved_area = dos_get_transfer_area();
-    dos_set_transfer_area(&found);
-    install_error_guard();
-    DosError result = dos_find_first(source_dir, SEARCH_EVERYTHING);
-    collect_critical_error();
+    size_t pattern_base = 0;
+    DosError result = find_first_entry(source_dir, found, pattern_base);
 
     while (result == DOS_OK && last_error == ERR_NONE) {
         char name[sizeof found.name];
         copy_text(name, found.name);
-        if (found.attribute & ATTR_DIRECTORY) {
-            if (name[0] != '.') {
-                source_dir[pattern_base] = 0;
+        const bool directory = (found.attribute & ATTR_DIRECTORY) != 0;
+        if (directory ? name[0] != '.' : !(found.attribute & ATTR_VOLUME_LABEL)) {
+            // The directory with its backslash, then the pattern again.
+            source_dir[pattern_base] = 0;
+            if (is_symbolic_link(source_dir, name)) {
+                copy_symbolic_link(source_dir, name, target_dir);
+            } else if (directory) {
                 if (!append_text(source_dir, PATH_BUFFER_SIZE, name))
                     last_error = ERR_DRIVE_OR_PATH;
                 else if (enter_target_directory(source_dir, target_dir))
                     copy_tree(source_dir, target_dir);
-                source_dir[pattern_base] = 0;
-                append_text(source_dir, PATH_BUFFER_SIZE, "*.*");
                 cut_to(target_dir, target_length);
+            } else {
+                copy_one(source_dir, target_dir, name, -1, COPY_KIND_COPY);
+                show_destination_free(upper(target_dir[0]));
             }
-        } else if (!(found.attribute & ATTR_VOLUME_LABEL)) {
-            // The directory with its backslash, then the pattern again.
             source_dir[pattern_base] = 0;
-            copy_one(source_dir, target_dir, name, -1, COPY_KIND_COPY);
-            show_destination_free(upper(target_dir[0]));
             append_text(source_dir, PATH_BUFFER_SIZE, "*.*");
         }
         if (last_error != ERR_NONE)
             break;
-        dos_set_transfer_area(&found);
-        install_error_guard();
-        result = dos_find_next();
-        collect_critical_error();
+        result = find_next_entry(found);
     }
     dos_set_transfer_area(saved_area);
     source_dir[source_length] = 0;
     target_dir[target_length] = 0;
+    leave_directory(copy_walk);
     return result;
 }
 
@@ -191,16 +302,19 @@ void directory_copy(int row) {
         clear_message_line();
         return;
     }
-    if (std::strcmp(source, target) == 0 || (!drive_row && target_inside_source(source, target))) {
+    if (std::strcmp(source, target) == 0 || (!drive_row && target_inside_source(source, target)) ||
+        path_kind(target) == PATH_FILE) {
         last_error = ERR_DRIVE_OR_PATH;
         finish_copy_command(COPY_KIND_COPY, 0);
         return;
     }
-    if (path_kind(target) == PATH_FILE || (drive_row && upper(source[0]) == upper(target[0]))) {
+    if (drive_row && upper(source[0]) == upper(target[0])) {
         clear_message_line();
         return;
     }
     query_disk_space(source[0], 1);
+    if (last_error == ERR_NONE)
+        check_tree_fits(source, target);
     if (last_error == ERR_NONE && make_directory_path(target) == 1)
         directory_notice(target, 1);
     if (last_error == ERR_NONE)
