@@ -85,6 +85,15 @@ bool find_entry(const char* path, uint8_t attributes, FindData& found) {
     return ok;
 }
 
+// False when drive `letter` shows less free space than `bytes`; when the figure cannot be had,
+// the writing finds out.
+bool drive_has_room(char letter, uint64_t bytes) {
+    if (bytes == 0)
+        return true;
+    query_disk_space(letter, 1);
+    return query_failed || query_free >= bytes;
+}
+
 bool newer(uint16_t date, uint16_t time, uint16_t than_date, uint16_t than_time) {
     return date > than_date || (date == than_date && time > than_time);
 }
@@ -292,6 +301,19 @@ void close_piece(uint16_t& piece, bool& piece_open, uint16_t date, uint16_t time
     piece_open = false;
 }
 
+// Pieces 0 to count - 1 of `base` deleted, after a split that failed: no part of it is left.
+void remove_pieces(const char* base, int count) {
+    for (int n = 0; n < count; ++n) {
+        char name[DOS_PATH_MAX];
+        copy_text(name, base);
+        number_extension(name, n, sizeof name);
+        install_error_guard();
+        dos_delete(name);
+        take_guard_error();
+        remove_error_guard();
+    }
+}
+
 void run_split(int kind, const char* base, uint32_t limit) {
     char source[PATH_BUFFER_SIZE];
     current_path(source);
@@ -328,7 +350,7 @@ void run_split(int kind, const char* base, uint32_t limit) {
     s.buffer = static_cast<uint8_t*>(block);
 
     char name[DOS_PATH_MAX] = "";   // the piece being written
-    bool piece_made = false;        // `name` exists and is not yet a finished piece
+    int pieces_made = 0;            // pieces 0 to pieces_made - 1 exist
     uint16_t piece = 0;
     bool piece_open = false;
 
@@ -367,7 +389,7 @@ void run_split(int kind, const char* base, uint32_t limit) {
                 break;
             }
             piece_open = true;
-            piece_made = true;
+            pieces_made = s.piece + 1;
             show_progress("Making split file ", name);
         }
 
@@ -394,8 +416,6 @@ void run_split(int kind, const char* base, uint32_t limit) {
                 // The last piece stays open and takes everything that follows.
                 if (s.piece < SPLIT_MAX_PIECES - 1) {
                     close_piece(piece, piece_open, date, time);
-                    if (last_error == ERR_NONE)
-                        piece_made = false;
                     s.new_piece_due = true;
                     ++s.piece;
                 } else {
@@ -416,13 +436,8 @@ void run_split(int kind, const char* base, uint32_t limit) {
     if (piece_open)
         dos_close(piece);
     end_guard();
-    if (last_error != ERR_NONE && piece_made) {
-        // No piece that looks complete is left behind.
-        install_error_guard();
-        dos_delete(name);
-        take_guard_error();
-        remove_error_guard();
-    }
+    if (last_error != ERR_NONE)
+        remove_pieces(base, pieces_made);
     dos_free_memory(block);
 }
 
@@ -482,11 +497,8 @@ int check_catenate_target(const char* path) {
     for (int row = 0; row < entry_count; ++row)
         if (file_table[row].mark >= 0)
             sum += file_table[row].size;
-    if (sum > 0) {
-        query_disk_space(dir[0], 1);
-        if (!query_failed && query_free < sum)
-            return TARGET_NO_ROOM;
-    }
+    if (!drive_has_room(dir[0], sum))
+        return TARGET_NO_ROOM;
 
     FindData found{};
     install_error_guard();
@@ -588,6 +600,11 @@ void split_file(int kind) {
     last_error = check_piece_names(base);
     if (last_error != ERR_NONE)
         return;
+    // The pieces together are as large as the file.
+    if (!drive_has_room(base[0], file_table[cursor_index].size)) {
+        last_error = ERR_DISK_FULL;
+        return;
+    }
 
     uint32_t limit = 0;
     if (input_split_number(kind, limit) != 1)

@@ -31,7 +31,8 @@ enum CatenateTarget : int {
 void catenate_split_menu();
 // kind is a CatenateKind.
 void catenate_files(int kind);
-// kind is a SplitKind.
+// kind is a SplitKind. ERR_DISK_FULL before anything is written when the target drive shows
+// less free space than the file; a split that fails leaves none of its pieces.
 void split_file(int kind);
 // A CatenateTarget for the absolute path (drive, colon, backslash ...).
 int check_catenate_target(const char* path);

@@ -3,6 +3,7 @@
 #include "fileops/catenate_split.h"
 
 #include "browser/cursor_marks.h"
+#include "browser/drive_figures.h"
 #include "browser/file_table.h"
 #include "browser/list_screen.h"
 #include "config/config_block.h"
@@ -403,19 +404,60 @@ TEST_F(CatenateSplitTest, SplitRefusals) {
     EXPECT_FALSE(drive->exists("parts/data.000"));
 }
 
-TEST_F(CatenateSplitTest, FullDiskDuringSplitRemovesThePieceBeingWritten) {
-    const std::string source = pattern_bytes(40000);
-    drive->write_file("data.bin", source);
+// The pieces are as large as the file: a drive that shows less room than that refuses the split
+// before a piece is made or the number asked; one that shows just enough takes it.
+TEST_F(CatenateSplitTest, SplitOntoTooLittleRoomIsRefusedBeforeWriting) {
     drive->make_directory("parts");
     config.split_kbyte_1024 = 0;
+    set_drive_write_limit(0, 40000);
+    query_disk_space('A', 1);
+    const uint32_t shown = query_free;
+    ASSERT_GT(shown, 10000u);
+
+    drive->write_file("data.bin", pattern_bytes(shown + 1));
     list("DATA", "BIN");
-    set_drive_write_limit(0, 25000);
-    split(SPLIT_BY_SIZE, "PARTS", "10");
+    feeder.answer(SPLIT_PROMPT, "PARTS");
+    feeder.add(SPLIT_QUESTION, {RETURN});
+    split_file(SPLIT_BY_SIZE);
     EXPECT_EQ(last_error, ERR_DISK_FULL);
-    EXPECT_TRUE(drive->read_file("parts/data.000") == source.substr(0, 10000));
+    EXPECT_TRUE(feeder.keys.empty());
+    EXPECT_FALSE(drive->exists("parts/data.000"));
+
+    const std::string source = pattern_bytes(shown);
+    drive->write_file("data.bin", source);
+    list("DATA", "BIN");
+    split(SPLIT_BY_SIZE, "PARTS", "10");
+    EXPECT_EQ(last_error, ERR_NONE);
     EXPECT_TRUE(drive->read_file("parts/data.001") == source.substr(10000, 10000));
-    EXPECT_FALSE(drive->exists("parts/data.002")) << "the short piece is gone";
-    EXPECT_TRUE(drive->read_file("data.bin") == source);
+}
+
+// A split that fails at any host call, on a full disk or a failing one, leaves none of its
+// pieces and the source whole.
+TEST_F(CatenateSplitTest, ASplitThatFailsLeavesNoPiece) {
+    const std::string source = pattern_bytes(40000);
+    config.split_kbyte_1024 = 0;
+    for (int error : {ENOSPC, EIO}) {
+        bool split_whole = false;
+        for (int call = 1; call <= 12 && !split_whole; ++call) {
+            SCOPED_TRACE(testing::Message() << "error " << error << " at call " << call);
+            drive->write_file("data.bin", source);
+            drive->make_directory("parts");
+            list("DATA", "BIN");
+            feeder.keys.clear();
+            inject_host_io_failure(error, call);
+            split(SPLIT_BY_SIZE, "PARTS", "10");
+            inject_host_io_failure(0, 0);
+            EXPECT_TRUE(drive->read_file("data.bin") == source);
+            if (last_error == ERR_NONE) {
+                split_whole = true;
+            } else {
+                for (const char* piece : {"parts/data.000", "parts/data.001", "parts/data.002", "parts/data.003"})
+                    EXPECT_FALSE(drive->exists(piece)) << piece;
+            }
+            EXPECT_EQ(std::system(("rm -rf '" + drive->host("parts") + "'").c_str()), 0);
+        }
+        EXPECT_TRUE(split_whole) << "the last run got past every failure";
+    }
 }
 
 }  // namespace
