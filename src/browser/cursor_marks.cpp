@@ -1,6 +1,7 @@
 // Cursor movement, marks and masks. Writes cursor_index, the marks and the mask state.
 #include "browser/cursor_marks.h"
 
+#include "browser/browser_state.h"
 #include "browser/drive_figures.h"
 #include "browser/file_table.h"
 #include "browser/list_screen.h"
@@ -15,16 +16,16 @@
 
 #include <cstring>
 
-int16_t cursor_index = 0;
-int16_t marked_count = 0;
-int16_t mark_sequence = 0;
-uint32_t marked_bytes = 0;
-int16_t saved_marked_count = 0;
-int16_t mask_type = 0;
-char wild_name[9] = "*";
-char wild_ext[4] = "*";
-int16_t show_position = 0;
-int16_t play_position = 0;
+int16_t& cursor_index = browser_state.cursor_index;
+int16_t& marked_count = browser_state.marked_count;
+int16_t& mark_sequence = browser_state.mark_sequence;
+uint32_t& marked_bytes = browser_state.marked_bytes;
+int16_t& saved_marked_count = browser_state.saved_marked_count;
+int16_t& mask_type = browser_state.mask_type;
+char (&wild_name)[9] = browser_state.wild_name;
+char (&wild_ext)[4] = browser_state.wild_ext;
+int16_t& show_position = browser_state.show_position;
+int16_t& play_position = browser_state.play_position;
 
 namespace {
 

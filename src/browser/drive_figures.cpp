@@ -2,6 +2,7 @@
 // row (its free bytes), drive_free_space, and the screen cells of the figures it draws.
 #include "browser/drive_figures.h"
 
+#include "browser/browser_state.h"
 #include "browser/cursor_marks.h"
 #include "browser/directory_walk.h"
 #include "browser/file_table.h"
@@ -17,12 +18,18 @@
 #include <cstdint>
 #include <cstring>
 
-uint32_t cur_cluster_size = 0, cur_free = 0, cur_total = 0, cur_used = 0;
-uint32_t query_cluster_size = 0, query_free = 0, query_total = 0, query_used = 0;
-int16_t cur_failed = 0;
-int16_t query_failed = 0;
-int16_t figure_on_display = 0;
-uint32_t dir_size_clusters = 0;
+uint32_t& cur_cluster_size = browser_state.cur_cluster_size;
+uint32_t& cur_free = browser_state.cur_free;
+uint32_t& cur_total = browser_state.cur_total;
+uint32_t& cur_used = browser_state.cur_used;
+uint32_t& query_cluster_size = browser_state.query_cluster_size;
+uint32_t& query_free = browser_state.query_free;
+uint32_t& query_total = browser_state.query_total;
+uint32_t& query_used = browser_state.query_used;
+int16_t& cur_failed = browser_state.cur_failed;
+int16_t& query_failed = browser_state.query_failed;
+int16_t& figure_on_display = browser_state.figure_on_display;
+uint32_t& dir_size_clusters = browser_state.dir_size_clusters;
 
 namespace {
 
@@ -51,8 +58,8 @@ constexpr char MEDIA_ERROR[] = " MediaErr ";
 constexpr int MEDIA_ERROR_CELLS = int(sizeof MEDIA_ERROR) - 1;
 
 // The figure last drawn on the cursor row, for drawing it again without a new query.
-uint32_t row_figure = 0;
-int row_figure_failed = 0;
+uint32_t& row_figure = browser_state.row_figure;
+int& row_figure_failed = browser_state.row_figure_failed;
 
 DirectoryWalk size_walk;
 

@@ -12,12 +12,12 @@
 constexpr uint32_t FIGURE_FAILED = 0xFFFFFFFFu;
 constexpr uint32_t FIGURE_MAX = 0xFFFFFFFFu;
 
-extern uint32_t cur_cluster_size, cur_free, cur_total, cur_used;
-extern uint32_t query_cluster_size, query_free, query_total, query_used;
-extern int16_t cur_failed;           // 1 when the current drive's figures come from a failed query
-extern int16_t query_failed;         // 1 when the last query failed
-extern int16_t figure_on_display;    // 0 none, 1 size or use, 2 free space on the cursor row
-extern uint32_t dir_size_clusters;
+extern uint32_t &cur_cluster_size, &cur_free, &cur_total, &cur_used;
+extern uint32_t &query_cluster_size, &query_free, &query_total, &query_used;
+extern int16_t& cur_failed;          // 1 when the current drive's figures come from a failed query
+extern int16_t& query_failed;        // 1 when the last query failed
+extern int16_t& figure_on_display;   // 0 none, 1 size or use, 2 free space on the cursor row
+extern uint32_t& dir_size_clusters;
 
 // A byte count cut to 32 bits: FIGURE_MAX when it does not fit.
 constexpr uint32_t saturate_bytes(uint64_t bytes) {

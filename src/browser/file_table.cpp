@@ -3,6 +3,7 @@
 // parsed_dir and the restore name; drive rows also add cells to drive_table.
 #include "browser/file_table.h"
 
+#include "browser/browser_state.h"
 #include "browser/cursor_marks.h"
 #include "browser/drive_figures.h"
 #include "browser/list_screen.h"
@@ -18,16 +19,16 @@
 
 #include <cstring>
 
-FileTable file_table;
-int16_t entry_count = 0;
-int16_t drive_count = 0;
-char current_drive[3] = "A:";
-char current_dir[65] = "\\";
-char parsed_drive[3] = "A:";
-char parsed_dir[66] = "\\";
-char restore_name[9] = "";
-char restore_ext[4] = "";
-int16_t restore_request = 0;
+FileTable& file_table = browser_state.file_table;
+int16_t& entry_count = browser_state.entry_count;
+int16_t& drive_count = browser_state.drive_count;
+char (&current_drive)[3] = browser_state.current_drive;
+char (&current_dir)[65] = browser_state.current_dir;
+char (&parsed_drive)[3] = browser_state.parsed_drive;
+char (&parsed_dir)[66] = browser_state.parsed_dir;
+char (&restore_name)[9] = browser_state.restore_name;
+char (&restore_ext)[4] = browser_state.restore_ext;
+int16_t& restore_request = browser_state.restore_request;
 
 namespace {
 

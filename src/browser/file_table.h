@@ -56,17 +56,17 @@ constexpr uint8_t ATTR_SELF_ENTRY = 0x42;     // "."
 
 // ---- the table and the current place ----
 
-extern FileTable file_table;
-extern int16_t entry_count;          // rows in use, drive rows included
-extern int16_t drive_count;          // drive rows at the head of the table
-extern char current_drive[3];        // "X:"
-extern char current_dir[65];         // "\" or "\DIR\SUB", no trailing backslash
-extern char parsed_drive[3];         // result of the last check_path
-extern char parsed_dir[66];
-extern char restore_name[9];         // the entry the cursor is put back on
-extern char restore_ext[4];
+extern FileTable& file_table;
+extern int16_t& entry_count;         // rows in use, drive rows included
+extern int16_t& drive_count;         // drive rows at the head of the table
+extern char (&current_drive)[3];     // "X:"
+extern char (&current_dir)[65];      // "\" or "\DIR\SUB", no trailing backslash
+extern char (&parsed_drive)[3];      // result of the last check_path
+extern char (&parsed_dir)[66];
+extern char (&restore_name)[9];      // the entry the cursor is put back on
+extern char (&restore_ext)[4];
 // 0 none, 1 after a command, 2 after a sort, 3 after a sort request with sorting off.
-extern int16_t restore_request;
+extern int16_t& restore_request;
 
 constexpr int PATH_BUFFER_SIZE = 80;   // paths built from current_dir and an entry name
 

@@ -2,6 +2,7 @@
 // row. Writes only the screen and the page state.
 #include "browser/list_screen.h"
 
+#include "browser/browser_state.h"
 #include "browser/cursor_marks.h"
 #include "browser/drive_figures.h"
 #include "browser/file_table.h"
@@ -16,12 +17,12 @@
 
 #include <cstring>
 
-int16_t columns_per_page = 2;
-int16_t column_width = 37;
-int16_t column_gap = 3;
-int16_t items_per_page = 34;
-int16_t current_page = 0;
-int16_t last_page = 0;
+int16_t& columns_per_page = browser_state.columns_per_page;
+int16_t& column_width = browser_state.column_width;
+int16_t& column_gap = browser_state.column_gap;
+int16_t& items_per_page = browser_state.items_per_page;
+int16_t& current_page = browser_state.current_page;
+int16_t& last_page = browser_state.last_page;
 
 namespace {
 

@@ -2,6 +2,7 @@
 // through the menu, refresh_level and the restore request.
 #include "browser/sorting.h"
 
+#include "browser/browser_state.h"
 #include "browser/cursor_marks.h"
 #include "browser/file_table.h"
 #include "config/config_block.h"
@@ -11,7 +12,7 @@
 
 #include <cstdint>
 
-int16_t sort_order = SORT_NONE;
+int16_t& sort_order = browser_state.sort_order;
 
 namespace {
 

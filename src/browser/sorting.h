@@ -11,7 +11,7 @@ constexpr int16_t SORT_BY_EXTENSION = 1;
 constexpr int16_t SORT_BY_TIME = 2;
 constexpr int16_t SORT_NONE = 3;
 
-extern int16_t sort_order;   // starts as SORT_NONE
+extern int16_t& sort_order;   // starts as SORT_NONE
 
 // Negative when a goes first, positive when b does, 0 when equal.
 int compare_rows(const FileEntry& a, const FileEntry& b, int order);

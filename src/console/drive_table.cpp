@@ -2,6 +2,7 @@
 // the guard state.
 #include "console/drive_table.h"
 
+#include "console/console_layer_state.h"
 #include "platform/dos/files.h"
 #include "platform/dos/system.h"
 #include "platform/pc98/disk_bios.h"
@@ -14,11 +15,10 @@ const char DEVICE_NAMES[DEVICE_TYPE_COUNT][10] = {
     "SCSI HDD ", "MO  DISK ", "REMOTE   ", "BlockDev ", "Floppy   ",
 };
 
-DriveTable drive_table;
+DriveTable& drive_table = console_layer_state.drive_table;
 
 namespace {
 
-constexpr uint8_t NO_GUARD_ERROR = 0xFF;
 constexpr uint8_t ERR_NONE_CODE = 0xFF;
 constexpr uint8_t ERR_NO_MEDIA_CODE = 21;
 constexpr uint16_t WORK_AREA_SEGMENT = 0x0060;
@@ -26,8 +26,8 @@ constexpr uint16_t UNIT_ADDRESS_LIST = 0x006C;
 constexpr int UNIT_ADDRESS_LIST_SIZE = 16;
 constexpr uint32_t EIGHT_MEGABYTES_IN_128_BYTE_UNITS = 65536;
 
-uint8_t guard_error = NO_GUARD_ERROR;
-CriticalErrorHandler saved_critical_vector = nullptr;
+uint8_t& guard_error = console_layer_state.guard_error;
+CriticalErrorHandler& saved_critical_vector = console_layer_state.saved_critical_vector;
 char probe_pattern[] = "A:\\*.*";
 
 uint8_t guard_handler(uint8_t error_code, uint8_t drive) {

@@ -45,7 +45,7 @@ static_assert(sizeof(DriveTableEntry) == 4);
 constexpr int DRIVE_TABLE_ROWS = 26;
 using DriveTable = DriveTableEntry[DRIVE_TABLE_ROWS];
 
-extern DriveTable drive_table;
+extern DriveTable& drive_table;
 
 // Fills the table; returns the number of drives.
 int build_drive_table(DriveTable table);
@@ -64,5 +64,6 @@ uint8_t probe_drive(char letter);
 
 void install_error_guard();
 void remove_error_guard();
-// The recorded critical-error code 0-12, or 0FFh when none; the record is cleared.
+// The recorded critical-error code 0-12, or NO_GUARD_ERROR when none; the record is cleared.
+constexpr uint8_t NO_GUARD_ERROR = 0xFF;
 uint8_t take_guard_error();

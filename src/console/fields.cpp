@@ -2,6 +2,7 @@
 // and compares, so the status lines can be redrawn at every key.
 #include "console/fields.h"
 
+#include "console/console_layer_state.h"
 #include "platform/dos/clock.h"
 #include "platform/pc98/memory.h"
 
@@ -113,9 +114,9 @@ int character_length(const char* text) {
     return is_kanji_lead_byte(uint8_t(text[0])) && text[1] != 0 ? 2 : 1;
 }
 
-uint8_t last_clock_hour = 0;
-uint8_t last_clock_minute = 0;
-uint8_t last_clock_second = 0;
+uint8_t& last_clock_hour = console_layer_state.last_clock_hour;
+uint8_t& last_clock_minute = console_layer_state.last_clock_minute;
+uint8_t& last_clock_second = console_layer_state.last_clock_second;
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 // interrupt table.
 #include "console/keyboard.h"
 
+#include "console/console_layer_state.h"
 #include "console/text_screen.h"
 #include "platform/dos/console.h"
 #include "platform/dos/interrupts.h"
@@ -12,9 +13,9 @@
 
 #include <cstring>
 
-FunctionKeySet user_key_set;
-FunctionKeySet program_key_set;
-uint8_t user_break_state = 0;
+FunctionKeySet& user_key_set = console_layer_state.user_key_set;
+FunctionKeySet& program_key_set = console_layer_state.program_key_set;
+uint8_t& user_break_state = console_layer_state.user_break_state;
 
 namespace {
 
@@ -30,8 +31,8 @@ constexpr uint8_t EDITING_KEY_CHARACTERS[] = {
     KEY_HOME_CLR, KEY_HELP, KEY_SHIFT_HOME_CLR,
 };
 
-uint8_t saved_stop_vector[4];
-bool stop_vector_saved = false;
+uint8_t (&saved_stop_vector)[4] = console_layer_state.saved_stop_vector;
+bool& stop_vector_saved = console_layer_state.stop_vector_saved;
 
 }  // namespace
 

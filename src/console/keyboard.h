@@ -41,9 +41,9 @@ constexpr KeyCode KEY_SHIFT_HOME_CLR = 0x11;
 constexpr size_t FUNCTION_KEY_SET_SIZE = 786;
 using FunctionKeySet = uint8_t[FUNCTION_KEY_SET_SIZE];
 
-extern FunctionKeySet user_key_set;
-extern FunctionKeySet program_key_set;
-extern uint8_t user_break_state;
+extern FunctionKeySet& user_key_set;
+extern FunctionKeySet& program_key_set;
+extern uint8_t& user_break_state;
 
 // Returns 0-3: 3 SHIFT+CTRL, 1 SHIFT, 2 CTRL, 3 GRPH alone, 0 none.
 int read_key_bank();

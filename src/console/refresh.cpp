@@ -1,5 +1,7 @@
 // The loop state shared by every command.
 #include "console/refresh.h"
 
-int16_t refresh_level = 0;
-int16_t saved_cursor = 0;
+#include "console/console_layer_state.h"
+
+int16_t& refresh_level = console_layer_state.refresh_level;
+int16_t& saved_cursor = console_layer_state.saved_cursor;

@@ -15,6 +15,6 @@ enum RefreshLevel : int16_t {
     REFRESH_PAGE = 5,          // page and cursor bar
     REFRESH_BANNER = 6,        // archiver banner
 };
-extern int16_t refresh_level;
+extern int16_t& refresh_level;
 // The table row of the cursor bar while a box or menu is open over the list.
-extern int16_t saved_cursor;
+extern int16_t& saved_cursor;

@@ -2,13 +2,14 @@
 // blanked cells only.
 #include "console/screen_rows.h"
 
+#include "console/console_layer_state.h"
 #include "console/text_screen.h"
 
-int16_t line_count = 25;
-int16_t list_bottom_rule = 22;
-int16_t rows_per_column = 17;
-int16_t message_row = 23;
-int16_t label_row = 24;
+int16_t& line_count = console_layer_state.line_count;
+int16_t& list_bottom_rule = console_layer_state.list_bottom_rule;
+int16_t& rows_per_column = console_layer_state.rows_per_column;
+int16_t& message_row = console_layer_state.message_row;
+int16_t& label_row = console_layer_state.label_row;
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <cstdint>
 
 // Text lines in use (20, 25 or 31), set by the screen set-up.
-extern int16_t line_count;
+extern int16_t& line_count;
 // compute_rows
-extern int16_t list_bottom_rule;   // n - 3
-extern int16_t rows_per_column;    // n - 8: list rows 5 .. n - 4
-extern int16_t message_row;        // n - 2
-extern int16_t label_row;          // n - 1
+extern int16_t& list_bottom_rule;   // n - 3
+extern int16_t& rows_per_column;    // n - 8: list rows 5 .. n - 4
+extern int16_t& message_row;        // n - 2
+extern int16_t& label_row;          // n - 1
 
 constexpr int LIST_FIRST_ROW = 5;
 

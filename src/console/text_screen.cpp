@@ -2,13 +2,14 @@
 // holds no copy of the screen.
 #include "console/text_screen.h"
 
+#include "console/console_layer_state.h"
 #include "platform/dos/console.h"
 #include "platform/pc98/memory.h"
 #include "platform/pc98/ports.h"
 #include "platform/pc98/crt_bios.h"
 
-uint16_t text_segment = TEXT_SEGMENT_NORMAL;
-bool high_resolution = false;
+uint16_t& text_segment = console_layer_state.text_segment;
+bool& high_resolution = console_layer_state.high_resolution;
 
 namespace {
 
@@ -22,7 +23,7 @@ constexpr uint8_t GDC_CSRFORM = 0x4B;
 constexpr uint8_t GDC_STATUS_RETRACE = 0x20;
 constexpr uint8_t VERTICAL_LINE_MODE = 0x00;
 
-bool text_segment_chosen = false;
+bool& text_segment_chosen = console_layer_state.text_segment_chosen;
 
 // Stores one cell; cells beyond the plane are dropped.
 void store_cell(int cell, uint16_t code, TextAttr attr) {

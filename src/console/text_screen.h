@@ -25,8 +25,8 @@ constexpr TextAttr ATTR_VERTICAL_LINE = 0x10;
 
 // Segment of text VRAM (0xA000, or 0xE000 on a high-resolution display) and the display
 // kind, decided at the first drawing call and kept for the run.
-extern uint16_t text_segment;
-extern bool high_resolution;
+extern uint16_t& text_segment;
+extern bool& high_resolution;
 void select_text_segment();
 // The display-kind test itself (port 0x65 bit 3 clear = high-resolution), for the Parts that
 // decide on their own.

@@ -1,3 +1,5 @@
 #include "core/directory_slots.h"
 
-DirectorySlot directory_slots[DIRECTORY_SLOT_COUNT];
+#include "core/core_state.h"
+
+DirectorySlot (&directory_slots)[DIRECTORY_SLOT_COUNT] = core_state.directory_slots;

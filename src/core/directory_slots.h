@@ -11,4 +11,4 @@ struct DirectorySlot {
 static_assert(sizeof(DirectorySlot) == 68);
 
 constexpr int DIRECTORY_SLOT_COUNT = 5;
-extern DirectorySlot directory_slots[DIRECTORY_SLOT_COUNT];
+extern DirectorySlot (&directory_slots)[DIRECTORY_SLOT_COUNT];

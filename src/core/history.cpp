@@ -2,12 +2,13 @@
 #include "core/history.h"
 
 #include "console/text_buffers.h"
+#include "core/core_state.h"
 #include "core/directory_slots.h"
 #include "dialogs/line_editor.h"
 
 #include <cstring>
 
-char history_path[HOST_PATH_MAX] = "";
+char (&history_path)[HOST_PATH_MAX] = core_state.history_path;
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "platform/host_files.h"
 
 // The history file's host path; "" when the program's own path is unknown (no history).
-extern char history_path[HOST_PATH_MAX];
+extern char (&history_path)[HOST_PATH_MAX];
 
 // Sets history_path for the program file `program` (a host path): its name without the
 // extension (from the last "." of the last component) and "HIST.DAT", beside the program,

@@ -16,6 +16,7 @@
 #include "console/keyboard.h"
 #include "console/text_buffers.h"
 #include "console/text_screen.h"
+#include "core/core_state.h"
 #include "core/directory_slots.h"
 #include "core/history.h"
 #include "core/option_menu.h"
@@ -37,10 +38,10 @@
 
 #include <cstring>
 
-int16_t key_bank = 0;
-int16_t handoff_mode = 0;
-char start_drive[3] = "A:";
-char start_dir[65] = "";
+int16_t& key_bank = core_state.key_bank;
+int16_t& handoff_mode = core_state.handoff_mode;
+char (&start_drive)[3] = core_state.start_drive;
+char (&start_dir)[65] = core_state.start_dir;
 
 namespace {
 
@@ -49,8 +50,8 @@ constexpr int GRPH_BANK = 3;
 constexpr int POPUP_WIDTH = 48;
 constexpr int POPUP_HEIGHT = 13;
 
-bool grph_popup_open = false;
-bool suppress_mark_clearing = false;
+bool& grph_popup_open = core_state.grph_popup_open;
+bool& suppress_mark_clearing = core_state.suppress_mark_clearing;
 
 // ---- commands that are not built yet ----
 

@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
-extern int16_t key_bank;        // 0 none, 1 SHIFT, 2 CTRL, 3 GRPH or SHIFT+CTRL
-extern int16_t handoff_mode;    // always 0 here: no resident loader
-extern char start_drive[3];
-extern char start_dir[65];
+extern int16_t& key_bank;       // 0 none, 1 SHIFT, 2 CTRL, 3 GRPH or SHIFT+CTRL
+extern int16_t& handoff_mode;   // always 0 here: no resident loader
+extern char (&start_drive)[3];
+extern char (&start_dir)[65];
 
 // Start-up up to the first repaint: drive table and rows, key sets, screen, current
 // directory and its disk, the start place and `argument` (as for quen_main). Leaves

@@ -7,12 +7,13 @@
 #include "console/refresh.h"
 #include "console/text_buffers.h"
 #include "console/text_screen.h"
+#include "dialogs/dialog_state.h"
 #include "dialogs/list_view.h"
 #include "dialogs/messages.h"
 
 #include <cstring>
 
-char line_history[HISTORY_ENTRIES][HISTORY_ENTRY_SIZE];
+char (&line_history)[HISTORY_ENTRIES][HISTORY_ENTRY_SIZE] = dialog_state.line_history;
 
 namespace {
 

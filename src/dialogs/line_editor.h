@@ -7,7 +7,7 @@ constexpr int HISTORY_ENTRIES = 20;
 constexpr int HISTORY_ENTRY_SIZE = 30;   // 29 characters and NUL
 
 // Most recently used first; the 600 bytes are the history file's image.
-extern char line_history[HISTORY_ENTRIES][HISTORY_ENTRY_SIZE];
+extern char (&line_history)[HISTORY_ENTRIES][HISTORY_ENTRY_SIZE];
 
 // 0 a single-byte character, 1 the first and 2 the second byte of a double-byte character;
 // 0 at or after the end. A lead byte right before the NUL counts as a single byte.

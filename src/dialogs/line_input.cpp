@@ -1,4 +1,6 @@
 // The answer buffer of the prompts on the message line.
 #include "dialogs/line_input.h"
 
-char input_buffer[INPUT_BUFFER_SIZE];
+#include "dialogs/dialog_state.h"
+
+char (&input_buffer)[INPUT_BUFFER_SIZE] = dialog_state.input_buffer;

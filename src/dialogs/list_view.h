@@ -15,4 +15,4 @@ struct ListView {
     const char* (*pick_directory)(char drive);
 };
 
-extern ListView list_view;
+extern ListView& list_view;

@@ -8,6 +8,7 @@
 #include "console/refresh.h"
 #include "console/screen_rows.h"
 #include "console/text_screen.h"
+#include "dialogs/dialog_state.h"
 #include "dialogs/line_input.h"
 #include "dialogs/list_view.h"
 
@@ -47,9 +48,9 @@ const char ERROR_MESSAGES[ERROR_CODE_COUNT][23] = {
     "Bat Disk or Disk Drive",
 };
 
-int16_t last_error = ERR_NONE;
-int16_t box_left = 0;
-int16_t box_top = 0;
+int16_t& last_error = dialog_state.last_error;
+int16_t& box_left = dialog_state.box_left;
+int16_t& box_top = dialog_state.box_top;
 
 namespace {
 

@@ -45,9 +45,9 @@ enum : ErrorCode {
 // 31 messages of 23 bytes, by code.
 extern const char ERROR_MESSAGES[ERROR_CODE_COUNT][23];
 
-extern int16_t last_error;   // an ErrorCode; ERR_NONE when there is none
-extern int16_t box_left;     // first inner column of the box opened last
-extern int16_t box_top;      // first inner row of the box opened last
+extern int16_t& last_error;   // an ErrorCode; ERR_NONE when there is none
+extern int16_t& box_left;     // first inner column of the box opened last
+extern int16_t& box_top;      // first inner row of the box opened last
 
 // last_error = the critical error caught since the guard was installed, or ERR_NONE; the
 // guard is removed.

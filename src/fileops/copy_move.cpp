@@ -19,12 +19,13 @@
 #include "fileops/copy_engine.h"
 #include "fileops/delete_rename.h"
 #include "fileops/directory_copy.h"
+#include "fileops/fileops_state.h"
 #include "platform/dos/files.h"
 
 #include <cstring>
 
-int16_t same_name_choice = CHOICE_NOT_CHOSEN;
-int16_t target_abnormal = 0;
+int16_t& same_name_choice = fileops_state.same_name_choice;
+int16_t& target_abnormal = fileops_state.target_abnormal;
 
 namespace {
 

@@ -30,8 +30,8 @@ enum SameNameState : int {
     STATE_TARGET_OLDER = 9,
 };
 
-extern int16_t same_name_choice;   // a SameNameChoice
-extern int16_t target_abnormal;    // the last compared target's attribute is neither 0 nor 0x20
+extern int16_t& same_name_choice;   // a SameNameChoice
+extern int16_t& target_abnormal;    // the last compared target's attribute is neither 0 nor 0x20
 
 // The command of the key dispatch; kind is a CopyKind.
 void copy_command(int kind);

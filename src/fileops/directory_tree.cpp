@@ -13,15 +13,16 @@
 #include "dialogs/list_view.h"
 #include "dialogs/messages.h"
 #include "fileops/copy_engine.h"
+#include "fileops/fileops_state.h"
 #include "launch/tool_command.h"
 #include "platform/dos/files.h"
 
 #include <cstring>
 
-TreeLine* tree_lines = nullptr;
-uint8_t tree_depth[TREE_MAX_LINES + 1];
-int16_t tree_length = 0;
-char tree_result[TREE_PATH_SIZE];
+TreeLine*& tree_lines = fileops_state.tree_lines;
+uint8_t (&tree_depth)[TREE_MAX_LINES + 1] = fileops_state.tree_depth;
+int16_t& tree_length = fileops_state.tree_length;
+char (&tree_result)[TREE_PATH_SIZE] = fileops_state.tree_result;
 
 namespace {
 

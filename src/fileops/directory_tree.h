@@ -25,14 +25,14 @@ constexpr uint16_t TREE_BRANCH = 0x86BE;        // to an entry with later siblin
 constexpr uint16_t TREE_LAST_BRANCH = 0x86B6;   // to the last entry of its parent
 
 // The lines while the picker runs (the large block), null otherwise.
-extern TreeLine* tree_lines;
+extern TreeLine*& tree_lines;
 // Depth of every line; 0 after the last line marks the end.
-extern uint8_t tree_depth[TREE_MAX_LINES + 1];
+extern uint8_t (&tree_depth)[TREE_MAX_LINES + 1];
 // Lines in use: the drive lines, the root of the chosen drive (depth 1), then the
 // directories depth first.
-extern int16_t tree_length;
+extern int16_t& tree_length;
 // The path chosen, empty when the picker was left without a choice.
-extern char tree_result[TREE_PATH_SIZE];
+extern char (&tree_result)[TREE_PATH_SIZE];
 
 // Number of single-byte backslashes in `path` minus 1: "A:\SUB\" is 1.
 int tree_path_depth(const char* path);

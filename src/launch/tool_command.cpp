@@ -11,13 +11,14 @@
 #include "console/text_screen.h"
 #include "dialogs/messages.h"
 #include "launch/child_screen.h"
+#include "launch/launch_state.h"
 #include "platform/dos/command_interpreter.h"
 #include "platform/dos/console.h"
 
 #include <cstring>
 
-char command_line[COMMAND_LINE_SIZE];
-char file_argument[FILE_ARGUMENT_SIZE];
+char (&command_line)[COMMAND_LINE_SIZE] = launch_state.command_line;
+char (&file_argument)[FILE_ARGUMENT_SIZE] = launch_state.file_argument;
 
 namespace {
 

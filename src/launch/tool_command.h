@@ -10,8 +10,8 @@ constexpr int COMMAND_TAIL_MAX = 125;    // characters of a line that can be run
 constexpr int FILE_ARGUMENT_SIZE = 80;
 constexpr int NO_FILE = -1;
 
-extern char command_line[COMMAND_LINE_SIZE];
-extern char file_argument[FILE_ARGUMENT_SIZE];
+extern char (&command_line)[COMMAND_LINE_SIZE];
+extern char (&file_argument)[FILE_ARGUMENT_SIZE];
 
 // command_line = program + " " + head_a + head_b + " " + the file name + tail_a + tail_b, then
 // run through the command interpreter while the program waits. The file name is that of row

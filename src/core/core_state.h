@@ -1,0 +1,27 @@
+// Every mutable global of the core in one record, so that all of it is saved and given back by
+// one copy. The names the code uses are references into it, declared in the headers of their
+// modules (the private ones in their .cpp); the fields give the start-up values.
+#pragma once
+
+#include "core/directory_slots.h"
+#include "platform/host_files.h"
+
+#include <cstdint>
+
+struct CoreState {
+    // main_loop.h, and the GRPH pop-up and mark clearing of the main loop
+    int16_t key_bank = 0;
+    int16_t handoff_mode = 0;
+    char start_drive[3] = "A:";
+    char start_dir[65] = "";
+    bool grph_popup_open = false;
+    bool suppress_mark_clearing = false;
+
+    // history.h
+    char history_path[HOST_PATH_MAX] = "";
+
+    // directory_slots.h
+    DirectorySlot directory_slots[DIRECTORY_SLOT_COUNT] = {};
+};
+
+inline constinit CoreState core_state;
