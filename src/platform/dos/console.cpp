@@ -331,5 +331,8 @@ void reset_console() {
     break_flag = 1;
     parse_state = ParseState::Text;
     sequence.clear();
+    lead_byte = 0;
+    saved_column = 0;
+    saved_row = 0;
     write_work_area();
 }

@@ -12,7 +12,7 @@ void reset_files() {
     reset_searches();
     reset_current_directories();
     dos_set_critical_error_vector(nullptr);
-    reset_memory_limit();
+    reset_memory_blocks();
     reset_fault_injection();
     set_file_removed_at_stop(nullptr);
 }

@@ -82,7 +82,8 @@ void reset_searches();
 
 // ---- memory (memory_blocks.cpp) ----
 
-void reset_memory_limit();
+// Every block given back; the limit of 640 KB.
+void reset_memory_blocks();
 
 // ---- fault injection (fault_injection.cpp) ----
 

@@ -41,4 +41,10 @@ DosError dos_free_memory(void* block) {
 
 void set_dos_memory_limit(uint32_t paragraphs) { memory_limit = paragraphs; }
 
-void reset_memory_limit() { memory_limit = DEFAULT_MEMORY_PARAGRAPHS; }
+void reset_memory_blocks() {
+    for (const auto& [block, paragraphs] : memory_blocks)
+        std::free(block);
+    memory_blocks.clear();
+    memory_used = 0;
+    memory_limit = DEFAULT_MEMORY_PARAGRAPHS;
+}
