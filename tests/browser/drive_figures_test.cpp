@@ -105,11 +105,9 @@ class DriveFiguresTest : public ::testing::Test {
 protected:
     TempDrive drive;
     Keys keys;
-    ConfigBlock saved_config{};
     uint32_t cluster = 0;
 
     void SetUp() override {
-        saved_config = config;
         DiskFreeSpace space{};
         ASSERT_EQ(dos_get_disk_free_space(1, space), DOS_OK);
         cluster = uint32_t(space.sectors_per_cluster) * space.bytes_per_sector;
@@ -151,9 +149,6 @@ protected:
 
     void TearDown() override {
         set_frontend(nullptr);
-        config = saved_config;
-        figure_on_display = 0;
-        last_error = ERR_NONE;
     }
 
     void write_sized(const std::string& relative, uint64_t size) const {

@@ -115,12 +115,7 @@ std::vector<std::vector<int>> arrangements() {
 
 class SortingTest : public ::testing::Test {
 protected:
-    ConfigBlock saved_config{};
-    DriveTable saved_drives{};
-
     void SetUp() override {
-        saved_config = config;
-        std::memcpy(saved_drives, drive_table, sizeof drive_table);
         std::memset(drive_table, 0, sizeof drive_table);
         const char letters[] = {'A', 'C', 'B'};
         for (int i = 0; i < DRIVE_TABLE_ROWS; ++i)
@@ -133,13 +128,6 @@ protected:
         sort_order = SORT_BY_NAME;
         restore_request = 0;
         cursor_index = 0;
-    }
-
-    void TearDown() override {
-        config = saved_config;
-        std::memcpy(drive_table, saved_drives, sizeof drive_table);
-        sort_order = SORT_NONE;
-        restore_request = 0;
     }
 };
 
@@ -341,7 +329,6 @@ protected:
 
     void TearDown() override {
         set_frontend(nullptr);
-        SortingTest::TearDown();
     }
 
     void run(std::initializer_list<Key> typed) {

@@ -36,7 +36,6 @@ protected:
             setenv("XDG_STATE_HOME", saved_state.c_str(), 1);
         else
             unsetenv("XDG_STATE_HOME");
-        history_path[0] = 0;
         const std::string command = "chmod -R u+w '" + root + "' && rm -rf '" + root + "'";
         if (std::system(command.c_str()) != 0)
             ADD_FAILURE() << "cannot remove " << root;

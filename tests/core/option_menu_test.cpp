@@ -69,12 +69,8 @@ bool same_palette(const AnalogColour& c, const PaletteTriple& p) {
 class OptionMenuTest : public ::testing::Test {
 protected:
     KeyFeeder feeder;
-    ConfigBlock saved_config{};
-    int16_t saved_sort_order = SORT_NONE;
 
     void SetUp() override {
-        saved_config = config;
-        saved_sort_order = sort_order;
         MachineSettings settings;
         settings.clock = ClockMode::Virtual;
         machine_power_on(settings);
@@ -113,9 +109,6 @@ protected:
 
     void TearDown() override {
         set_frontend(nullptr);
-        config = saved_config;
-        sort_order = saved_sort_order;
-        refresh_level = REFRESH_NONE;
     }
 
     void run(const std::vector<Key>& keys) {

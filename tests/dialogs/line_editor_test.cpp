@@ -49,13 +49,9 @@ std::vector<std::string> history_entries() {
 class LineEditorTest : public ::testing::Test {
 protected:
     KeyFeeder feeder;
-    ConfigBlock saved_config{};
-    char saved_history[HISTORY_ENTRIES][HISTORY_ENTRY_SIZE]{};
     std::unique_ptr<TempDrive> drive;
 
     void SetUp() override {
-        saved_config = config;
-        std::memcpy(saved_history, line_history, sizeof line_history);
         std::memset(line_history, 0, sizeof line_history);
         drive = std::make_unique<TempDrive>();
         prepare_list_on_drive_a();
@@ -65,8 +61,6 @@ protected:
 
     void TearDown() override {
         set_frontend(nullptr);
-        config = saved_config;
-        std::memcpy(line_history, saved_history, sizeof line_history);
     }
 
     void show_list() {

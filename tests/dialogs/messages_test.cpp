@@ -30,17 +30,14 @@ namespace {
 class MessagesTest : public ::testing::Test {
 protected:
     KeyFeeder feeder;
-    ConfigBlock saved_config{};
 
     void SetUp() override {
-        saved_config = config;
         power_on(25);
         connect_list_view();
     }
 
     void TearDown() override {
         set_frontend(nullptr);
-        config = saved_config;
     }
 
     void power_on(int lines) {

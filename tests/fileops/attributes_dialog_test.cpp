@@ -49,11 +49,9 @@ const std::time_t START_TIME = utc(2020, 6, 15, 12, 34, 56);
 class AttributeCommandTest : public ::testing::Test {
 protected:
     KeyFeeder feeder;
-    ConfigBlock saved_config{};
     std::unique_ptr<TempDrive> drive;
 
     void SetUp() override {
-        saved_config = config;
         drive = std::make_unique<TempDrive>();
         prepare_list_on_drive_a();
         marked_count = 0;
@@ -63,7 +61,6 @@ protected:
 
     void TearDown() override {
         set_frontend(nullptr);
-        config = saved_config;
     }
 
     void write(const std::string& name, mode_t mode = 0644) {

@@ -40,11 +40,9 @@ const char NUMBER_BOX[] = "Input desired Number";
 class CatenateSplitTest : public ::testing::Test {
 protected:
     GatedFeeder feeder;
-    ConfigBlock saved_config{};
     std::unique_ptr<TempDrive> drive;
 
     void SetUp() override {
-        saved_config = config;
         drive = std::make_unique<TempDrive>();
         prepare_list_on_drive_a();
         config.split_kbyte_1024 = 1;
@@ -54,10 +52,7 @@ protected:
     }
 
     void TearDown() override {
-        inject_host_io_failure(0, 0);
-        set_drive_write_limit(0, DRIVE_WRITE_UNLIMITED);
         set_frontend(nullptr);
-        config = saved_config;
     }
 
     // The directory read again with no marks, the list drawn, the cursor on `cursor`.

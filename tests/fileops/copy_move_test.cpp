@@ -97,10 +97,8 @@ class CopyMoveTest : public ::testing::Test {
 protected:
     std::unique_ptr<TempDrive> a, b;
     WaitingFeeder feeder;
-    ConfigBlock saved_config{};
 
     void SetUp() override {
-        saved_config = config;
         a = std::make_unique<TempDrive>();
         b = std::make_unique<TempDrive>();
         a->map_with_drive_b(*b);
@@ -114,9 +112,6 @@ protected:
 
     void TearDown() override {
         set_frontend(nullptr);
-        set_drive_write_limit(1, DRIVE_WRITE_UNLIMITED);
-        config = saved_config;
-        last_error = ERR_NONE;
     }
 
     static void write(const TempDrive& drive, const std::string& name, const std::string& contents, time_t when) {

@@ -93,13 +93,9 @@ const std::string BOX = "Hit Any Key";
 class DeleteRenameTest : public ::testing::Test {
 protected:
     StepFeeder feeder;
-    ConfigBlock saved_config{};
-    char saved_history[HISTORY_ENTRIES][HISTORY_ENTRY_SIZE]{};
     std::unique_ptr<TempDrive> a_, b_;
 
     void SetUp() override {
-        saved_config = config;
-        std::memcpy(saved_history, line_history, sizeof line_history);
         std::memset(line_history, 0, sizeof line_history);
         a_ = std::make_unique<TempDrive>();
         set_frontend(&feeder);
@@ -113,8 +109,6 @@ protected:
 
     void TearDown() override {
         set_frontend(nullptr);
-        config = saved_config;
-        std::memcpy(line_history, saved_history, sizeof line_history);
     }
 
     void add_drive_b() {

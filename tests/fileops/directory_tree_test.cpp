@@ -69,12 +69,10 @@ bool reversed(const ScreenSnapshot& s, int column, int row) {
 class DirectoryTreeTest : public ::testing::Test {
 protected:
     KeyFeeder feeder;
-    ConfigBlock saved_config{};
     std::unique_ptr<TempDrive> a;
     std::unique_ptr<TempDrive> b;
 
     void SetUp() override {
-        saved_config = config;
         a = std::make_unique<TempDrive>();
         b = std::make_unique<TempDrive>();
         std::string error;
@@ -89,8 +87,6 @@ protected:
 
     void TearDown() override {
         set_frontend(nullptr);
-        config = saved_config;
-        set_dos_memory_limit(0xA000);
     }
 
     // The drive rows given, then README.TXT.

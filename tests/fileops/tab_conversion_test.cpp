@@ -29,11 +29,9 @@ namespace {
 class TabConversionTest : public ::testing::Test {
 protected:
     GatedFeeder feeder;
-    ConfigBlock saved_config{};
     std::unique_ptr<TempDrive> drive;
 
     void SetUp() override {
-        saved_config = config;
         drive = std::make_unique<TempDrive>();
         prepare_list_on_drive_a();
         config.tab_size = 8;
@@ -43,7 +41,6 @@ protected:
 
     void TearDown() override {
         set_frontend(nullptr);
-        config = saved_config;
     }
 
     void list(const char* cursor_name, const char* cursor_ext) {

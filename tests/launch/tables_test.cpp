@@ -46,7 +46,6 @@ bool screen_shows(const ScreenSnapshot& screen, const std::string& text) {
 class Tables : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_config = config;
         for (const char* name : {"pic.mag", "x.jpg", "pic.cnd", "tune.mdx", "song.sng", "memo.up", "memo.txt",
                                  "readme", "a.gif", "b.gif", "c.gif"})
             drive.write_file(name, "x");
@@ -78,12 +77,6 @@ protected:
     }
     void TearDown() override {
         set_frontend(nullptr);
-        config = saved_config;
-        clear_or_mark_all(0);
-        show_position = 0;
-        play_position = 0;
-        sort_order = SORT_NONE;
-        high_resolution = false;
     }
 
     // A program that writes its name and arguments as one line to the common log, and each
@@ -122,7 +115,6 @@ protected:
     }
     unsigned long bells_since(unsigned long before) const { return console_state().bells - before; }
 
-    ConfigBlock saved_config{};
     TempDrive drive;
     StandInPrograms programs;
     KeyFeeder feeder;
