@@ -2,6 +2,7 @@
 // fills. Writes file_table rows 0-1019, entry_count, last_error and the member names.
 #include "archive/archive_listing.h"
 
+#include "archive/archive_state.h"
 #include "archive/archiver_table.h"
 #include "archive/member_readers.h"
 #include "browser/file_table.h"
@@ -12,21 +13,17 @@
 
 #include <cstring>
 
-char archive_dir[ARCHIVE_DIR_SIZE] = "";
+char (&archive_dir)[ARCHIVE_DIR_SIZE] = archive_state.archive_dir;
 
 namespace {
 
 // The whole names of the rows of the last listing.
-char member_names[FILE_TABLE_CAPACITY][MEMBER_PATH_SIZE];
+char (&member_names)[FILE_TABLE_CAPACITY][MEMBER_PATH_SIZE] = archive_state.member_names;
 
-// The names listed since row 0 was placed, by hash, for the duplicate test: a slot holds
-// row + 1, 0 is free. Twice as many slots as rows keeps the probes short.
-constexpr uint32_t NAME_SLOTS = 2048;
-static_assert(NAME_SLOTS >= 2 * FILE_TABLE_CAPACITY);
-uint16_t name_slots[NAME_SLOTS];
-bool name_slots_used = false;
+uint16_t (&name_slots)[NAME_SLOTS] = archive_state.name_slots;
+bool& name_slots_used = archive_state.name_slots_used;
 
-int rows_listed = 0;
+int& rows_listed = archive_state.rows_listed;
 
 uint32_t name_hash(const char* name, size_t length) {
     uint32_t hash = 2166136261u;

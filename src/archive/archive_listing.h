@@ -13,7 +13,7 @@ constexpr int MEMBER_PATH_SIZE = 80;
 
 // The directory inside the archive being shown, from its root; "" at the root. Its
 // separator is the archive's own: "\" for LHA, "/" for ZIP and ARJ.
-extern char archive_dir[ARCHIVE_DIR_SIZE];
+extern char (&archive_dir)[ARCHIVE_DIR_SIZE];
 
 // Lists the archive `archive_path` (a DOS path) with the reader of archiver row `row` (2
 // LHA, 3 PAK, 4 PKZIP, 5 ARJ, 6 ZOO; any other row lists nothing): the members and

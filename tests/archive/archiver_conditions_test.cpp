@@ -25,10 +25,8 @@ namespace {
 class ArchiverConditionsTest : public ::testing::Test {
 protected:
     KeyFeeder feeder;
-    ConfigBlock saved_config{};
 
     void SetUp() override {
-        saved_config = config;
         MachineSettings settings;
         settings.clock = ClockMode::Virtual;
         machine_power_on(settings);
@@ -55,8 +53,6 @@ protected:
 
     void TearDown() override {
         set_frontend(nullptr);
-        config = saved_config;
-        refresh_level = REFRESH_NONE;
     }
 
     void run(const std::vector<Key>& keys) {

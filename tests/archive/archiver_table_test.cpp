@@ -14,11 +14,6 @@ namespace {
 
 class ArchiverTableTest : public ::testing::Test {
 protected:
-    ConfigBlock saved_config{};
-
-    void SetUp() override { saved_config = config; }
-    void TearDown() override { config = saved_config; }
-
     static int archiver_of_ext(const char* ext) {
         std::memset(&file_table[0], 0, sizeof file_table[0]);
         std::strcpy(file_table[0].name, "FILE");

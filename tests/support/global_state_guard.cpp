@@ -9,7 +9,8 @@ void GlobalStateGuard::OnTestStart(const testing::TestInfo&) {
     set_frontend(nullptr);
     host_options() = HostOptions{};
     machine_power_on(MachineSettings{});
-    saved_ = {console_layer_state, program_data, dialog_state, browser_state, launch_state, fileops_state, core_state};
+    saved_ = {console_layer_state, program_data, dialog_state, browser_state,
+              launch_state,        fileops_state, archive_state, core_state};
 }
 
 void GlobalStateGuard::OnTestEnd(const testing::TestInfo&) {
@@ -19,5 +20,6 @@ void GlobalStateGuard::OnTestEnd(const testing::TestInfo&) {
     browser_state = saved_.browser;
     launch_state = saved_.launch;
     fileops_state = saved_.fileops;
+    archive_state = saved_.archive;
     core_state = saved_.core;
 }

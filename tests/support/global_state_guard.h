@@ -5,6 +5,7 @@
 // So a test passes alone or in any order, as in its own process.
 #pragma once
 
+#include "archive/archive_state.h"
 #include "browser/browser_state.h"
 #include "config/config_block.h"
 #include "console/console_layer_state.h"
@@ -29,6 +30,7 @@ private:
         BrowserState browser;
         LaunchState launch;
         FileopsState fileops;
+        ArchiveState archive;
         CoreState core;
     };
     Saved saved_;

@@ -1,0 +1,25 @@
+// Every mutable global of the archive layer in one record, so that all of it is saved and given
+// back by one copy. The names the code uses are references into it, declared in the headers of
+// their modules (the private ones in their .cpp); the fields give the start-up values.
+#pragma once
+
+#include "archive/archive_listing.h"
+#include "browser/file_table.h"
+
+#include <cstdint>
+
+// The names listed since row 0 was placed, by hash, for the duplicate test: a slot holds
+// row + 1, 0 is free. Twice as many slots as rows keeps the probes short.
+constexpr uint32_t NAME_SLOTS = 2048;
+static_assert(NAME_SLOTS >= 2 * FILE_TABLE_CAPACITY);
+
+struct ArchiveState {
+    // archive_listing.h, and the whole names, hash slots and row count of the last listing
+    char archive_dir[ARCHIVE_DIR_SIZE] = "";
+    char member_names[FILE_TABLE_CAPACITY][MEMBER_PATH_SIZE] = {};
+    uint16_t name_slots[NAME_SLOTS] = {};
+    bool name_slots_used = false;
+    int rows_listed = 0;
+};
+
+inline constinit ArchiveState archive_state;
