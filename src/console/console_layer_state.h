@@ -30,6 +30,7 @@ struct ConsoleLayerState {
     uint8_t user_break_state = 0;
     uint8_t saved_stop_vector[4] = {};
     bool stop_vector_saved = false;
+    bool child_output_unread = false;
 
     // drive_table.h, and the critical-error guard
     DriveTable drive_table = {};

@@ -159,7 +159,7 @@ void console_print(const char* text) {
 
 }  // namespace
 
-bool child_output_unread = false;
+bool& child_output_unread = console_layer_state.child_output_unread;
 
 void wait_any_key() {
     beep();

@@ -87,4 +87,4 @@ void set_break_mode(uint8_t state, int leave);
 void wait_any_key();
 // What a child program left on the console must be read before the program takes the screen
 // back (a program that failed).
-extern bool child_output_unread;
+extern bool& child_output_unread;
