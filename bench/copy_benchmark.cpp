@@ -5,25 +5,20 @@
 // the sources are read once before every timed copy (both sides start warm), as also when
 // QUEN_BENCH_WARM is set. Not a test: run with `make bench`.
 #include "fileops/copy_engine.h"
+#include "host_runs.h"
 #include "support/temp_drive.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -71,19 +66,6 @@ void make_files() {
     }
 }
 
-// Runs a program with its arguments and waits for it; false unless it exits with 0.
-bool run(const std::vector<std::string>& words) {
-    std::vector<char*> argv;
-    for (const std::string& w : words)
-        argv.push_back(const_cast<char*>(w.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return false;
-    int status = 0;
-    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 bool drop_page_cache() {
     sync();
     std::ofstream control("/proc/sys/vm/drop_caches");
@@ -111,63 +93,11 @@ void prepare(const std::string& target, const std::vector<std::string>& sources)
         read_through(drive->host(s));
 }
 
-template <typename Copy>
-double seconds_of(Copy copy) {
-    const auto start = std::chrono::steady_clock::now();
-    const bool done = copy();
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    if (!done) {
-        std::fprintf(stderr, "copy failed\n");
-        std::exit(1);
-    }
-    return elapsed.count();
-}
-
 std::vector<std::string> small_sources() {
     std::vector<std::string> sources;
     for (int i = 0; i < SMALL_COUNT; ++i)
         sources.push_back("src/" + small_name(i));
     return sources;
-}
-
-// Runs each copy from the same start (`prepare_one` before each), in an order that turns with
-// `iteration`, so that no side always comes first after the other's files went; the seconds of
-// each, in the order given.
-std::vector<double> seconds_in_turn(size_t iteration, const std::vector<std::function<bool()>>& copies,
-                                    const std::function<void()>& prepare_one) {
-    std::vector<double> seconds(copies.size());
-    for (size_t k = 0; k < copies.size(); ++k) {
-        const size_t which = (iteration + k) % copies.size();
-        prepare_one();
-        seconds[which] = seconds_of(copies[which]);
-    }
-    return seconds;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-// Times `copies` (QUEN's first) once per iteration, after one untimed round: the first copies
-// after the files were made run markedly slower, whoever makes them. The iteration time is
-// QUEN's; the result is each copy's median, which one slow read of the shared disk cannot move.
-std::vector<double> median_seconds(benchmark::State& state, const std::vector<std::function<bool()>>& copies,
-                                   const std::function<void()>& prepare_one) {
-    seconds_in_turn(0, copies, prepare_one);
-    std::vector<std::vector<double>> runs(copies.size());
-    size_t iteration = 0;
-    for (auto _ : state) {
-        const std::vector<double> seconds = seconds_in_turn(iteration++, copies, prepare_one);
-        for (size_t k = 0; k < copies.size(); ++k)
-            runs[k].push_back(seconds[k]);
-        state.SetIterationTime(seconds[0]);
-    }
-    std::vector<double> medians;
-    for (const std::vector<double>& run : runs)
-        medians.push_back(median(run));
-    return medians;
 }
 
 // One iteration: QUEN's copy_file and `cp`.
@@ -178,7 +108,7 @@ void BM_CopyLargeFile(benchmark::State& state) {
     const char* const target = "A:\\BIGCOPY.DAT";
     const std::vector<std::function<bool()>> copies = {
         [&] { return copy_file(source, target, verify, 0, 0, 0) == ERR_NONE; },
-        [&] { return run({"cp", drive->host(LARGE_NAME), drive->host(LARGE_COPY)}); },
+        [&] { return run_program({"cp", drive->host(LARGE_NAME), drive->host(LARGE_COPY)}).succeeded; },
     };
     const std::vector<double> medians = median_seconds(state, copies, [&] { prepare(LARGE_COPY, sources); });
     std::filesystem::remove_all(drive->host(LARGE_COPY));
@@ -206,8 +136,8 @@ void BM_CopySmallFiles(benchmark::State& state) {
                     return false;
             return true;
         },
-        [&] { return run({"cp", "-R", drive->host("src"), drive->host("dst")}); },
-        [&] { return run({"cp", "-a", drive->host("src"), drive->host("dst")}); },
+        [&] { return run_program({"cp", "-R", drive->host("src"), drive->host("dst")}).succeeded; },
+        [&] { return run_program({"cp", "-a", drive->host("src"), drive->host("dst")}).succeeded; },
     };
     const std::vector<double> medians = median_seconds(state, copies, [&] { prepare("dst", sources); });
     std::filesystem::remove_all(drive->host("dst"));

@@ -1,0 +1,88 @@
+// The whole program against the host's ls: `quen --headless` listing a directory of 1,000 and
+// of 100,000 files on drive A: and printing its screen, and `ls -la` of the same directory, in
+// the same run, the two taking turns at going first. The figures are each side's median time,
+// QUEN's time over ls's (at most 1.0 is the goal) and each side's peak resident set. Not a
+// test: run with `make bench`.
+#include "host_runs.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string temp_root;
+std::string quen_copy;
+
+std::string directory_of(int entries) { return temp_root + "/" + std::to_string(entries); }
+
+// Names in a scattered order, a few extensions, sizes of a few bytes to some kilobytes (the
+// files are sparse: nothing is written).
+void make_directory_of(int entries) {
+    static const char* const EXTS[] = {"TXT", "DOC", "C", "H", "EXE", "LZH", "BAT", ""};
+    const std::string directory = directory_of(entries);
+    std::filesystem::create_directory(directory);
+    for (int i = 0; i < entries; ++i) {
+        const int n = int(int64_t(i) * 7919 % entries);
+        const char* ext = EXTS[i % 8];
+        char name[24];
+        std::snprintf(name, sizeof name, "F%06d%s%s", n, ext[0] ? "." : "", ext);
+        const int fd = open((directory + "/" + name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd < 0 || ftruncate(fd, off_t(i) * 37 % 5000) != 0 || close(fd) != 0) {
+            std::perror(name);
+            std::exit(1);
+        }
+    }
+}
+
+// One iteration: QUEN's listing and ls's.
+void BM_HeadlessListing(benchmark::State& state) {
+    const int entries = int(state.range(0));
+    const std::string directory = directory_of(entries);
+    long quen_rss = 0, ls_rss = 0;
+    auto measured = [](const std::vector<std::string>& words, long& peak_rss) {
+        const ProgramRun run = run_program(words, true);
+        peak_rss = std::max(peak_rss, run.peak_rss_kb);
+        return run.succeeded;
+    };
+    const std::vector<std::function<bool()>> sides = {
+        [&] { return measured({quen_copy, "--headless", "--drive", "A=" + directory, "--keys", "SCREEN", directory}, quen_rss); },
+        [&] { return measured({"ls", "-la", directory}, ls_rss); },
+    };
+    const std::vector<double> medians = median_seconds(state, sides, [] {});
+    state.counters["quen_ms"] = medians[0] * 1000;
+    state.counters["ls_ms"] = medians[1] * 1000;
+    state.counters["time_ratio_to_ls"] = medians[0] / medians[1];
+    state.counters["quen_peak_rss_kb"] = double(quen_rss);
+    state.counters["ls_peak_rss_kb"] = double(ls_rss);
+}
+BENCHMARK(BM_HeadlessListing)->ArgName("entries")->Arg(1000)->Iterations(41)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeadlessListing)->ArgName("entries")->Arg(100000)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    char pattern[] = "/tmp/quen-bench-XXXXXX";
+    if (!mkdtemp(pattern))
+        return 1;
+    temp_root = pattern;
+    // A copy of the program, so that its history file lands in the temporary directory.
+    quen_copy = temp_root + "/quen";
+    std::filesystem::copy_file(QUEN_BINARY, quen_copy);
+    make_directory_of(1000);
+    make_directory_of(100000);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::filesystem::remove_all(temp_root);
+    return 0;
+}

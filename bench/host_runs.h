@@ -1,0 +1,30 @@
+// What the benchmarks that measure against host programs share: running a program, turns
+// between the sides, medians.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct ProgramRun {
+    bool succeeded = false;   // exited with 0
+    long peak_rss_kb = 0;     // the peak resident set of the program (its rusage)
+};
+
+// Runs a program with its arguments (looked up in PATH) and waits for it; with
+// `discard_output` its standard output goes to /dev/null.
+ProgramRun run_program(const std::vector<std::string>& words, bool discard_output = false);
+
+// Seconds of wall-clock time that `work` takes; exits the benchmark when it fails.
+double seconds_of(const std::function<bool()>& work);
+
+double median(std::vector<double> values);
+
+// Times `sides` (QUEN's first) once per iteration, after one untimed round, each iteration
+// from the same start (`prepare_one` before each side) and in an order that turns with the
+// iteration, so that no side always comes first. The iteration time is QUEN's; the result is
+// each side's median, which one slow read of a shared disk cannot move.
+std::vector<double> median_seconds(benchmark::State& state, const std::vector<std::function<bool()>>& sides,
+                                   const std::function<void()>& prepare_one);
