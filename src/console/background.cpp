@@ -54,17 +54,12 @@ void set_palette(int number, const PaletteTriple& triple) {
     set_palette(number, uint8_t(triple.green), uint8_t(triple.red), uint8_t(triple.blue));
 }
 
-void clear_words(uint16_t segment, uint32_t words) {
-    for (uint32_t i = 0; i < words; ++i)
-        mem_write_word(segment, uint16_t(2 * i), 0);
-}
-
 void clear_planes(bool sixteen_colours) {
-    clear_words(0xA800, 16384);
-    clear_words(0xB000, 32768);
+    mem_fill_bytes(0xA800, 0, 0x8000, 0);
+    mem_fill_bytes(0xB000, 0, 0x10000, 0);
     if (sixteen_colours) {
         write_port(PORT_MODE_FLIP_FLOP_2, 0x01);
-        clear_words(0xE000, 16384);
+        mem_fill_bytes(0xE000, 0, 0x8000, 0);
         write_port(PORT_MODE_FLIP_FLOP_2, 0x00);
     }
 }
@@ -80,9 +75,10 @@ void draw_dot_pattern() {
     constexpr uint8_t LINE_FILL[4] = {0x88, 0x00, 0x22, 0x00};
     uint16_t offset = 0;
     for (int group = 0; group < 100; ++group)
-        for (uint8_t fill : LINE_FILL)
-            for (int byte = 0; byte < 80; ++byte)
-                mem_write_byte(0xA800, offset++, fill);
+        for (uint8_t fill : LINE_FILL) {
+            mem_fill_bytes(0xA800, offset, 80, fill);
+            offset += 80;
+        }
 }
 
 void reset_normal_graphics(bool sixteen_colours) {
@@ -125,8 +121,8 @@ void set_normal_background(int mode, const PaletteTriple& palette) {
 
 void set_high_resolution_background(int mode, const PaletteTriple& palette) {
     write_port(PORT_DISPLAY_PAGE, 0x00);
-    clear_words(0xC000, 32768);
-    clear_words(0xD000, 32768);
+    mem_fill_bytes(0xC000, 0, 0x10000, 0);
+    mem_fill_bytes(0xD000, 0, 0x10000, 0);
     for (int n = 0; n < 16; ++n)
         set_palette(n, HIGH_RESOLUTION_PALETTE[n].green, HIGH_RESOLUTION_PALETTE[n].red,
                     HIGH_RESOLUTION_PALETTE[n].blue);

@@ -11,6 +11,9 @@ void mem_write_byte(uint16_t segment, uint16_t offset, uint8_t value);
 // Little-endian words, as the hardware stores them; a word may straddle any address.
 uint16_t mem_read_word(uint16_t segment, uint16_t offset);
 void mem_write_word(uint16_t segment, uint16_t offset, uint16_t value);
+// `count` bytes (at most 64 KB) from segment:offset on set to `value`, the offset wrapping
+// within the segment as byte by byte; as fast as the host sets memory.
+void mem_fill_bytes(uint16_t segment, uint16_t offset, uint32_t count, uint8_t value);
 
 // Addresses the system and the platform agree on.
 constexpr uint16_t TEXT_SEGMENT_NORMAL = 0xA000;
