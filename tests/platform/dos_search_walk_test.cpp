@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -43,6 +48,58 @@ TEST(DosSearchWalk, AnOuterSearchOutlivesManyInnerOnes) {
     int files = 0;
     EXPECT_EQ(walk("A:\\", files), 150);
     EXPECT_EQ(files, 150);
+}
+
+// Each found entry as "NAME attributes size".
+std::string described(const FindData& found) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%s %02X %u", found.name, unsigned(found.attribute), unsigned(found.size));
+    return text;
+}
+
+// Two searches stepped in turn, as a walk steps an outer one between inner ones: each reports
+// the entries of its own directory, with their own sizes and attributes.
+TEST(DosSearchWalk, SearchesTakingTurnsEachReadTheirOwnDirectory) {
+    TempDrive drive;
+    drive.make_directory("one");
+    drive.make_directory("two");
+    drive.make_directory("two/dir");
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT", "D.TXT"}) {
+        drive.write_file(std::string("one/") + name, "1");
+        drive.write_file(std::string("two/") + name, "22");
+    }
+    ASSERT_EQ(chmod(drive.host("one/B.TXT").c_str(), 0444), 0);
+    ASSERT_EQ(unlink(drive.host("one/C.TXT").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", drive.host("one/C.TXT").c_str()), 0);   // a link to nothing
+    ASSERT_EQ(unlink(drive.host("two/D.TXT").c_str()), 0);
+    ASSERT_EQ(symlink("dir", drive.host("two/D.TXT").c_str()), 0);        // a link to a directory
+    const bool stored = setxattr(drive.host("two/A.TXT").c_str(), "user.DOSATTRIB", "0x6", 4, 0) == 0;
+
+    const char* const patterns[2] = {"A:\\ONE\\*.*", "A:\\TWO\\*.*"};
+    const std::vector<std::string> expected[2] = {
+        {"A.TXT 20 1", "B.TXT 21 1", "C.TXT 20 7", "D.TXT 20 1"},
+        {stored ? "A.TXT 06 2" : "A.TXT 20 2", "B.TXT 20 2", "C.TXT 20 2", "D.TXT 10 0", "DIR 10 0"},
+    };
+    FindData areas[2];
+    std::vector<std::string> found[2];
+    DosError results[2];
+    for (int k = 0; k < 2; ++k) {
+        dos_set_transfer_area(&areas[k]);
+        results[k] = dos_find_first(patterns[k], 0x16);
+    }
+    while (results[0] == DOS_OK || results[1] == DOS_OK)
+        for (int k = 0; k < 2; ++k) {
+            if (results[k] != DOS_OK)
+                continue;
+            if (areas[k].name[0] != '.')
+                found[k].push_back(described(areas[k]));
+            dos_set_transfer_area(&areas[k]);
+            results[k] = dos_find_next();
+        }
+    for (int k = 0; k < 2; ++k) {
+        std::sort(found[k].begin(), found[k].end());
+        EXPECT_EQ(found[k], expected[k]) << patterns[k];
+    }
 }
 
 }  // namespace

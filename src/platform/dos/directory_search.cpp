@@ -3,13 +3,13 @@
 // host entry.
 #include "platform/dos/files_internal.h"
 
-#include "platform/drives/directory_views.h"
 #include "platform/drives/dos_attributes.h"
 #include "platform/text_encoding.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -29,6 +29,10 @@ struct Search {
 
 std::vector<Search> searches;
 uint32_t next_search_id = 1;
+// The directory of the search stepped last, held open so that its entries are read relative to
+// it; let go when that search ends or another is stepped.
+std::optional<HostDirectory> held_directory;
+uint32_t held_for_search = 0;
 FindData default_transfer_area;
 FindData* transfer_area = &default_transfer_area;
 
@@ -99,8 +103,22 @@ void fill_area(FindData* area, const Search& s, uint8_t attributes, const struct
     std::memcpy(area->name, name.data(), std::min(name.size(), sizeof area->name - 1));
 }
 
+const HostDirectory& directory_of(const Search& s) {
+    if (!held_directory || held_for_search != s.id) {
+        held_directory.emplace(s.host_directory);
+        held_for_search = s.id;
+    }
+    return *held_directory;
+}
+
+void let_go_of_directory(const Search& s) {
+    if (held_for_search == s.id)
+        held_directory.reset();
+}
+
 DosError search_step(Search& s) {
     FindData* area = transfer_area;
+    const HostDirectory& directory = directory_of(s);
     while (true) {
         if (s.next < 2) {
             const size_t which = s.next++;
@@ -110,22 +128,23 @@ DosError search_step(Search& s) {
             if (!fcb_match(s.pattern, name))
                 continue;
             struct stat st {};
-            if (stat(s.host_directory.c_str(), &st) != 0)
+            if (!directory.status(st))
                 continue;
             fill_area(area, s, DOS_ATTR_DIRECTORY, st, name);
             return DOS_OK;
         }
         const size_t index = s.next++ - 2;
-        if (index >= s.view.size())
+        if (index >= s.view.size()) {
+            let_go_of_directory(s);
             return DOS_ERR_NO_MORE_FILES;
+        }
         const ShortName& entry = s.view[index];
         if (!fcb_match(s.pattern, entry.dos))
             continue;
-        const std::string host_path = host_join(s.host_directory, entry.host);
         struct stat st {};
-        if (stat(host_path.c_str(), &st) != 0 && lstat(host_path.c_str(), &st) != 0)
+        if (!directory.entry_status(entry.host, st))
             continue;
-        const uint8_t attributes = attributes_of(host_path, st);
+        const uint8_t attributes = directory.entry_attributes(entry.host, st);
         if (!entry_wanted(attributes, s.attributes))
             continue;
         fill_area(area, s, attributes, st, entry.dos);
@@ -152,8 +171,10 @@ DosError dos_find_first(const char* pattern, uint8_t attributes) {
     s.view = r.directory_view->entries();
     fcb_form(r.last.empty() ? "*.*" : r.last, s.pattern);
     s.attributes = attributes;
-    if (searches.size() >= SEARCH_LIMIT)
+    if (searches.size() >= SEARCH_LIMIT) {
+        let_go_of_directory(searches.front());
         searches.erase(searches.begin());
+    }
     searches.push_back(std::move(s));
     const DosError result = search_step(searches.back());
     return result == DOS_ERR_NO_MORE_FILES ? DOS_ERR_FILE_NOT_FOUND : result;
@@ -175,5 +196,6 @@ DosError dos_find_next() {
 
 void reset_searches() {
     searches.clear();
+    held_directory.reset();
     transfer_area = &default_transfer_area;
 }

@@ -14,10 +14,17 @@
 // little-endian. The attribute bits kept are the low six (the MS-DOS ones).
 #include "platform/drives/dos_attributes.h"
 
+#include "platform/drives/directory_views.h"
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -109,12 +116,50 @@ int days_in_month(int year, int month) {
     return month == 2 && leap ? 29 : DAYS[month - 1];
 }
 
+// The extended attribute of a name relative to a directory descriptor (getxattrat, Linux 6.13
+// on). Where the C library does not name the call yet, its number is the one every
+// architecture's table gives it.
+#if defined(SYS_getxattrat)
+constexpr long GETXATTRAT = SYS_getxattrat;
+#elif (defined(__x86_64__) && !defined(__ILP32__)) || defined(__aarch64__)
+constexpr long GETXATTRAT = 464;
+#else
+constexpr long GETXATTRAT = -1;
+#endif
+bool getxattrat_refused = GETXATTRAT < 0;   // an older kernel, or a sandbox that forbids it
+
+struct XattrArgs {   // struct xattr_args
+    uint64_t value;
+    uint32_t size;
+    uint32_t flags;
+};
+
+ssize_t read_dos_attrib_at(int directory, const char* name, char* value, size_t size) {
+    XattrArgs args{uint64_t(reinterpret_cast<uintptr_t>(value)), uint32_t(size), 0};
+    return ssize_t(syscall(GETXATTRAT, directory, name, 0, DOSATTRIB, &args, sizeof args));
+}
+
+bool parse_stored(const char* value, ssize_t length, uint8_t& stored) {
+    return length > 0 && parse_dos_attrib_xattr(std::string(value, size_t(length)), stored);
+}
+
 bool read_stored_attributes(const std::string& host_path, uint8_t& stored) {
     char value[256];
-    const ssize_t n = getxattr(host_path.c_str(), DOSATTRIB, value, sizeof value);
-    if (n <= 0)
-        return false;
-    return parse_dos_attrib_xattr(std::string(value, size_t(n)), stored);
+    return parse_stored(value, getxattr(host_path.c_str(), DOSATTRIB, value, sizeof value), stored);
+}
+
+// The stored bits of the entry `name` of the directory open as `directory`, at `directory_path`.
+bool read_stored_attributes_at(int directory, const std::string& directory_path, const std::string& name,
+                               uint8_t& stored) {
+    if (directory < 0 || getxattrat_refused)
+        return read_stored_attributes(host_join(directory_path, name), stored);
+    char value[256];
+    const ssize_t n = read_dos_attrib_at(directory, name.c_str(), value, sizeof value);
+    if (n < 0 && (errno == ENOSYS || errno == EPERM)) {
+        getxattrat_refused = true;
+        return read_stored_attributes(host_join(directory_path, name), stored);
+    }
+    return parse_stored(value, n, stored);
 }
 
 std::string base_name(const std::string& host_path) {
@@ -175,6 +220,32 @@ uint8_t attributes_of(const std::string& host_path, const struct stat& st) {
     uint8_t stored = 0;
     const bool has_stored = read_stored_attributes(host_path, stored);
     return dos_attributes_of(st.st_mode, base_name(host_path), has_stored, stored);
+}
+
+HostDirectory::HostDirectory(std::string path)
+    : path_(std::move(path)), fd_(open(path_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
+
+HostDirectory::~HostDirectory() {
+    if (fd_ >= 0)
+        close(fd_);
+}
+
+bool HostDirectory::status(struct stat& st) const {
+    return fd_ >= 0 ? fstat(fd_, &st) == 0 : stat(path_.c_str(), &st) == 0;
+}
+
+bool HostDirectory::entry_status(const std::string& name, struct stat& st) const {
+    if (fd_ < 0) {
+        const std::string host_path = host_join(path_, name);
+        return stat(host_path.c_str(), &st) == 0 || lstat(host_path.c_str(), &st) == 0;
+    }
+    return fstatat(fd_, name.c_str(), &st, 0) == 0 || fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+uint8_t HostDirectory::entry_attributes(const std::string& name, const struct stat& st) const {
+    uint8_t stored = 0;
+    const bool has_stored = read_stored_attributes_at(fd_, path_, name, stored);
+    return dos_attributes_of(st.st_mode, name, has_stored, stored);
 }
 
 void store_attributes(const std::string& host_path, uint8_t attributes) {

@@ -32,6 +32,28 @@ mode_t mode_for_read_only(mode_t mode, bool read_only);
 // The attribute byte of the host entry `host_path`, whose status is `st`, with the bits its
 // extended attribute keeps.
 uint8_t attributes_of(const std::string& host_path, const struct stat& st);
+// A host directory held open so that its entries are read relative to it, without a walk of
+// the whole path for each; where it cannot be opened, they are read by their paths.
+class HostDirectory {
+public:
+    explicit HostDirectory(std::string path);
+    ~HostDirectory();
+    HostDirectory(const HostDirectory&) = delete;
+    HostDirectory& operator=(const HostDirectory&) = delete;
+
+    const std::string& path() const { return path_; }
+    // The status of the directory itself.
+    bool status(struct stat& st) const;
+    // The status of the entry `name`: of what a link leads to, else of the link itself.
+    bool entry_status(const std::string& name, struct stat& st) const;
+    // As attributes_of, for the entry `name`, whose status is `st`.
+    uint8_t entry_attributes(const std::string& name, const struct stat& st) const;
+
+private:
+    std::string path_;
+    int fd_ = -1;
+};
+
 // Stores the hidden, system and archive bits of `attributes` with the host entry `host_path`,
 // or with the open file `fd`; a file system without extended attributes keeps only what its
 // modes and names say.
