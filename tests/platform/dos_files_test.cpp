@@ -444,6 +444,27 @@ TEST_F(DosFilesKeptViews, AFileCreatedBehindTheServicesRightAfterAListingIsFound
     EXPECT_EQ(listed(), (std::set<std::string>{"THEIRS.TXT"}));
 }
 
+// A directory listed long after its last change is trusted by its time; listed again after a
+// change, it is watched, and a later change behind the services is seen even with the time
+// put back.
+TEST_F(DosFilesKeptViews, ADirectoryListedAgainIsWatched) {
+    const std::string root = drive.root();
+    const auto set_time = [&](time_t seconds) {
+        const struct timeval times[2] = {{seconds, 0}, {seconds, 0}};
+        return utimes(root.c_str(), times) == 0;
+    };
+    drive.write_file("a.txt", "x");
+    ASSERT_TRUE(set_time(1'000'000'000));
+    ASSERT_EQ(listed(), (std::set<std::string>{"A.TXT"}));
+    drive.write_file("b.txt", "x");
+    ASSERT_TRUE(set_time(1'100'000'000));
+    ASSERT_EQ(listed(), (std::set<std::string>{"A.TXT", "B.TXT"}));
+    drive.write_file("c.txt", "x");
+    ASSERT_TRUE(set_time(1'100'000'000));
+    EXPECT_EQ(listed(), (std::set<std::string>{"A.TXT", "B.TXT", "C.TXT"}));
+    EXPECT_TRUE(opens("C.TXT"));
+}
+
 TEST_F(DosFilesKeptViews, ARenameByTheServicesMovesTheName) {
     drive.make_directory("sub");
     drive.write_file("old.txt", "x");

@@ -30,13 +30,16 @@ std::vector<std::string> list_host_directory(const std::string& host_directory) 
 
 // The 8.3 views of recently listed directories. A view is trusted while its path leads to the
 // same directory and no change of names went unseen. Where the file system reports every
-// change of names to a watch (local disks), a view is trusted from the moment it is listed: a
-// change the services announce updates it, any other takes the trust away. Elsewhere a view is
-// trusted only while the directory's modification time is unchanged, and only when it was
-// listed well after the directory's last change, so that a change in the same clock tick as the
-// listing cannot go unseen; every change of names takes the trust away. A view that is not
-// trusted is listed again when next used, and what it gave carries over: the aliases of the
-// names that stayed do not move, so a name shown a moment ago still means the same file.
+// change of names to a watch (local disks), a watched view is trusted from the moment it is
+// listed: a change the services announce updates it, any other takes the trust away. A view
+// without a watch is trusted only while the directory's modification time is unchanged, and
+// only when it was listed well after the directory's last change, so that a change in the same
+// clock tick as the listing cannot go unseen; every change of names takes the trust away. A
+// view that is not trusted is listed again when next used, and what it gave carries over: the
+// aliases of the names that stayed do not move, so a name shown a moment ago still means the
+// same file. A directory gets its watch when it is listed again, not at its first listing: a
+// watch costs the program's end a wait for the host to let it go, which a directory that never
+// changes would cost for nothing.
 struct CachedView {
     dev_t device = 0;
     ino_t inode = 0;
@@ -262,13 +265,15 @@ std::shared_ptr<const ShortNameTable> directory_view(const std::string& host_dir
     }
     if (!st)
         return list_view(host_directory, it != view_cache.end() ? it->second.table.get() : nullptr);
-    if (it == view_cache.end()) {
+    const bool first_listing = it == view_cache.end();
+    if (first_listing) {
         make_room_for_a_view();
         it = view_cache.emplace(host_directory, CachedView{}).first;
     }
     CachedView& view = it->second;
-    // The watch goes on before the listing, so that no change after the listing is missed.
-    if (view.watch < 0) {
+    // The watch goes on before the listing, so that no change after the listing is missed; a
+    // first listing goes without.
+    if (view.watch < 0 && !first_listing) {
         make_room_for_a_watch();
         view.watch = add_watch(host_directory);
     }
