@@ -1,8 +1,8 @@
 // The whole program against the host's ls: `quen --headless` listing a directory of 1,000 and
 // of 100,000 files on drive A: and printing its screen, and `ls -la` of the same directory, in
-// the same run, the two taking turns at going first. The figures are each side's median time,
-// QUEN's time over ls's (at most 1.0 is the goal) and each side's peak resident set. Not a
-// test: run with `make bench`.
+// the same run, the two taking turns at going first. The figures are each side's median time
+// (wall clock, and CPU time), QUEN's time over ls's (at most 1.0 is the goal) and each side's
+// peak resident set. Not a test: run with `make bench`.
 #include "host_runs.h"
 
 #include <benchmark/benchmark.h>
@@ -46,22 +46,29 @@ void make_directory_of(int entries) {
 void BM_HeadlessListing(benchmark::State& state) {
     const int entries = int(state.range(0));
     const std::string directory = directory_of(entries);
-    long quen_rss = 0, ls_rss = 0;
-    auto measured = [](const std::vector<std::string>& words, long& peak_rss) {
+    struct Side {
+        long peak_rss_kb = 0;
+        std::vector<double> cpu_seconds;
+    } quen, ls;
+    auto measured = [](const std::vector<std::string>& words, Side& side) {
         const ProgramRun run = run_program(words, true);
-        peak_rss = std::max(peak_rss, run.peak_rss_kb);
+        side.peak_rss_kb = std::max(side.peak_rss_kb, run.peak_rss_kb);
+        side.cpu_seconds.push_back(run.cpu_seconds);
         return run.succeeded;
     };
     const std::vector<std::function<bool()>> sides = {
-        [&] { return measured({quen_copy, "--headless", "--drive", "A=" + directory, "--keys", "SCREEN", directory}, quen_rss); },
-        [&] { return measured({"ls", "-la", directory}, ls_rss); },
+        [&] { return measured({quen_copy, "--headless", "--drive", "A=" + directory, "--keys", "SCREEN", directory}, quen); },
+        [&] { return measured({"ls", "-la", directory}, ls); },
     };
     const std::vector<double> medians = median_seconds(state, sides, [] {});
     state.counters["quen_ms"] = medians[0] * 1000;
     state.counters["ls_ms"] = medians[1] * 1000;
     state.counters["time_ratio_to_ls"] = medians[0] / medians[1];
-    state.counters["quen_peak_rss_kb"] = double(quen_rss);
-    state.counters["ls_peak_rss_kb"] = double(ls_rss);
+    // CPU time is what a busy machine moves least.
+    state.counters["quen_cpu_ms"] = median(quen.cpu_seconds) * 1000;
+    state.counters["ls_cpu_ms"] = median(ls.cpu_seconds) * 1000;
+    state.counters["quen_peak_rss_kb"] = double(quen.peak_rss_kb);
+    state.counters["ls_peak_rss_kb"] = double(ls.peak_rss_kb);
 }
 BENCHMARK(BM_HeadlessListing)->ArgName("entries")->Arg(1000)->Iterations(41)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeadlessListing)->ArgName("entries")->Arg(100000)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);

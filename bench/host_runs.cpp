@@ -49,7 +49,9 @@ ProgramRun run_program(const std::vector<std::string>& words, bool discard_outpu
     struct rusage usage {};
     if (wait4(pid, &status, 0, &usage) != pid)
         return {};
-    return {WIFEXITED(status) && WEXITSTATUS(status) == 0, usage.ru_maxrss};
+    const auto seconds = [](const struct timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return {WIFEXITED(status) && WEXITSTATUS(status) == 0, usage.ru_maxrss,
+            seconds(usage.ru_utime) + seconds(usage.ru_stime)};
 }
 
 double seconds_of(const std::function<bool()>& work) {

@@ -11,6 +11,7 @@
 struct ProgramRun {
     bool succeeded = false;   // exited with 0
     long peak_rss_kb = 0;     // the peak resident set of the program (its rusage)
+    double cpu_seconds = 0;   // user and system time of the program
 };
 
 // Runs a program with its arguments (looked up in PATH) and waits for it; with
