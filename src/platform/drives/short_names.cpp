@@ -238,46 +238,58 @@ ShortNameTable::ShortNameTable(const std::vector<std::string>& host_names)
     : ShortNameTable(host_names, ShortNameTable()) {}
 
 ShortNameTable::ShortNameTable(const std::vector<std::string>& host_names, const ShortNameTable& previous) {
-    std::vector<std::string> new_hosts;
-    for (const std::string& name : host_names) {
-        if (is_dot_entry(name) || contains(name))
-            continue;
-        const auto known = previous.dos_of_host_.find(name);
-        if (known == previous.dos_of_host_.end()) {
-            new_hosts.push_back(name);
+    std::vector<const std::string*> names;
+    names.reserve(host_names.size());
+    for (const std::string& name : host_names)
+        if (!is_dot_entry(name))
+            names.push_back(&name);
+    std::sort(names.begin(), names.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
+    names.erase(std::unique(names.begin(), names.end(), [](const std::string* a, const std::string* b) { return *a == *b; }),
+                names.end());
+    host_of_dos_.reserve(names.size());
+
+    // The names `previous` knew keep their DOS names (both run in sorted order); the others
+    // are named after them, so that they fit in around.
+    std::vector<std::string> dos(names.size());
+    std::vector<NewName> new_names;
+    auto known = previous.dos_of_host_.begin();
+    for (size_t i = 0; i < names.size(); ++i) {
+        while (known != previous.dos_of_host_.end() && known->first < *names[i])
+            ++known;
+        if (known == previous.dos_of_host_.end() || known->first != *names[i]) {
+            new_names.push_back({names[i], &dos[i]});
             continue;
         }
-        dos_of_host_.emplace(name, known->second);
-        if (!known->second.empty())
-            host_of_dos_.emplace(known->second, name);
+        dos[i] = known->second;
+        if (!dos[i].empty())
+            host_of_dos_.emplace(dos[i], *names[i]);
     }
-    std::sort(new_hosts.begin(), new_hosts.end());
-    new_hosts.erase(std::unique(new_hosts.begin(), new_hosts.end()), new_hosts.end());
-    name_new_hosts(new_hosts);
+    name_new_hosts(new_names);
+    for (size_t i = 0; i < names.size(); ++i)
+        dos_of_host_.emplace_hint(dos_of_host_.end(), *names[i], std::move(dos[i]));
 }
 
-void ShortNameTable::name_new_hosts(const std::vector<std::string>& new_hosts) {
-    std::vector<std::pair<const std::string*, std::string>> needs_alias;   // host, spelling
-    for (const std::string& host : new_hosts) {
-        const Spelling spelling = spelling_of(host);
+void ShortNameTable::name_new_hosts(const std::vector<NewName>& names) {
+    std::vector<std::pair<const NewName*, std::string>> needs_alias;   // name, spelling
+    for (const NewName& name : names) {
+        const Spelling spelling = spelling_of(*name.host);
         std::optional<std::string> plain = plain_name_of(spelling);
-        if (plain && host_of_dos_.try_emplace(*plain, host).second) {
-            dos_of_host_.emplace(host, std::move(*plain));
+        if (plain && host_of_dos_.try_emplace(*plain, *name.host).second) {
+            *name.dos = std::move(*plain);
             continue;
         }
-        needs_alias.emplace_back(&host, spelling.shift_jis);
+        needs_alias.emplace_back(&name, spelling.shift_jis);
     }
 
     // Next number to try for each base and extension; lower numbers are all taken.
     std::unordered_map<std::string, unsigned> next_number;
-    for (const auto& [host, shift_jis] : needs_alias) {
-        std::string& dos = dos_of_host_[*host];
+    for (const auto& [name, shift_jis] : needs_alias) {
         const AliasParts parts = alias_parts(shift_jis);
         unsigned& number = next_number.try_emplace(parts.base + "." + parts.extension, 1u).first->second;
         for (; number <= MAX_ALIAS_NUMBER; ++number) {
             std::string alias = alias_of(parts, number);
-            if (host_of_dos_.try_emplace(alias, *host).second) {
-                dos = std::move(alias);
+            if (host_of_dos_.try_emplace(alias, *name->host).second) {
+                *name->dos = std::move(alias);
                 ++number;
                 break;
             }
@@ -301,8 +313,11 @@ const std::string* ShortNameTable::dos_name_of(const std::string& host_name) con
 }
 
 void ShortNameTable::add(const std::string& host_name) {
-    if (!is_dot_entry(host_name) && !contains(host_name))
-        name_new_hosts({host_name});
+    if (is_dot_entry(host_name) || contains(host_name))
+        return;
+    std::string dos;
+    name_new_hosts({{&host_name, &dos}});
+    dos_of_host_.emplace(host_name, std::move(dos));
 }
 
 void ShortNameTable::remove(const std::string& host_name) {

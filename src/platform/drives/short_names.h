@@ -43,8 +43,14 @@ public:
     std::vector<ShortName> entries() const;
 
 private:
-    // Gives each of `new_hosts` (sorted, not in the table) its DOS name.
-    void name_new_hosts(const std::vector<std::string>& new_hosts);
+    // A host name not in the table, and where its DOS name goes.
+    struct NewName {
+        const std::string* host;
+        std::string* dos;
+    };
+    // Gives each of `names` (sorted by host name) its DOS name, taken in host_of_dos_; "" when
+    // none is left.
+    void name_new_hosts(const std::vector<NewName>& names);
 
     std::map<std::string, std::string> dos_of_host_;   // "" for an entry without a DOS name
     std::unordered_map<std::string, std::string> host_of_dos_;
