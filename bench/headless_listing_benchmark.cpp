@@ -2,8 +2,12 @@
 // of 100,000 files on drive A: and printing its screen, and `ls -la` of the same directory, in
 // the same run, the two taking turns at going first. The figures are each side's median time
 // (wall clock, and CPU time), QUEN's time over ls's (at most 1.0 is the goal) and each side's
-// peak resident set. Not a test: run with `make bench`.
+// peak resident set; then the reading path of the large directory alone. Not a test: run with
+// `make bench`.
 #include "host_runs.h"
+#include "platform/dos/files.h"
+#include "platform/drives/drive_map.h"
+#include "platform/machine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -72,6 +76,41 @@ void BM_HeadlessListing(benchmark::State& state) {
 }
 BENCHMARK(BM_HeadlessListing)->ArgName("entries")->Arg(1000)->Iterations(41)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeadlessListing)->ArgName("entries")->Arg(100000)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The reading path alone, in this process, against ls: the part of a listing that grows with
+// the directory. One iteration lists the directory again as drive A:, its view built anew
+// beside the one it had, and takes every entry's status and attributes through the MS-DOS
+// search. Runs after the programs above, whose peak resident sets a process holding large
+// views would raise.
+void BM_ReadingPath(benchmark::State& state) {
+    const int entries = int(state.range(0));
+    const std::string directory = directory_of(entries);
+    std::string error;
+    if (!build_drive_map({"A=" + directory}, nullptr, nullptr, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    MachineSettings settings;
+    settings.clock = ClockMode::Virtual;
+    machine_power_on(settings);
+    const std::vector<std::function<bool()>> sides = {
+        [&] {
+            forget_directory_views();
+            FindData found;
+            dos_set_transfer_area(&found);
+            int count = 0;
+            for (DosError e = dos_find_first("A:\\*.*", 0x16); e == DOS_OK; e = dos_find_next())
+                ++count;
+            return count == entries;
+        },
+        [&] { return run_program({"ls", "-la", directory}, true).succeeded; },
+    };
+    const std::vector<double> medians = median_seconds(state, sides, [] {});
+    state.counters["search_ms"] = medians[0] * 1000;
+    state.counters["ls_ms"] = medians[1] * 1000;
+    state.counters["time_ratio_to_ls"] = medians[0] / medians[1];
+}
+BENCHMARK(BM_ReadingPath)->ArgName("entries")->Arg(100000)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
