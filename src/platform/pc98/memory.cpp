@@ -34,6 +34,8 @@ uint32_t linear(uint16_t segment, uint16_t offset) {
 
 // Where a linear address lands in the store: graphics memory in its drawing page.
 uint32_t store_offset(uint32_t address) {
+    if (address < 0xA8000)   // the text screen and the work areas: the most used, never banked
+        return address;
     const uint32_t page = GRAPHICS_STORE + uint32_t(graphics_drawing_page() & 1) * GRAPHICS_PAGE_SIZE;
     if (address >= 0xA8000 && address < 0xC0000)
         return page + address - 0xA8000;
