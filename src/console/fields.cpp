@@ -1,5 +1,4 @@
-// Number, date and time fields and the name helpers. The decimal conversion only subtracts
-// and compares, so the status lines can be redrawn at every key.
+// Number, date and time fields and the name helpers.
 #include "console/fields.h"
 
 #include "console/console_layer_state.h"
@@ -8,48 +7,21 @@
 
 namespace {
 
-constexpr int NUMBER_DIGITS = 10;
+// Digits of the widest value, 2^64 - 1.
+constexpr int NUMBER_DIGITS = 20;
 
-// Multiples 8, 4, 2 and 1 of each power from 10^9 down to 10; for 10^9 only 4, 2 and 1,
-// enough for every 32-bit value.
-struct DecimalStep {
-    uint32_t amount;
-    uint8_t place;    // digit index, 0 for 10^9
-    uint8_t weight;
-};
-
-constexpr DecimalStep DECIMAL_STEPS[] = {
-    {4000000000u, 0, 4}, {2000000000u, 0, 2}, {1000000000u, 0, 1},
-    {800000000u, 1, 8},  {400000000u, 1, 4},  {200000000u, 1, 2},  {100000000u, 1, 1},
-    {80000000u, 2, 8},   {40000000u, 2, 4},   {20000000u, 2, 2},   {10000000u, 2, 1},
-    {8000000u, 3, 8},    {4000000u, 3, 4},    {2000000u, 3, 2},    {1000000u, 3, 1},
-    {800000u, 4, 8},     {400000u, 4, 4},     {200000u, 4, 2},     {100000u, 4, 1},
-    {80000u, 5, 8},      {40000u, 5, 4},      {20000u, 5, 2},      {10000u, 5, 1},
-    {8000u, 6, 8},       {4000u, 6, 4},       {2000u, 6, 2},       {1000u, 6, 1},
-    {800u, 7, 8},        {400u, 7, 4},        {200u, 7, 2},        {100u, 7, 1},
-    {80u, 8, 8},         {40u, 8, 4},         {20u, 8, 2},         {10u, 8, 1},
-};
-static_assert(sizeof(DECIMAL_STEPS) / sizeof(DECIMAL_STEPS[0]) == 35);
-
-// The ten digits of the value, leading zeros as spaces (the units digit always shows).
-// Returns the number of significant digits.
-int convert_decimal(uint32_t value, char (&digits)[NUMBER_DIGITS]) {
-    uint8_t place_values[NUMBER_DIGITS] = {};
-    for (const DecimalStep& step : DECIMAL_STEPS) {
-        if (value >= step.amount) {
-            value -= step.amount;
-            place_values[step.place] = uint8_t(place_values[step.place] + step.weight);
-        }
-    }
-    place_values[NUMBER_DIGITS - 1] = uint8_t(value);
+// The value's digits right-aligned in `digits`, the places before them as spaces (the units
+// digit always shows). Returns the number of significant digits.
+int convert_decimal(uint64_t value, char (&digits)[NUMBER_DIGITS]) {
     int count = 0;
-    for (int i = 0; i < NUMBER_DIGITS; ++i) {
-        if (count == 0 && place_values[i] == 0 && i < NUMBER_DIGITS - 1) {
+    for (int i = NUMBER_DIGITS - 1; i >= 0; --i) {
+        if (count > 0 && value == 0) {
             digits[i] = ' ';
-        } else {
-            digits[i] = char('0' + place_values[i]);
-            ++count;
+            continue;
         }
+        digits[i] = char('0' + value % 10);
+        value /= 10;
+        ++count;
     }
     return count;
 }
@@ -60,13 +32,13 @@ int clamp_width(int width) {
     return width > FIELD_WIDTH_MAX ? FIELD_WIDTH_MAX : width;
 }
 
-// Width characters of the number: the comma form when it fits, otherwise the plain digits.
-void format_number(uint32_t value, int width, char* out) {
-    char digits[NUMBER_DIGITS];
-    const int count = convert_decimal(value, digits);
+// Characters of the comma form of a number of `count` digits.
+int comma_form_length(int count) { return count + (count - 1) / 3; }
+
+// The comma form of the digits, right-aligned in `width` cells of `out` filled with spaces.
+void put_comma_form(const char (&digits)[NUMBER_DIGITS], int count, int width, char* out) {
     for (int i = 0; i < width; ++i)
         out[i] = ' ';
-
     int cell = width - 1;
     int written = 0;
     for (int i = NUMBER_DIGITS - 1; i >= NUMBER_DIGITS - count && cell >= 0; --i) {
@@ -75,14 +47,41 @@ void format_number(uint32_t value, int width, char* out) {
         if (written % 3 == 0 && i > NUMBER_DIGITS - count && cell >= 0)
             out[cell--] = ',';
     }
-    if (count <= width - width / 4)
-        return;
+}
 
-    // Plain digits: the last width characters of the space-padded ten.
-    for (int i = 0; i < width; ++i) {
-        const int digit = NUMBER_DIGITS - width + i;
-        out[i] = digit < 0 ? ' ' : digits[digit];
+// Width characters of the number: the comma form when it fits, otherwise the plain digits
+// (the last width characters of the space-padded digits, so a number wider than the field
+// loses its leading digits). True when every digit shows.
+bool format_number(uint64_t value, int width, char* out) {
+    char digits[NUMBER_DIGITS];
+    const int count = convert_decimal(value, digits);
+    if (comma_form_length(count) <= width) {
+        put_comma_form(digits, count, width, out);
+        return true;
     }
+    for (int i = 0; i < width; ++i)
+        out[i] = digits[NUMBER_DIGITS - width + i];
+    return count <= width;
+}
+
+// The units a scaled figure is counted in, each 1,024 times the one before.
+constexpr char SCALE_UNITS[] = {'K', 'M', 'G', 'T', 'P', 'E'};
+
+// The value in `width` cells with the first unit whose comma form fits there: right-aligned,
+// the unit in the last cell. False when none fits, which happens only below a width of 3.
+bool format_with_unit(uint64_t value, int width, char* out) {
+    uint64_t scaled = value;
+    for (const char unit : SCALE_UNITS) {
+        scaled /= 1024;
+        char digits[NUMBER_DIGITS];
+        const int count = convert_decimal(scaled, digits);
+        if (comma_form_length(count) + 1 > width)
+            continue;
+        put_comma_form(digits, count, width - 1, out);
+        out[width - 1] = unit;
+        return true;
+    }
+    return false;
 }
 
 char* two_digits(char* out, int value, bool blank_zero_tens) {
@@ -128,6 +127,22 @@ void put_number(uint32_t value, int width, int column, int row, ColourNumber col
     format_number(value, width, field);
     field[width] = 0;
     put_field(column, row, colour, field, width);
+}
+
+char* format_scaled_number(uint64_t value, int width, char* buffer) {
+    width = clamp_width(width);
+    if (!format_number(value, width, buffer) && !format_with_unit(value, width, buffer))
+        format_number(value, width, buffer);
+    buffer[width] = 0;
+    return buffer;
+}
+
+void put_scaled_number(uint64_t value, int width, int column, int row, ColourNumber colour) {
+    width = clamp_width(width);
+    if (width == 0)
+        return;
+    char field[FIELD_WIDTH_MAX + 1];
+    put_field(column, row, colour, format_scaled_number(value, width, field), width);
 }
 
 void put_signed(int16_t value, int width, int column, int row, ColourNumber colour) {

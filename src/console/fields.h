@@ -20,6 +20,14 @@ constexpr int CLOCK_FIELD_CELLS = 10;
 // (a number wider than the field loses its leading digits). The value is one 32-bit number
 // here, not a low and a high word. Width 0 draws nothing.
 void put_number(uint32_t value, int width, int column, int row, ColourNumber colour);
+// A figure of any size in `width` cells (buffer: width + 1 bytes, NUL-terminated). A value
+// whose digits fit is formatted as put_number formats it; a larger one is scaled down (1,024
+// bytes to the K, then M, G, T, P, E), cut to whole units, and shown in comma form with the
+// first unit where that fits, the unit in the last cell (3,221,225,472 in 8 cells is
+// "  3,072M"). Right-aligned, never more than the width; from a width of 3 on every value
+// fits. Returns the buffer.
+char* format_scaled_number(uint64_t value, int width, char* buffer);
+void put_scaled_number(uint64_t value, int width, int column, int row, ColourNumber colour);
 // As put_number, with "-" just left of the first digit of a negative number; the sign takes
 // one of the width cells. A negative number in a field of width 1 draws nothing.
 void put_signed(int16_t value, int width, int column, int row, ColourNumber colour);

@@ -147,7 +147,7 @@ std::string with_commas(uint32_t value) {
     return digits;
 }
 
-// The subtraction table must give the right digit in every place, up to the largest value.
+// The conversion must give the right digit in every place, up to the largest value.
 TEST_F(FieldsTest, PutNumberConvertsEveryPlace) {
     std::vector<uint32_t> values = {0, 9, 10, 99, 100, 4294967294u, UINT32_MAX};
     for (uint64_t power = 1; power <= 1000000000; power *= 10)
@@ -164,6 +164,45 @@ TEST_F(FieldsTest, PutNumberConvertsEveryPlace) {
         put_number(value, 14, COLUMN, ROW, 7);
         const std::string expected = with_commas(value);
         ASSERT_EQ(row_text(COLUMN, ROW, 14), std::string(14 - expected.size(), ' ') + expected) << value;
+    }
+}
+
+// Figures past 32 bits and past their fields: what fits is drawn as put_number draws it,
+// the rest is scaled by 1,024 with a unit, right-aligned and never wider than the field.
+TEST_F(FieldsTest, PutScaledNumber) {
+    constexpr uint64_t GIB = 1ull << 30;
+    struct Case {
+        uint64_t value;
+        int width;
+        std::string drawn;
+    };
+    const Case cases[] = {
+        {0, 8, "       0"},
+        {1234567, 9, "1,234,567"},               // fits: as put_number
+        {3000000, 8, " 3000000"},                // plain digits where the commas do not fit
+        {99999999, 8, "99999999"},
+        {UINT32_MAX, 11, " 4294967295"},
+        {UINT32_MAX + 1ull, 11, " 4294967296"},  // past 32 bits, still every digit
+        {3 * GIB, 10, "3221225472"},
+        {3 * GIB, 9, "   3,072M"},               // 3,145,728K does not fit, 3,072M does
+        {3 * GIB, 8, "  3,072M"},
+        {100000000, 8, " 97,656K"},              // cut to whole units
+        {5 * GIB, 9, "   5,120M"},
+        {270000000000ull, 11, "   257,492M"},   // a 270 GB disk in the header
+        {5 * GIB * 1024, 8, "  5,120G"},
+        {UINT64_MAX, 14, "   16,777,215T"},
+        {UINT64_MAX, 3, "15E"},
+        {1023, 3, " 0K"},
+        {7, 20, "             7"},               // wider fields are cut to 14 cells
+        {5, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.value << " width " << c.width);
+        fill_row(ROW);
+        put_scaled_number(c.value, c.width, COLUMN, ROW, 7);
+        EXPECT_EQ(around_field(int(c.drawn.size())), framed(c.drawn));
+        char buffer[FIELD_WIDTH_MAX + 1];
+        EXPECT_EQ(std::string(format_scaled_number(c.value, c.width, buffer)), c.drawn);
     }
 }
 
