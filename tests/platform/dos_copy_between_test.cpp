@@ -6,10 +6,13 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -149,7 +152,7 @@ TEST_F(DosCopyBetween, AFailureTellsItsSide) {
     dos_set_critical_error_vector(nullptr);
 }
 
-TEST_F(DosCopyBetween, NothingGoesPastFourGigabytes) {
+TEST_F(DosCopyBetween, CopiesOnPastFourGigabytes) {
     drive.write_file("src.bin", pattern(100));
     drive.write_file("dst.bin", "");
     if (truncate(drive.host("dst.bin").c_str(), 0xFFFFFFF0LL) != 0)
@@ -158,12 +161,70 @@ TEST_F(DosCopyBetween, NothingGoesPastFourGigabytes) {
     uint32_t position = 0, read = 0, written = 0;
     bool source_failed = true;
     dos_seek(target, SEEK_FROM_START, int32_t(0xFFFFFFF0u), position);
-    EXPECT_EQ(dos_copy_between(source, target, 65536, read, written, source_failed), DOS_ERR_ACCESS_DENIED);
+    EXPECT_EQ(dos_copy_between(source, target, 65536, read, written, source_failed), DOS_OK);
     EXPECT_FALSE(source_failed);
-    dos_seek(source, SEEK_FROM_START, 90, position);
-    dos_seek(target, SEEK_FROM_START, int32_t(0xFFFFFFF0u), position);
-    EXPECT_EQ(dos_copy_between(source, target, 65536, read, written, source_failed), DOS_OK) << "10 bytes fit";
-    EXPECT_EQ(written, 10u);
+    EXPECT_EQ(read, 100u);
+    EXPECT_EQ(written, 100u);
+    dos_close(target);
+    target = 0;
+    EXPECT_EQ(std::filesystem::file_size(drive.host("dst.bin")), 0xFFFFFFF0ull + 100);
+    std::ifstream copy(drive.host("dst.bin"), std::ios::binary);
+    copy.seekg(std::streamoff(0xFFFFFFF0ull));
+    std::string tail(100, '\0');
+    copy.read(tail.data(), 100);
+    EXPECT_EQ(tail, pattern(100));
+}
+
+// A source with holes: the copy has the same bytes and the holes stay holes, also one at the
+// end and one across the end of a step.
+TEST_F(DosCopyBetween, HolesOfTheSourceStayHoles) {
+    constexpr uint64_t MIB = 1 << 20;
+    struct Case {
+        const char* what;
+        uint64_t size;
+        std::vector<uint64_t> data_at;   // 4 KB of pattern at each offset
+        uint32_t count;                  // asked for in each step
+    };
+    const Case cases[] = {
+        {"data between holes", 64 * MIB, {0, 20 * MIB, 40 * MIB}, 1u << 30},
+        {"a hole at the start and the end", 64 * MIB, {30 * MIB}, 1u << 30},
+        {"steps ending inside holes", 64 * MIB, {10 * MIB, 50 * MIB}, uint32_t(7 * MIB)},
+        {"only a hole", 64 * MIB, {}, 1u << 30},
+    };
+    const std::string block = pattern(4096);
+    for (const Case& c : cases) {
+        drive.write_file("src.bin", "");
+        drive.write_file("dst.bin", "");
+        if (truncate(drive.host("src.bin").c_str(), off_t(c.size)) != 0)
+            GTEST_SKIP() << "no sparse files here";
+        {
+            std::fstream source_file(drive.host("src.bin"), std::ios::binary | std::ios::in | std::ios::out);
+            for (const uint64_t at : c.data_at) {
+                source_file.seekp(std::streamoff(at));
+                source_file.write(block.data(), std::streamsize(block.size()));
+            }
+        }
+        open_both("SRC.BIN", "DST.BIN");
+        uint64_t total = 0;
+        for (;;) {
+            uint32_t read = 0, written = 0;
+            bool source_failed = true;
+            ASSERT_EQ(dos_copy_between(source, target, c.count, read, written, source_failed), DOS_OK) << c.what;
+            EXPECT_EQ(written, read) << c.what;
+            total += read;
+            if (read < c.count)
+                break;
+            ASSERT_EQ(std::filesystem::file_size(drive.host("dst.bin")), total) << c.what << ": each step ends complete";
+        }
+        dos_close(source);
+        dos_close(target);
+        source = target = 0;
+        EXPECT_EQ(total, c.size) << c.what;
+        EXPECT_EQ(drive.read_file("dst.bin"), drive.read_file("src.bin")) << c.what;
+        struct stat st {};
+        ASSERT_EQ(stat(drive.host("dst.bin").c_str(), &st), 0);
+        EXPECT_LT(uint64_t(st.st_blocks) * 512, 4 * MIB) << c.what << ": the holes take no disk";
+    }
 }
 
 // A file of a pseudo file system says it is empty and is not: its bytes are copied all the same.

@@ -6,8 +6,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <set>
+#include <string>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/xattr.h>
@@ -296,21 +298,68 @@ TEST_F(DosFiles, RenameAndDirectories) {
     EXPECT_STREQ(directory, "");
 }
 
-TEST_F(DosFiles, SizesOfFourGigabytesSaturateAndWritesPastThemFail) {
+TEST_F(DosFiles, SizesPastFourGigabytesSaturateInTheFieldAndWritesGoOnPastThem) {
     drive.write_file("big", "");
-    if (truncate(drive.host("big").c_str(), 0x100000005LL) != 0)
+    constexpr uint64_t SIZE = 0x100000005ull;
+    if (truncate(drive.host("big").c_str(), off_t(SIZE)) != 0)
         GTEST_SKIP() << "no sparse files here";
     FindData area;
     dos_set_transfer_area(&area);
     ASSERT_EQ(dos_find_first("BIG", 0), DOS_OK);
-    EXPECT_EQ(area.size, 0xFFFFFFFFu);
+    EXPECT_EQ(area.size, 0xFFFFFFFFu) << "the DOS field saturates";
+    EXPECT_EQ(dos_found_size(area), SIZE) << "the host's size stays known";
+    FindData unfilled{};
+    unfilled.size = 0xFFFFFFFFu;
+    EXPECT_EQ(dos_found_size(unfilled), 0xFFFFFFFFu) << "an area no search filled";
+
     uint16_t handle = 0, done = 0;
     ASSERT_EQ(dos_open("BIG", DOS_OPEN_READ_WRITE, handle), DOS_OK);
     uint32_t position = 0;
-    ASSERT_EQ(dos_seek(handle, SEEK_FROM_START, int32_t(0xFFFFFFF0u), position), DOS_OK);
-    EXPECT_EQ(dos_write(handle, "0123456789abcdefXYZ", 19, done), DOS_ERR_ACCESS_DENIED);
-    EXPECT_EQ(done, 0);
+    ASSERT_EQ(dos_seek(handle, SEEK_FROM_END, 0, position), DOS_OK);
+    EXPECT_EQ(position, 0xFFFFFFFFu) << "a position past 4 GB saturates";
+    ASSERT_EQ(dos_write(handle, "0123456789abcdefXYZ", 19, done), DOS_OK);
+    EXPECT_EQ(done, 19);
+    ASSERT_EQ(dos_seek(handle, SEEK_FROM_END, -19, position), DOS_OK);
+    char back[19] = {};
+    ASSERT_EQ(dos_read(handle, back, 19, done), DOS_OK);
+    EXPECT_EQ(std::string(back, done), "0123456789abcdefXYZ");
     dos_close(handle);
+    EXPECT_EQ(std::filesystem::file_size(drive.host("big")), SIZE + 19);
+}
+
+// Zeros written from a file's end on are a hole: the same bytes to read, no disk taken.
+// Zeros within the file overwrite what was there, and a cap on the drive still counts them.
+TEST_F(DosFiles, ZerosWrittenAtTheEndBecomeAHole) {
+    constexpr uint16_t BLOCK = 32768;
+    const std::vector<uint8_t> zeros(BLOCK, 0);
+    drive.write_file("z.bin", "abcdef");
+    uint16_t handle = 0, done = 0;
+    ASSERT_EQ(dos_open("Z.BIN", DOS_OPEN_READ_WRITE, handle), DOS_OK);
+    ASSERT_EQ(dos_write(handle, zeros.data(), 3, done), DOS_OK);
+    EXPECT_EQ(done, 3);
+    uint32_t position = 0;
+    ASSERT_EQ(dos_seek(handle, SEEK_FROM_END, 0, position), DOS_OK);
+    for (int i = 0; i < 64; ++i) {
+        ASSERT_EQ(dos_write(handle, zeros.data(), BLOCK, done), DOS_OK);
+        ASSERT_EQ(done, BLOCK);
+    }
+    ASSERT_EQ(dos_write(handle, "end", 3, done), DOS_OK);
+    dos_close(handle);
+    const std::string contents = drive.read_file("z.bin");
+    EXPECT_EQ(contents, std::string(3, '\0') + "def" + std::string(64u * BLOCK, '\0') + "end");
+    struct stat st {};
+    ASSERT_EQ(stat(drive.host("z.bin").c_str(), &st), 0);
+    EXPECT_LT(uint64_t(st.st_blocks) * 512, 64u * BLOCK / 2) << "the zeros at the end take no disk";
+
+    // A full drive: zeros are refused like any other bytes.
+    drive.write_file("capped.bin", "");
+    ASSERT_EQ(dos_open("CAPPED.BIN", DOS_OPEN_READ_WRITE, handle), DOS_OK);
+    set_drive_write_limit(0, 1000);
+    EXPECT_EQ(dos_write(handle, zeros.data(), BLOCK, done), DOS_OK);
+    EXPECT_EQ(done, 1000);
+    set_drive_write_limit(0, DRIVE_WRITE_UNLIMITED);
+    dos_close(handle);
+    EXPECT_EQ(drive.read_file("capped.bin"), std::string(1000, '\0'));
 }
 
 TEST_F(DosFiles, DeviceErrorsReachTheCriticalErrorHandler) {

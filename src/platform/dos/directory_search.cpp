@@ -16,6 +16,9 @@ namespace {
 
 constexpr int SEARCH_LIMIT = 64;
 constexpr uint32_t SEARCH_MAGIC = 0x51534552;   // marks a transfer area we filled
+// A filled area's private part: the magic, the search's id, then the entry's 64-bit size.
+constexpr size_t FOUND_SIZE_OFFSET = 8;
+static_assert(FOUND_SIZE_OFFSET + sizeof(uint64_t) <= sizeof(FindData::reserved));
 
 struct Search {
     uint32_t id = 0;
@@ -63,6 +66,15 @@ void fcb_form(const std::string& name, char out[11]) {
     fill(ext, out + 8, 3);
 }
 
+// True when the pattern can match one entry only, the one of its own 8.3 name in any case:
+// an ASCII short name without wild cards.
+bool names_one_entry(const std::string& pattern) {
+    for (const char c : pattern)
+        if (uint8_t(c) >= 0x80 || c == '*' || c == '?')
+            return false;
+    return is_valid_short_name(pattern);
+}
+
 bool fcb_match(const char pattern[11], const std::string& name) {
     char form[11];
     fcb_form(name, form);
@@ -99,6 +111,7 @@ void fill_area(FindData* area, const Search& s, uint8_t attributes, const struct
     area->time = time;
     const uint64_t size = S_ISDIR(st.st_mode) ? 0 : uint64_t(st.st_size);
     area->size = size > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(size);
+    std::memcpy(area->reserved + FOUND_SIZE_OFFSET, &size, sizeof size);
     std::memset(area->name, 0, sizeof area->name);
     std::memcpy(area->name, name.data(), std::min(name.size(), sizeof area->name - 1));
 }
@@ -168,7 +181,14 @@ DosError dos_find_first(const char* pattern, uint8_t attributes) {
     s.id = next_search_id++;
     s.host_directory = r.host_directory;
     s.root = r.dos_directory.empty();
-    s.view = r.directory_view->entries();
+    if (names_one_entry(r.last)) {
+        // Looked up, not searched for: a command naming one file in a big directory does not
+        // walk all of it.
+        if (const std::optional<ShortName> entry = r.directory_view->find(r.last))
+            s.view.push_back(*entry);
+    } else {
+        s.view = r.directory_view->entries();
+    }
     fcb_form(r.last.empty() ? "*.*" : r.last, s.pattern);
     s.attributes = attributes;
     if (searches.size() >= SEARCH_LIMIT) {
@@ -178,6 +198,16 @@ DosError dos_find_first(const char* pattern, uint8_t attributes) {
     searches.push_back(std::move(s));
     const DosError result = search_step(searches.back());
     return result == DOS_ERR_NO_MORE_FILES ? DOS_ERR_FILE_NOT_FOUND : result;
+}
+
+uint64_t dos_found_size(const FindData& area) {
+    uint32_t magic;
+    std::memcpy(&magic, area.reserved, 4);
+    if (area.size != 0xFFFFFFFFu || magic != SEARCH_MAGIC)
+        return area.size;
+    uint64_t size;
+    std::memcpy(&size, area.reserved + FOUND_SIZE_OFFSET, sizeof size);
+    return size;
 }
 
 DosError dos_find_next() {

@@ -8,6 +8,7 @@
 #include "platform/drives/dos_attributes.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -193,6 +194,19 @@ DosError dos_read(uint16_t handle, void* buffer, uint16_t count, uint16_t& done)
     return DOS_OK;
 }
 
+namespace {
+
+// Makes the file `count` bytes longer from `position` (its end or past it) without storing
+// them, and moves the file's position there: the count, or -1 (errno tells).
+ssize_t extend_with_hole(int fd, off_t position, size_t count) {
+    const off_t end = position + off_t(count);
+    if (ftruncate(fd, end) != 0 || lseek(fd, end, SEEK_SET) != end)
+        return -1;
+    return ssize_t(count);
+}
+
+}  // namespace
+
 DosError dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t& done) {
     done = 0;
     OpenFile* f = open_file(handle);
@@ -201,7 +215,7 @@ DosError dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t
     const off_t position = lseek(f->fd, 0, SEEK_CUR);
     if (count == 0)   // a write of nothing sets the file's end here
         return ftruncate(f->fd, position) == 0 ? DOS_OK : error_of(errno, f->drive, true);
-    if (position < 0 || uint64_t(position) + count > 0xFFFFFFFFu)
+    if (position < 0)
         return DOS_ERR_ACCESS_DENIED;
     const auto* bytes = static_cast<const uint8_t*>(buffer);
     std::vector<uint8_t> corrupted;
@@ -210,14 +224,21 @@ DosError dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t
         corrupted[0] = uint8_t(~corrupted[0]);
         bytes = corrupted.data();
     }
-    uint64_t size = 0;   // the file's length before the write, where a cap needs it
+    const bool zeros = bytes[0] == 0 && std::memcmp(bytes, bytes + 1, count - 1u) == 0;
+    uint64_t size = 0;   // the file's length before the write, where a cap or a hole needs it
     struct stat before {};
-    if (drive_write_room(f->drive) != DRIVE_WRITE_UNLIMITED && fstat(f->fd, &before) == 0)
+    const bool sized = (zeros || drive_write_room(f->drive) != DRIVE_WRITE_UNLIMITED) && fstat(f->fd, &before) == 0;
+    if (sized)
         size = uint64_t(before.st_size);
     const uint16_t accepted = uint16_t(accepted_by_drive(f->drive, uint64_t(position), size, count));
+    // Zeros from the end of a plain file on are left as a hole, as the file they come from
+    // most likely had one: reading gives the same zeros and the disk keeps its space.
+    const bool as_hole = zeros && sized && S_ISREG(before.st_mode) && uint64_t(position) >= size && accepted == count;
     DosError result = DOS_OK;
     while (done < accepted) {
-        const ssize_t n = injected_failure() ? -1 : ::write(f->fd, bytes + done, accepted - done);
+        const ssize_t n = injected_failure() ? -1
+                          : as_hole          ? extend_with_hole(f->fd, position, accepted)
+                                             : ::write(f->fd, bytes + done, accepted - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == ENOSPC || errno == EFBIG))
@@ -233,17 +254,26 @@ DosError dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t
 }
 
 DosError dos_seek(uint16_t handle, SeekMode whence, int32_t offset, uint32_t& position) {
+    uint64_t wide = 0;
+    // From the start the offset counts as unsigned: MS-DOS positions run up to 4 GB - 1.
+    const int64_t from = whence == SEEK_FROM_START ? int64_t(uint32_t(offset)) : offset;
+    const DosError result = dos_seek_wide(handle, whence, from, wide);
+    if (result == DOS_OK)
+        position = wide > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(wide);
+    return result;
+}
+
+DosError dos_seek_wide(uint16_t handle, SeekMode whence, int64_t offset, uint64_t& position) {
     OpenFile* f = open_file(handle);
     if (!f)
         return DOS_ERR_INVALID_HANDLE;
     if (whence > SEEK_FROM_END)
         return DOS_ERR_INVALID_FUNCTION;
     const int host_whence = whence == SEEK_FROM_START ? SEEK_SET : whence == SEEK_FROM_CURRENT ? SEEK_CUR : SEEK_END;
-    const off_t result = whence == SEEK_FROM_START ? lseek(f->fd, off_t(uint32_t(offset)), SEEK_SET)
-                                                   : lseek(f->fd, offset, host_whence);
+    const off_t result = lseek(f->fd, off_t(offset), host_whence);
     if (result < 0)
         return DOS_ERR_INVALID_FUNCTION;
-    position = result > 0xFFFFFFFF ? 0xFFFFFFFFu : uint32_t(result);
+    position = uint64_t(result);
     return DOS_OK;
 }
 

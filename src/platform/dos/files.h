@@ -69,6 +69,10 @@ FindData* dos_get_transfer_area();
 DosError dos_find_first(const char* pattern, uint8_t attributes);
 // Function 4Fh: the next entry of the search held in the transfer area.
 DosError dos_find_next();
+// The host's size of the entry a search put in `area`: its size field, or where that stops
+// at 0xFFFFFFFF (4 GB - 1 and more), the true size the search kept in the area's private
+// part. An area no search filled answers its size field.
+uint64_t dos_found_size(const FindData& area);
 
 // ---- handles ----
 constexpr uint8_t DOS_OPEN_READ = 0;
@@ -91,14 +95,16 @@ DosError dos_create_unnamed(const char* directory, uint8_t attributes, uint16_t&
 // file's drive (else 17); 3 for a missing directory or a name that cannot be a file's.
 DosError dos_name_unnamed(uint16_t handle, const char* path);
 DosError dos_read(uint16_t handle, void* buffer, uint16_t count, uint16_t& done);   // 3Fh
-DosError dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t& done);  // 40h
+// Function 40h. Zeros written from the end of a file on are left as a hole there.
+DosError dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t& done);
 // Copies up to `count` bytes from the position of `source` to the position of `target`, both
 // moving on, as dos_read of `source` and dos_write of what it read would, but inside the host
 // where it can (the bytes need not pass through the program). `read`: bytes taken from the
 // source, fewer than `count` only at its end; `written`: bytes the target stored, fewer than
 // `read` when its disk is full. A failure answers as the read or the write would have, with
-// `source_failed` telling which of the two it was. Host I/O fault injection counts a read and a
-// write per call; write corruption does not apply.
+// `source_failed` telling which of the two it was. Where the target is written at its end, the
+// source's holes stay holes. Host I/O fault injection counts a read and a write per call;
+// write corruption does not apply.
 DosError dos_copy_between(uint16_t source, uint16_t target, uint32_t count, uint32_t& read, uint32_t& written,
                           bool& source_failed);
 // Function 42h: where the offset of a seek counts from (AL).
@@ -107,8 +113,11 @@ enum SeekMode : uint8_t {
     SEEK_FROM_CURRENT = 1,
     SEEK_FROM_END = 2,
 };
-// Function 42h: 1 for a mode that is none of these or a position before the start.
+// Function 42h: 1 for a mode that is none of these or a position before the start. A position
+// past 4 GB - 1 answers 0xFFFFFFFF.
 DosError dos_seek(uint16_t handle, SeekMode whence, int32_t offset, uint32_t& position);
+// Function 42h as the host has it: 64-bit offsets and positions, for files of any size.
+DosError dos_seek_wide(uint16_t handle, SeekMode whence, int64_t offset, uint64_t& position);
 DosError dos_close(uint16_t handle);  // 3Eh
 // Function 57h.
 DosError dos_get_file_time(uint16_t handle, uint16_t& date, uint16_t& time);

@@ -60,12 +60,62 @@ bool copy_through_buffer(int in, int out, uint32_t count, uint32_t& read, uint32
     return !source_failed && !write_failed;
 }
 
+// True for a plain file that takes fewer blocks than its length: it has holes.
+bool has_holes(int fd) {
+    struct stat st {};
+    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_blocks) * 512 < uint64_t(st.st_size);
+}
+
+// What lies ahead of the position of a plain file: `hole` bytes of hole, then `data` bytes of
+// data (0 where the host cannot tell), and `to_end` bytes to its end. The position stays.
+struct Ahead {
+    int64_t hole = 0;
+    int64_t data = 0;
+    int64_t to_end = 0;
+};
+
+bool look_ahead(int fd, Ahead& ahead) {
+    const off_t here = lseek(fd, 0, SEEK_CUR);
+    struct stat st {};
+    if (here < 0 || fstat(fd, &st) != 0)
+        return false;
+    off_t data = lseek(fd, here, SEEK_DATA);
+    if (data < 0)
+        data = errno == ENXIO ? std::max(st.st_size, here) : here;   // only a hole follows, or no telling
+    const off_t next_hole = lseek(fd, data, SEEK_HOLE);
+    lseek(fd, here, SEEK_SET);
+    ahead.hole = data - here;
+    ahead.data = next_hole > data ? next_hole - data : 0;
+    ahead.to_end = std::max<int64_t>(st.st_size - here, 0);
+    return true;
+}
+
 // Copies up to `count` bytes inside the host: the number copied, fewer when the source ended
-// (`source_ended`), the disk is full, or the host cannot copy these files so.
-uint32_t copy_in_host(int in, int out, uint32_t count, bool& source_ended) {
+// (`source_ended`), the disk is full, or the host cannot copy these files so. With
+// `keep_holes` (the target is written at its end) the source's holes are stepped over; the
+// last byte a hole ends the copy with is copied, so the target reaches its full length.
+uint32_t copy_in_host(int in, int out, uint32_t count, bool keep_holes, bool& source_ended) {
     uint32_t done = 0;
     while (done < count) {
-        const ssize_t n = copy_file_range(in, nullptr, out, nullptr, count - done, 0);
+        const uint32_t rest = count - done;
+        uint32_t step = rest;
+        Ahead ahead;
+        if (keep_holes && look_ahead(in, ahead)) {
+            if (ahead.hole > 0) {
+                const bool ends_the_copy = ahead.hole >= rest || ahead.hole >= ahead.to_end;
+                const int64_t skip = std::min<int64_t>(ahead.hole, rest) - (ends_the_copy ? 1 : 0);
+                if (skip > 0) {
+                    lseek(in, skip, SEEK_CUR);
+                    lseek(out, skip, SEEK_CUR);
+                    done += uint32_t(skip);
+                    continue;
+                }
+                step = 1;
+            } else if (ahead.data > 0) {
+                step = uint32_t(std::min<int64_t>(ahead.data, rest));
+            }
+        }
+        const ssize_t n = copy_file_range(in, nullptr, out, nullptr, step, 0);
         if (n < 0 && errno == EINTR)
             continue;
         if (n == 0)
@@ -80,11 +130,11 @@ uint32_t copy_in_host(int in, int out, uint32_t count, bool& source_ended) {
 // Copies up to `count` bytes from `in` to `out`, inside the host where it can, else through the
 // transfer buffer: false on a failed read or write (errno tells), with `source_failed` set for
 // a read; `source_ended` when the source ended before `count`. The copy stops short on a full
-// disk.
-bool copy_bytes(int in, int out, uint32_t count, uint32_t& read, uint32_t& written, bool& source_failed,
-                bool& source_ended) {
+// disk. With `keep_holes` the holes of the source stay holes.
+bool copy_bytes(int in, int out, uint32_t count, bool keep_holes, uint32_t& read, uint32_t& written,
+                bool& source_failed, bool& source_ended) {
     posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
-    written = read = copy_in_host(in, out, count, source_ended);
+    written = read = copy_in_host(in, out, count, keep_holes, source_ended);
     if (written == count || source_ended)
         return true;
     // The host could not copy inside (another file system, a file that is not a plain one) or
@@ -131,30 +181,22 @@ DosError dos_copy_between(uint16_t source, uint16_t target, uint32_t count, uint
         return read_rest(count) ? DOS_OK : error_of(errno, in->drive, false);   // a full disk: a short write
     }
     const off_t out_position = lseek(out->fd, 0, SEEK_CUR);
-    if (out_position < 0)
-        return DOS_ERR_ACCESS_DENIED;
-    // Nothing is written past 4 GB, as by dos_write.
-    const uint64_t room = 0xFFFFFFFFu - std::min<uint64_t>(uint64_t(out_position), 0xFFFFFFFFu);
-    const uint32_t below_limit = uint32_t(std::min<uint64_t>(count, room));
     struct stat out_status {};
-    if (drive_write_room(out->drive) != DRIVE_WRITE_UNLIMITED)
-        fstat(out->fd, &out_status);
+    if (out_position < 0 || fstat(out->fd, &out_status) != 0)
+        return DOS_ERR_ACCESS_DENIED;
     const uint64_t out_size = uint64_t(out_status.st_size);
-    const uint32_t accepted = accepted_by_drive(out->drive, uint64_t(out_position), out_size, below_limit);
+    const uint32_t accepted = accepted_by_drive(out->drive, uint64_t(out_position), out_size, count);
+    const bool keep_holes = S_ISREG(out_status.st_mode) && uint64_t(out_position) >= out_size && has_holes(in->fd);
     bool source_ended = false;
-    const bool done = copy_bytes(in->fd, out->fd, accepted, read, written, source_failed, source_ended);
+    const bool done =
+        copy_bytes(in->fd, out->fd, accepted, keep_holes, read, written, source_failed, source_ended);
     const int error = errno;
     charge_drive(out->drive, out_size, uint64_t(out_position) + written);
     if (!done)
         return error_of(error, source_failed ? in->drive : out->drive, !source_failed);
     if (source_ended || read < accepted || accepted == count)
         return DOS_OK;
-    const uint32_t before = read;
     if (!read_rest(count - accepted))
         return error_of(errno, in->drive, false);
-    if (accepted == below_limit && read > before) {
-        read = before;
-        return DOS_ERR_ACCESS_DENIED;   // the copy would go on past 4 GB
-    }
     return DOS_OK;
 }
