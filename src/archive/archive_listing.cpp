@@ -18,7 +18,7 @@ char (&archive_dir)[ARCHIVE_DIR_SIZE] = archive_state.archive_dir;
 namespace {
 
 // The whole names of the rows of the last listing.
-char (&member_names)[FILE_TABLE_CAPACITY][MEMBER_PATH_SIZE] = archive_state.member_names;
+char (&member_names)[ARCHIVE_LISTING_ROWS][MEMBER_PATH_SIZE] = archive_state.member_names;
 
 uint16_t (&name_slots)[NAME_SLOTS] = archive_state.name_slots;
 bool& name_slots_used = archive_state.name_slots_used;
@@ -77,14 +77,9 @@ bool fill_row(const char* component, size_t length, uint8_t attr, int row) {
     return true;
 }
 
-// The one place a member's true size meets the row's 32-bit field.
-void store_member_size(FileEntry& row, uint64_t size) {
-    row.size = size > UINT32_MAX ? UINT32_MAX : uint32_t(size);
-}
-
 void store_member_fields(int row, const ArchiveMember& member) {
     FileEntry& entry = file_table[row];
-    store_member_size(entry, member.size);
+    file_table.set_size(row, member.size);
     entry.time = member.time;
     entry.date = member.date;
     if (entry.attr == ATTR_MEMBER_FILE)
@@ -94,7 +89,7 @@ void store_member_fields(int row, const ArchiveMember& member) {
 }  // namespace
 
 int place_member(const char* path, int row, char separator) {
-    if (row < 0 || row >= FILE_TABLE_CAPACITY)
+    if (row < 0 || row >= ARCHIVE_LISTING_ROWS)
         return 0;
     const size_t dir_length = std::strlen(archive_dir);
     if (find_separator(path, separator) == nullptr) {
@@ -117,10 +112,10 @@ int place_member(const char* path, int row, char separator) {
 }
 
 const char* member_name(int row) {
-    return row >= 0 && row < FILE_TABLE_CAPACITY ? member_names[row] : "";
+    return row >= 0 && row < ARCHIVE_LISTING_ROWS ? member_names[row] : "";
 }
 
-bool listing_full() { return rows_listed >= FILE_TABLE_CAPACITY; }
+bool listing_full() { return rows_listed >= ARCHIVE_LISTING_ROWS; }
 
 void list_member(const ArchiveMember& member, char separator) {
     if (listing_full())

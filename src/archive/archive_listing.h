@@ -3,6 +3,8 @@
 // Writes rows 0-1019 of file_table (never the spare row), entry_count and last_error.
 #pragma once
 
+#include "browser/file_table.h"
+
 #include <cstdint>
 
 constexpr uint8_t ATTR_MEMBER_FILE = 0x20;
@@ -10,6 +12,8 @@ constexpr uint8_t ATTR_MEMBER_DIR = 0x10;
 constexpr int ARCHIVE_DIR_SIZE = 66;
 // A member's path inside its archive as the readers keep it: 79 characters and NUL.
 constexpr int MEMBER_PATH_SIZE = 80;
+// The most rows a listing fills: the file table's first block.
+constexpr int ARCHIVE_LISTING_ROWS = FILE_TABLE_FIRST_ROWS;
 
 // The directory inside the archive being shown, from its root; "" at the root. Its
 // separator is the archive's own: "\" for LHA, "/" for ZIP and ARJ.

@@ -11,12 +11,12 @@
 // The names listed since row 0 was placed, by hash, for the duplicate test: a slot holds
 // row + 1, 0 is free. Twice as many slots as rows keeps the probes short.
 constexpr uint32_t NAME_SLOTS = 2048;
-static_assert(NAME_SLOTS >= 2 * FILE_TABLE_CAPACITY);
+static_assert(NAME_SLOTS >= 2 * ARCHIVE_LISTING_ROWS);
 
 struct ArchiveState {
     // archive_listing.h, and the whole names, hash slots and row count of the last listing
     char archive_dir[ARCHIVE_DIR_SIZE] = "";
-    char member_names[FILE_TABLE_CAPACITY][MEMBER_PATH_SIZE] = {};
+    char member_names[ARCHIVE_LISTING_ROWS][MEMBER_PATH_SIZE] = {};
     uint16_t name_slots[NAME_SLOTS] = {};
     bool name_slots_used = false;
     int rows_listed = 0;

@@ -11,7 +11,7 @@
 struct BrowserState {
     // file_table.h
     FileTable file_table = {};
-    int16_t entry_count = 0;
+    int32_t entry_count = 0;
     int16_t drive_count = 0;
     char current_drive[3] = "A:";
     char current_dir[65] = "\\";
@@ -22,42 +22,42 @@ struct BrowserState {
     int16_t restore_request = 0;
 
     // cursor_marks.h
-    int16_t cursor_index = 0;
-    int16_t marked_count = 0;
-    int16_t mark_sequence = 0;
-    uint32_t marked_bytes = 0;
-    int16_t saved_marked_count = 0;
+    int32_t cursor_index = 0;
+    int32_t marked_count = 0;
+    int32_t mark_sequence = 0;
+    uint64_t marked_bytes = 0;
+    int32_t saved_marked_count = 0;
     int16_t mask_type = 0;
     char wild_name[9] = "*";
     char wild_ext[4] = "*";
-    int16_t show_position = 0;
-    int16_t play_position = 0;
+    int32_t show_position = 0;
+    int32_t play_position = 0;
 
     // list_screen.h: the full listing
     int16_t columns_per_page = 2;
     int16_t column_width = 37;
     int16_t column_gap = 3;
     int16_t items_per_page = 34;
-    int16_t current_page = 0;
-    int16_t last_page = 0;
+    int32_t current_page = 0;
+    int32_t last_page = 0;
 
     // sorting.h
     int16_t sort_order = SORT_NONE;
 
     // drive_figures.h, and the figure last drawn on the cursor row
     uint32_t cur_cluster_size = 0;
-    uint32_t cur_free = 0;
-    uint32_t cur_total = 0;
-    uint32_t cur_used = 0;
+    uint64_t cur_free = 0;
+    uint64_t cur_total = 0;
+    uint64_t cur_used = 0;
     uint32_t query_cluster_size = 0;
-    uint32_t query_free = 0;
-    uint32_t query_total = 0;
-    uint32_t query_used = 0;
+    uint64_t query_free = 0;
+    uint64_t query_total = 0;
+    uint64_t query_used = 0;
     int16_t cur_failed = 0;
     int16_t query_failed = 0;
     int16_t figure_on_display = 0;
-    uint32_t dir_size_clusters = 0;
-    uint32_t row_figure = 0;
+    uint64_t dir_size_clusters = 0;
+    uint64_t row_figure = 0;
     int row_figure_failed = 0;
 };
 

@@ -16,16 +16,16 @@
 
 #include <cstring>
 
-int16_t& cursor_index = browser_state.cursor_index;
-int16_t& marked_count = browser_state.marked_count;
-int16_t& mark_sequence = browser_state.mark_sequence;
-uint32_t& marked_bytes = browser_state.marked_bytes;
-int16_t& saved_marked_count = browser_state.saved_marked_count;
+int32_t& cursor_index = browser_state.cursor_index;
+int32_t& marked_count = browser_state.marked_count;
+int32_t& mark_sequence = browser_state.mark_sequence;
+uint64_t& marked_bytes = browser_state.marked_bytes;
+int32_t& saved_marked_count = browser_state.saved_marked_count;
 int16_t& mask_type = browser_state.mask_type;
 char (&wild_name)[9] = browser_state.wild_name;
 char (&wild_ext)[4] = browser_state.wild_ext;
-int16_t& show_position = browser_state.show_position;
-int16_t& play_position = browser_state.play_position;
+int32_t& show_position = browser_state.show_position;
+int32_t& play_position = browser_state.play_position;
 
 namespace {
 
@@ -33,7 +33,7 @@ constexpr int WILD_MASK = 9;
 
 void move_cursor_to(int row) {
     draw_cursor(cursor_index, 0, 0);
-    cursor_index = int16_t(row);
+    cursor_index = row;
     draw_cursor(cursor_index, 1, 1);
 }
 
@@ -72,20 +72,23 @@ void copy_cut(char* out, const char* text, const char* end, size_t limit) {
     out[n] = 0;
 }
 
-uint32_t allocation_size(uint32_t size) { return allocated_bytes(size, cur_cluster_size); }
+uint64_t allocation_size(int row) { return allocated_bytes(file_table.host_size(row), cur_cluster_size); }
 
 void mark_row(int row) {
     file_table[row].mark = mark_sequence++;
     ++marked_count;
-    marked_bytes = saturate_bytes(uint64_t(marked_bytes) + allocation_size(file_table[row].size));
+    marked_bytes += allocation_size(row);
 }
 
 void unmark_row(int row) {
     file_table[row].mark = -1;
     --marked_count;
-    const uint32_t size = allocation_size(file_table[row].size);
+    const uint64_t size = allocation_size(row);
     marked_bytes = marked_bytes >= size ? marked_bytes - size : 0;
 }
+
+// The row next_marked_row found last: marks given in table order are found again right after it.
+int last_marked_found = -1;
 
 bool ext_in_list(const char* ext, const char (*list)[EXT_SIZE], int count, int capacity) {
     if (count > capacity)
@@ -246,12 +249,20 @@ void unmark_cursor_if_none() {
 }
 
 int next_marked_row(int after) {
+    // Marks are unique, so the mark after + 1 is the answer as soon as it is met. The walk
+    // starts after the row found last and goes round the table once.
+    const int start = last_marked_found >= 0 && last_marked_found < entry_count ? last_marked_found + 1 : 0;
     int best = -1;
-    for (int row = 0; row < entry_count; ++row) {
+    for (int step = 0; step < entry_count; ++step) {
+        const int row = (start + step) % entry_count;
         const int mark = file_table[row].mark;
-        if (mark > after && (best < 0 || mark < file_table[best].mark))
+        if (mark > after && (best < 0 || mark < file_table[best].mark)) {
             best = row;
+            if (mark == after + 1)
+                break;
+        }
     }
+    last_marked_found = best;
     return best;
 }
 

@@ -4,18 +4,18 @@
 
 #include <cstdint>
 
-extern int16_t& cursor_index;
-extern int16_t& marked_count;
-extern int16_t& mark_sequence;       // order number of the next mark
-extern uint32_t& marked_bytes;       // allocation sizes of the marked rows
-extern int16_t& saved_marked_count;
+extern int32_t& cursor_index;
+extern int32_t& marked_count;
+extern int32_t& mark_sequence;       // order number of the next mark
+extern uint64_t& marked_bytes;       // allocation sizes of the marked rows
+extern int32_t& saved_marked_count;
 extern int16_t& mask_type;           // 0-8 the bank-0 masks, 9 the wild-card mask
 extern char (&wild_name)[9];
 extern char (&wild_ext)[4];
 // Mark numbers the picture show (play list) of marked files has started; 0 when none runs.
 // While one runs, sorting leaves the marks on their table positions.
-extern int16_t& show_position;
-extern int16_t& play_position;
+extern int32_t& show_position;
+extern int32_t& play_position;
 
 void cursor_up();
 void cursor_down();

@@ -19,17 +19,17 @@
 #include <cstring>
 
 uint32_t& cur_cluster_size = browser_state.cur_cluster_size;
-uint32_t& cur_free = browser_state.cur_free;
-uint32_t& cur_total = browser_state.cur_total;
-uint32_t& cur_used = browser_state.cur_used;
+uint64_t& cur_free = browser_state.cur_free;
+uint64_t& cur_total = browser_state.cur_total;
+uint64_t& cur_used = browser_state.cur_used;
 uint32_t& query_cluster_size = browser_state.query_cluster_size;
-uint32_t& query_free = browser_state.query_free;
-uint32_t& query_total = browser_state.query_total;
-uint32_t& query_used = browser_state.query_used;
+uint64_t& query_free = browser_state.query_free;
+uint64_t& query_total = browser_state.query_total;
+uint64_t& query_used = browser_state.query_used;
 int16_t& cur_failed = browser_state.cur_failed;
 int16_t& query_failed = browser_state.query_failed;
 int16_t& figure_on_display = browser_state.figure_on_display;
-uint32_t& dir_size_clusters = browser_state.dir_size_clusters;
+uint64_t& dir_size_clusters = browser_state.dir_size_clusters;
 
 namespace {
 
@@ -58,7 +58,7 @@ constexpr char MEDIA_ERROR[] = " MediaErr ";
 constexpr int MEDIA_ERROR_CELLS = int(sizeof MEDIA_ERROR) - 1;
 
 // The figure last drawn on the cursor row, for drawing it again without a new query.
-uint32_t& row_figure = browser_state.row_figure;
+uint64_t& row_figure = browser_state.row_figure;
 int& row_figure_failed = browser_state.row_figure_failed;
 
 DirectoryWalk size_walk;
@@ -81,10 +81,7 @@ bool is_network_drive(char letter) {
 
 bool full_listing() { return config.detail_view != 0; }
 
-uint32_t add_clusters(uint32_t count, uint64_t more) {
-    const uint64_t sum = uint64_t(count) + more;
-    return sum > FIGURE_MAX ? FIGURE_MAX : uint32_t(sum);
-}
+uint64_t add_clusters(uint64_t count, uint64_t more) { return more > FIGURE_MAX - count ? FIGURE_MAX : count + more; }
 
 // 1 when the path ends in a backslash that is not the trail byte of a double-byte character.
 bool ends_in_separator(const char* path) {
@@ -115,9 +112,9 @@ bool append_component(char* path, int path_size, const char* component) {
 
 // A directory walk under the critical-error guard. A break or path error of the walk itself
 // stays in last_error; otherwise a critical error caught on the way takes its place.
-uint32_t guarded_directory_size(char* path, int path_size) {
+uint64_t guarded_directory_size(char* path, int path_size) {
     install_error_guard();
-    const uint32_t bytes = directory_size(path, path_size);
+    const uint64_t bytes = directory_size(path, path_size);
     const int16_t walk_error = last_error;
     collect_critical_error();
     if (walk_error != ERR_NONE)
@@ -125,7 +122,7 @@ uint32_t guarded_directory_size(char* path, int path_size) {
     return bytes;
 }
 
-void draw_row_figure(int row, uint32_t figure, int failed, ColourNumber colour) {
+void draw_row_figure(int row, uint64_t figure, int failed, ColourNumber colour) {
     int x, y;
     row_position(row, x, y);
     put_figure(figure, failed, ROW_FIGURE_WIDTH, x + ROW_FIGURE_OFFSET, y, colour);
@@ -146,9 +143,9 @@ bool is_directory_row(int row) {
 
 }  // namespace
 
-void put_figure(uint32_t value, int failed, int width, int column, int row, ColourNumber colour) {
+void put_figure(uint64_t value, int failed, int width, int column, int row, ColourNumber colour) {
     if (!failed) {
-        put_number(value, width, column, row, colour);
+        put_scaled_number(value, width, column, row, colour);
         return;
     }
     const int pad = width > MEDIA_ERROR_CELLS ? width - MEDIA_ERROR_CELLS : 0;
@@ -156,14 +153,14 @@ void put_figure(uint32_t value, int failed, int width, int column, int row, Colo
     put_field(column + pad, row, colour, MEDIA_ERROR, width - pad);
 }
 
-uint32_t query_disk_space(char letter, int query_only) {
+uint64_t query_disk_space(char letter, int query_only) {
     DiskFreeSpace space {};
     install_error_guard();
     const DosError error = dos_get_disk_free_space(drive_number(letter), space);
     collect_critical_error();
     if (error == DOS_OK) {
         query_cluster_size = uint32_t(space.sectors_per_cluster) * space.bytes_per_sector;
-        const uint32_t used_clusters =
+        const uint64_t used_clusters =
             space.total_clusters > space.free_clusters ? space.total_clusters - space.free_clusters : 0;
         query_free = clusters_to_bytes(space.free_clusters, query_cluster_size);
         query_total = clusters_to_bytes(space.total_clusters, query_cluster_size);
@@ -182,12 +179,12 @@ uint32_t query_disk_space(char letter, int query_only) {
         cur_failed = query_failed;
         const int cell = drive_cell(letter);
         if (cell >= 0 && cell < drive_count)
-            file_table[cell].size = query_free;
+            file_table.set_size(cell, query_free);
     }
     return query_used;
 }
 
-uint32_t directory_size(char* path, int path_size) {
+uint64_t directory_size(char* path, int path_size) {
     const uint32_t cluster = query_cluster_size ? query_cluster_size : 1;
     if (!enter_directory(size_walk, path))
         return clusters_to_bytes(dir_size_clusters, cluster);
@@ -225,8 +222,7 @@ uint32_t directory_size(char* path, int path_size) {
         for (DosError e = dos_find_first(path, SEARCH_ALL); e == DOS_OK && last_error == ERR_NONE; e = dos_find_next()) {
             if (found.attribute & (ATTR_DIRECTORY | ATTR_LABEL))
                 continue;
-            const uint32_t size = found.size;
-            dir_size_clusters = add_clusters(dir_size_clusters, clusters_for(size, cluster));
+            dir_size_clusters = add_clusters(dir_size_clusters, clusters_for(dos_found_size(found), cluster));
             ++counted;
         }
         dir_size_clusters = add_clusters(dir_size_clusters, counted * DIRECTORY_ENTRY_BYTES / cluster);

@@ -17,10 +17,13 @@
 #include "dialogs/prompts.h"
 #include "platform/dos/files.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
+#include <utility>
 
 FileTable& file_table = browser_state.file_table;
-int16_t& entry_count = browser_state.entry_count;
+int32_t& entry_count = browser_state.entry_count;
 int16_t& drive_count = browser_state.drive_count;
 char (&current_drive)[3] = browser_state.current_drive;
 char (&current_dir)[65] = browser_state.current_dir;
@@ -108,7 +111,7 @@ void make_drive_row(int row, char letter) {
     entry.name[0] = letter;
     entry.name[1] = ':';
     entry.attr = ATTR_DRIVE_ENTRY;
-    entry.size = 0;
+    file_table.set_size(row, 0);
     entry.time = 0;
     entry.date = 0;
     entry.mark = -1;
@@ -130,6 +133,33 @@ void take_found_name(FileEntry& entry, const char* found) {
 }
 
 }  // namespace
+
+bool FileTable::make_room(int rows) {
+    if (rows <= capacity())
+        return true;
+    if (rows > FILE_TABLE_ROW_LIMIT)
+        return false;
+    const int doubled = std::min(2 * capacity(), FILE_TABLE_ROW_LIMIT);
+    try {
+        more_.resize(size_t(std::max(rows, doubled) - FILE_TABLE_FIRST_ROWS));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+uint64_t FileTable::host_size(int row) const {
+    const Row& r = const_cast<FileTable&>(*this).at(row);
+    return r.entry.size == FILE_SIZE_SATURATED ? r.host_size : r.entry.size;
+}
+
+void FileTable::set_size(int row, uint64_t bytes) {
+    Row& r = at(row);
+    r.entry.size = bytes < FILE_SIZE_SATURATED ? uint32_t(bytes) : FILE_SIZE_SATURATED;
+    r.host_size = bytes;
+}
+
+void FileTable::swap_rows(int a, int b) { std::swap(at(a), at(b)); }
 
 int attr_has(int row, uint8_t bits) { return (file_table[row].attr & bits) == bits ? 1 : 0; }
 
@@ -303,7 +333,7 @@ const char* row_name_text(int row, char (&text)[ROW_NAME_TEXT_SIZE]) {
 }
 
 void split_name_into_entry(const char* name, FileTable& table, int index) {
-    if (index < 0 || index >= FILE_TABLE_CAPACITY)
+    if (index < 0 || (index >= table.capacity() && index != FILE_TABLE_SPARE_ROW))
         return;
     FileEntry& entry = table[index];
     std::memset(entry.name, 0, sizeof entry.name);
@@ -372,12 +402,12 @@ void set_restore_name(const char* name, const char* ext, int row, int request) {
 void restore_cursor_by_name() {
     for (int row = 0; row < entry_count; ++row) {
         if (std::strcmp(file_table[row].name, restore_name) == 0 && std::strcmp(file_table[row].ext, restore_ext) == 0) {
-            cursor_index = int16_t(row);
+            cursor_index = row;
             return;
         }
     }
     if (entry_count > 0 && cursor_index > entry_count - 1)
-        cursor_index = int16_t(entry_count - 1);
+        cursor_index = entry_count - 1;
 }
 
 int drive_row_index(char letter) {
@@ -449,11 +479,16 @@ void read_directory() {
     dos_set_transfer_area(&search_area);
     install_error_guard();
     DosError error = dos_find_first(pattern, SEARCH_ALL_ENTRIES);
-    while (error == DOS_OK && row < FILE_TABLE_CAPACITY) {
+    bool table_full = false;
+    while (error == DOS_OK) {
+        if (!file_table.make_room(row + 1)) {
+            table_full = true;
+            break;
+        }
         FileEntry& entry = file_table[row];
         take_found_name(entry, search_area.name);
         entry.attr = search_area.attribute;
-        entry.size = search_area.size;
+        file_table.set_size(row, dos_found_size(search_area));
         entry.date = search_area.date;
         entry.time = search_area.time;
         if (row >= rows_before)
@@ -468,7 +503,12 @@ void read_directory() {
     take_guard_error();
     remove_error_guard();
     dos_set_transfer_area(caller_area);
-    entry_count = int16_t(row);
+    entry_count = row;
+    if (table_full) {
+        // Listed up to here, and told so.
+        last_error = ERR_NO_MEMORY;
+        show_error_box(1);
+    }
 }
 
 void finish_after_write(int wait, int recompute_current) {

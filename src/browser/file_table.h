@@ -1,11 +1,12 @@
-// The file table: the drive rows followed by the entries of the current directory, one
-// fixed block of 24-byte rows.
+// The file table: the drive rows followed by the entries of the current directory, in rows
+// that grow with the directory.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
-// One row, packed to 24 bytes:
+// One row, packed to 26 bytes:
 //
 //   OFFSET  SIZE  MEANING
 //   0       9     name: base name, up to 8 characters and NUL; "." and ".." whole here;
@@ -14,10 +15,12 @@
 //                 drive rows and for "." and ".."
 //   13      1     attr: MS-DOS attribute byte, or ATTR_DRIVE_ENTRY / ATTR_PARENT_ENTRY /
 //                 ATTR_SELF_ENTRY
-//   14      4     size: bytes; for the current drive's row its free bytes
+//   14      4     size: bytes as MS-DOS sees them, 0xFFFFFFFF from 4 GB - 1 on (the true
+//                 size is the table's host_size); for the current drive's row its free bytes
 //   18      2     time: MS-DOS packed time (hour << 11 | minute << 5 | second / 2)
 //   20      2     date: MS-DOS packed date ((year - 1980) << 9 | month << 5 | day)
-//   22      2     mark: -1 not marked, else the order number of the mark (0, 1, 2 ...)
+//   22      4     mark: -1 not marked, else the order number of the mark (0, 1, 2 ...);
+//                 32 bits, as a directory may hold more files than 16 bits can number
 //
 // The multi-byte fields are unaligned: use them as members only, never through a pointer
 // or reference.
@@ -28,10 +31,10 @@ struct __attribute__((packed)) FileEntry {
     uint32_t size;
     uint16_t time;
     uint16_t date;
-    int16_t mark;
+    int32_t mark;
 };
 
-static_assert(sizeof(FileEntry) == 24);
+static_assert(sizeof(FileEntry) == 26);
 static_assert(offsetof(FileEntry, name) == 0);
 static_assert(offsetof(FileEntry, ext) == 9);
 static_assert(offsetof(FileEntry, attr) == 13);
@@ -43,11 +46,54 @@ static_assert(offsetof(FileEntry, mark) == 22);
 constexpr int FILE_NAME_SIZE = int(sizeof(FileEntry::name));
 constexpr int FILE_EXT_SIZE = int(sizeof(FileEntry::ext));
 
-constexpr int FILE_TABLE_CAPACITY = 1020;
-// The rows in use, plus a spare row at FILE_TABLE_CAPACITY that archive browsing keeps the
-// browsed archive's own row in.
-constexpr int FILE_TABLE_SPARE_ROW = FILE_TABLE_CAPACITY;
-using FileTable = FileEntry[FILE_TABLE_CAPACITY + 1];
+// Rows the table holds before it first grows: the 1,020 of a fixed table.
+constexpr int FILE_TABLE_FIRST_ROWS = 1020;
+// The most rows a table takes (drive rows included): the header's marked count shows up to
+// seven digits. A directory with more entries is read up to here and reported.
+constexpr int FILE_TABLE_ROW_LIMIT = 9999999;
+// The spare row that archive browsing keeps the browsed archive's own row in: an index of its
+// own, apart from the rows in use however far they grow.
+constexpr int FILE_TABLE_SPARE_ROW = FILE_TABLE_ROW_LIMIT;
+constexpr uint32_t FILE_SIZE_SATURATED = 0xFFFFFFFFu;   // FileEntry.size from 4 GB - 1 on
+
+// The rows, indexed as table[row] from 0, and the spare row at FILE_TABLE_SPARE_ROW. The
+// first FILE_TABLE_FIRST_ROWS rows are one fixed block; the rows past them grow as a
+// directory needs them, doubling the table, so reading never allocates per row, and are kept
+// for the next directory: rows past the ones in use keep what they held, so a stale row index
+// stays readable. Beside each row's MS-DOS view the table keeps the host's true size.
+class FileTable {
+public:
+    FileEntry& operator[](int row) { return at(row).entry; }
+    const FileEntry& operator[](int row) const { return const_cast<FileTable&>(*this).at(row).entry; }
+
+    // Rows 0 to capacity() - 1 can be used.
+    int capacity() const { return FILE_TABLE_FIRST_ROWS + int(more_.size()); }
+    // Makes rows 0 to rows - 1 usable; false, with the table as it was, when memory cannot be
+    // had or `rows` passes FILE_TABLE_ROW_LIMIT.
+    bool make_room(int rows);
+
+    // The row's true size: its MS-DOS size, or where that is saturated, the host's size.
+    uint64_t host_size(int row) const;
+    // The row's size in both: the MS-DOS field saturated, the host's size beside it.
+    void set_size(int row, uint64_t bytes);
+    // Exchanges two rows whole, their host sizes with them.
+    void swap_rows(int a, int b);
+
+private:
+    struct Row {
+        FileEntry entry;
+        uint64_t host_size;
+    };
+    Row& at(int row) {
+        if (row < FILE_TABLE_FIRST_ROWS)
+            return first_[row];
+        return row == FILE_TABLE_SPARE_ROW ? spare_ : more_[size_t(row - FILE_TABLE_FIRST_ROWS)];
+    }
+
+    Row first_[FILE_TABLE_FIRST_ROWS] = {};
+    std::vector<Row> more_;
+    Row spare_ = {};
+};
 
 // Pseudo attributes of the rows that are not directory entries.
 constexpr uint8_t ATTR_DRIVE_ENTRY = 0x40;
@@ -57,7 +103,7 @@ constexpr uint8_t ATTR_SELF_ENTRY = 0x42;     // "."
 // ---- the table and the current place ----
 
 extern FileTable& file_table;
-extern int16_t& entry_count;         // rows in use, drive rows included
+extern int32_t& entry_count;         // rows in use, drive rows included
 extern int16_t& drive_count;         // drive rows at the head of the table
 extern char (&current_drive)[3];     // "X:"
 extern char (&current_dir)[65];      // "\" or "\DIR\SUB", no trailing backslash
@@ -134,7 +180,9 @@ int drive_row_index(char letter);
 void build_drive_rows(int probe_network);
 void ensure_drive_row(char letter);
 
-// The current directory through the current mask into the rows after the drive rows.
+// The current directory through the current mask into the rows after the drive rows. A
+// directory past FILE_TABLE_ROW_LIMIT rows (or the memory) is listed up to there and
+// "Insuffient Memory" is shown.
 void read_directory();
 
 // Finishing routines of commands that wrote files; each sets refresh_level.

@@ -15,14 +15,15 @@
 #include "console/text_screen.h"
 #include "dialogs/list_view.h"
 
+#include <algorithm>
 #include <cstring>
 
 int16_t& columns_per_page = browser_state.columns_per_page;
 int16_t& column_width = browser_state.column_width;
 int16_t& column_gap = browser_state.column_gap;
 int16_t& items_per_page = browser_state.items_per_page;
-int16_t& current_page = browser_state.current_page;
-int16_t& last_page = browser_state.last_page;
+int32_t& current_page = browser_state.current_page;
+int32_t& last_page = browser_state.last_page;
 
 namespace {
 
@@ -32,6 +33,24 @@ constexpr int PATH_FIELD = 50;
 constexpr int MASK_FIELD = 12;
 constexpr int MASK_FIELD_END = 78;
 constexpr int WILD_MASK = 9;
+constexpr int STATUS_ROW = 1;
+// The marked count: at least 5 cells ending at column 78; a longer count moves its label
+// left, keeping one blank after the used figure (which ends at column 57).
+constexpr int MARKED_LABEL_COLUMN = 61;
+constexpr int MARKED_COUNT_CELLS = 5;
+constexpr int MARKED_COUNT_END = 78;
+constexpr int MARKED_LEFTMOST = 59;
+// The page numbers "current / last" end at column 74, each in at least 2 cells; more digits
+// move them and their label left over the header's bottom rule.
+constexpr int PAGE_ROW = HEADER_BOTTOM;
+constexpr int PAGE_NUMBER_CELLS = 2;
+constexpr int PAGE_FIELD_END = 74;
+constexpr int PAGE_LABEL_CELLS = 7;   // " Page: " and a blank that the field's first cell takes
+// Full listing: the size field starts one cell after a three-letter extension.
+constexpr int SIZE_OFFSET = 13;
+constexpr int SIZE_CELLS = 8;
+constexpr int FILE_LINE_SIZE_COLUMN = 22;
+constexpr int FILE_LINE_SIZE_CELLS = 10;
 
 bool full_listing() { return config.detail_view != 0; }
 
@@ -64,6 +83,13 @@ void draw_drive_free_space(int row, int x, int y, ColourNumber colour) {
 
 int label_column(int k) { return 4 + 7 * k + 3 * (k / 5); }
 
+int digit_count(uint32_t value) {
+    int count = 1;
+    for (; value >= 10; value /= 10)
+        ++count;
+    return count;
+}
+
 void draw_name_and_ext(int row, int x, int y, ColourNumber colour, int ext_offset, bool with_dot) {
     const FileEntry& e = file_table[row];
     put_text(x, y, colour, e.name);
@@ -87,8 +113,8 @@ void compute_layout() {
         column_gap = 2;
     }
     items_per_page = int16_t(columns_per_page * rows_per_column);
-    current_page = int16_t(cursor_index / items_per_page);
-    last_page = int16_t(entry_count > 0 ? (entry_count - 1) / items_per_page : 0);
+    current_page = cursor_index / items_per_page;
+    last_page = entry_count > 0 ? (entry_count - 1) / items_per_page : 0;
 }
 
 void row_position(int row, int& x, int& y) {
@@ -118,19 +144,18 @@ void draw_frame() {
     put_text(1, 1, label, " Total:");
     put_text(22, 1, label, "Free:");
     put_text(41, 1, label, "Used:");
-    put_text(61, 1, label, "Marked Files:");
     put_text(1, 2, label, " Path =");
     put_text(61, 2, label, "Bytes:");
     put_text(1, 3, label, " File: ");
     put_text(61, 3, label, "Mask: ");
-    put_text(60, 4, config.color_title, " Page:  ");
+    // "Marked Files:" and " Page:" move with their figures: draw_mark_status, draw_page_numbers.
 }
 
 void draw_disk_status() {
     const int value = config.color_status_value;
-    put_number(cur_total, 11, 9, 1, value);
-    put_number(cur_free, 11, 28, 1, value);
-    put_number(cur_used, 11, 47, 1, value);
+    put_figure(cur_total, 0, 11, 9, 1, value);
+    put_figure(cur_free, cur_failed, 11, 28, 1, value);
+    put_figure(cur_used, cur_failed, 11, 47, 1, value);
     draw_mark_status();
     draw_mask_name();
     put_blanks(9, 2, PATH_FIELD, value);
@@ -157,9 +182,12 @@ void draw_disk_status() {
 }
 
 void draw_mark_status() {
-    const int value = config.color_status_value;
-    put_number(uint32_t(marked_count), 5, 74, 1, value);
-    put_number(marked_bytes, 11, 68, 2, value);
+    const int cells = std::max(MARKED_COUNT_CELLS, digit_count(uint32_t(marked_count)));
+    const int label_column = MARKED_LABEL_COLUMN - (cells - MARKED_COUNT_CELLS);
+    put_blanks(MARKED_LEFTMOST, STATUS_ROW, label_column - MARKED_LEFTMOST, BLANK_COLOUR);
+    put_text(label_column, STATUS_ROW, config.color_status_label, "Marked Files:");
+    put_number(uint32_t(marked_count), cells, MARKED_COUNT_END + 1 - cells, STATUS_ROW, config.color_status_value);
+    put_figure(marked_bytes, 0, 11, 68, 2, config.color_status_value);
 }
 
 void draw_mask_name() {
@@ -180,7 +208,7 @@ void draw_page(int row, int force) {
     const int page = row / items_per_page;
     if (page == current_page && !force)
         return;
-    current_page = int16_t(page);
+    current_page = page;
     clear_list_area();
     const int first = page * items_per_page;
     for (int r = first; r < first + items_per_page && r < entry_count; ++r)
@@ -208,7 +236,7 @@ void draw_row(int row, int highlighted) {
     if (const char* marker = size_marker(row))
         put_text(x + 12, y, colour, marker);
     else
-        put_number(e.size, 9, x + 12, y, colour);
+        put_scaled_number(file_table.host_size(row), SIZE_CELLS, x + SIZE_OFFSET, y, colour);
     put_date(e.date, x + 23, y, colour);
     put_time(e.time, 5, x + 32, y, colour);
 }
@@ -256,7 +284,7 @@ void draw_file_line(int row) {
         if (const char* marker = size_marker(row))
             put_text(22, 3, colour, marker);
         else
-            put_number(e.size, 10, 22, 3, colour);
+            put_scaled_number(file_table.host_size(row), FILE_LINE_SIZE_CELLS, FILE_LINE_SIZE_COLUMN, 3, colour);
         put_date(e.date, 34, 3, colour);
         put_time(e.time, 8, 43, 3, colour);
     }
@@ -268,9 +296,18 @@ void draw_file_line(int row) {
 }
 
 void draw_page_numbers() {
-    put_text(67, 4, config.color_status_value, "   /    ");
-    put_number(uint32_t(current_page + 1), 2, 67, 4, config.color_status_value);
-    put_number(uint32_t(last_page + 1), 2, 72, 4, config.color_status_value);
+    const int cells = std::max(PAGE_NUMBER_CELLS, digit_count(uint32_t(last_page + 1)));
+    const int start = PAGE_FIELD_END + 1 - (2 * cells + 4);   // "cc / ll "
+    const int label_column = start - PAGE_LABEL_CELLS;
+    const int leftmost = PAGE_FIELD_END + 1 - (2 * digit_count(FILE_TABLE_ROW_LIMIT) + 4) - PAGE_LABEL_CELLS;
+    if (label_column > leftmost)
+        draw_horizontal_line(leftmost, PAGE_ROW, label_column - 1, config.color_frame);
+    put_text(label_column, PAGE_ROW, config.color_title, " Page:  ");
+    const int value = config.color_status_value;
+    put_blanks(start, PAGE_ROW, 2 * cells + 4, value);
+    put_text(start + cells + 1, PAGE_ROW, value, "/");
+    put_number(uint32_t(current_page + 1), cells, start, PAGE_ROW, value);
+    put_number(uint32_t(last_page + 1), cells, start + cells + 3, PAGE_ROW, value);
 }
 
 void draw_label_row(int bank, int mask) {

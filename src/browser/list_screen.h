@@ -11,8 +11,8 @@ extern int16_t& columns_per_page;   // 2 full, 6 brief
 extern int16_t& column_width;       // 37 full, 11 brief
 extern int16_t& column_gap;         // 3 full, 2 brief
 extern int16_t& items_per_page;
-extern int16_t& current_page;
-extern int16_t& last_page;
+extern int32_t& current_page;
+extern int32_t& last_page;
 
 void compute_layout();
 

@@ -95,14 +95,18 @@ int compare_keys(const FileEntry& a, const FileEntry& b, int order, bool directo
     return r ? r : compare_exts(a, b);
 }
 
-// Heap sort: in place, no memory beyond one row, and safe whatever the comparison says.
-void swap_rows(int i, int j) {
-    const FileEntry t = file_table[i];
-    file_table[i] = file_table[j];
-    file_table[j] = t;
+// Heap sort: in place, no memory beyond one row, and safe whatever the comparison says. With
+// `keep_marks` the marks stay on their table positions instead of travelling with the rows.
+void swap_rows(int i, int j, bool keep_marks) {
+    file_table.swap_rows(i, j);
+    if (keep_marks) {
+        const int32_t mark = file_table[i].mark;
+        file_table[i].mark = file_table[j].mark;
+        file_table[j].mark = mark;
+    }
 }
 
-void sift_down(int root, int count, int order) {
+void sift_down(int root, int count, int order, bool keep_marks) {
     for (;;) {
         int child = 2 * root + 1;
         if (child >= count)
@@ -111,17 +115,17 @@ void sift_down(int root, int count, int order) {
             ++child;
         if (compare_rows(file_table[root], file_table[child], order) >= 0)
             return;
-        swap_rows(root, child);
+        swap_rows(root, child, keep_marks);
         root = child;
     }
 }
 
-void sort_rows(int count, int order) {
+void sort_rows(int count, int order, bool keep_marks) {
     for (int i = count / 2 - 1; i >= 0; --i)
-        sift_down(i, count, order);
+        sift_down(i, count, order, keep_marks);
     for (int end = count - 1; end > 0; --end) {
-        swap_rows(0, end);
-        sift_down(0, end, order);
+        swap_rows(0, end, keep_marks);
+        sift_down(0, end, order, keep_marks);
     }
 }
 
@@ -171,18 +175,10 @@ void sort_table(int order) {
         set_restore_name("", "", cursor_index, 2);
     if (order != SORT_BY_NAME && order != SORT_BY_EXTENSION && order != SORT_BY_TIME)
         return;
-    int count = entry_count;
-    if (count > FILE_TABLE_CAPACITY)
-        count = FILE_TABLE_CAPACITY;
     // While a show or play list of marked files runs, the marks stay on their table
     // positions instead of travelling with the rows.
-    static int16_t marks_by_position[FILE_TABLE_CAPACITY];
     const bool keep_marks = marked_run_in_progress() && marked_count > 0;
-    for (int row = 0; keep_marks && row < count; ++row)
-        marks_by_position[row] = file_table[row].mark;
-    sort_rows(count, order);
-    for (int row = 0; keep_marks && row < count; ++row)
-        file_table[row].mark = marks_by_position[row];
+    sort_rows(entry_count, order, keep_marks);
 }
 
 void sort_menu() {

@@ -44,7 +44,7 @@ struct ConsoleLayerState {
 
     // refresh.h
     int16_t refresh_level = 0;
-    int16_t saved_cursor = 0;
+    int32_t saved_cursor = 0;
 };
 
 inline constinit ConsoleLayerState console_layer_state;

@@ -4,4 +4,4 @@
 #include "console/console_layer_state.h"
 
 int16_t& refresh_level = console_layer_state.refresh_level;
-int16_t& saved_cursor = console_layer_state.saved_cursor;
+int32_t& saved_cursor = console_layer_state.saved_cursor;

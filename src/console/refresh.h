@@ -17,4 +17,4 @@ enum RefreshLevel : int16_t {
 };
 extern int16_t& refresh_level;
 // The table row of the cursor bar while a box or menu is open over the list.
-extern int16_t& saved_cursor;
+extern int32_t& saved_cursor;

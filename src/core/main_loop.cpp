@@ -65,7 +65,7 @@ void refresh_cursor_home() {
         suppress_mark_clearing = true;
         return;
     }
-    cursor_index = int16_t(home_row());
+    cursor_index = home_row();
 }
 
 void refresh_marks() {
@@ -80,7 +80,7 @@ void refresh_layout() {
     continue_marked_run();
     clear_screen();
     if (cursor_index >= entry_count)
-        cursor_index = int16_t(entry_count - 1);
+        cursor_index = entry_count - 1;
     draw_frame();
     draw_disk_status();
 }
@@ -556,7 +556,7 @@ void enter_entry() {
 }
 
 void go_up() {
-    cursor_index = int16_t(home_row());
+    cursor_index = home_row();
     enter_entry();
 }
 

@@ -175,7 +175,7 @@ void add_to_history(const char* text) {
 
 int pick_from_history(int column, int row, int old_length, int overwrite) {
     if (list_view.cursor_row != nullptr)
-        saved_cursor = int16_t(list_view.cursor_row());
+        saved_cursor = list_view.cursor_row();
     open_box(HISTORY_BOX_WIDTH, HISTORY_BOX_HEIGHT);
     // Entries are shown terminated whatever the history file held.
     for (char* entry : line_history)

@@ -601,7 +601,7 @@ void split_file(int kind) {
     if (last_error != ERR_NONE)
         return;
     // The pieces together are as large as the file.
-    if (!drive_has_room(base[0], file_table[cursor_index].size)) {
+    if (!drive_has_room(base[0], file_table.host_size(cursor_index))) {
         last_error = ERR_DISK_FULL;
         return;
     }

@@ -320,11 +320,11 @@ void check_free_space(const char* source_dir, const char* name, const char* targ
 
     Path path;
     FindData found{};
-    uint32_t source_size = 0;
+    uint64_t source_size = 0;
     const bool have_source = join_path(path, sizeof path, source_dir, name);
     if (have_source && find_entry(path, found))
-        source_size = found.size;
-    uint32_t target_size = 0;
+        source_size = dos_found_size(found);
+    uint64_t target_size = 0;
     Path target_path;
     if (choice == CHOICE_ONTO_FILE || choice == CHOICE_NEW_NAME) {
         copy_text(target_path, target);
@@ -334,12 +334,12 @@ void check_free_space(const char* source_dir, const char* name, const char* targ
     }
     found = FindData{};
     if (target_path[0] != 0 && find_entry(target_path, found))
-        target_size = found.size;
+        target_size = dos_found_size(found);
 
     query_disk_space(letter, 1);
     if (last_error != ERR_NONE || query_failed)
         return;
-    const uint32_t free_bytes = query_free;
+    const uint64_t free_bytes = query_free;
     if (fresh) {
         if (free_bytes < source_size)
             last_error = ERR_DISK_FULL;
@@ -482,16 +482,8 @@ void copy_command(int kind) {
         else if (kind != COPY_KIND_MAKE_DIR && path_kind(target) != PATH_DIRECTORY)
             last_error = ERR_DRIVE_OR_PATH;
 
-        const int count = marked_count;
-        for (int number = 0; number < count && last_error == ERR_NONE; ++number) {
-            int row = -1;
-            for (int r = 0; r < entry_count; ++r)
-                if (file_table[r].mark == number) {
-                    row = r;
-                    break;
-                }
-            if (row < 0)
-                continue;
+        for (int row = first_marked_row(); row >= 0 && last_error == ERR_NONE;
+             row = next_marked_row(file_table[row].mark)) {
             char name[NAME_TEXT_SIZE];
             row_name_text(row, name);
             draw_cursor(row, 1, 1);

@@ -125,15 +125,11 @@ void grep_files() {
         char word[INPUT_BUFFER_SIZE];
         copy_text(word, input_buffer);
         enter_child_screen(0);
-        for (int n = 0; n < mark_sequence; ++n) {
-            for (int row = 0; row < entry_count; ++row) {
-                if (file_table[row].mark != n)
-                    continue;
-                print_search_progress(word, row);
-                run_tool_command(config.grep_command, quoted_word, "", row, "", "", 1);
-                wait_any_key();
-                print_new_line();
-            }
+        for (int row = first_marked_row(); row >= 0; row = next_marked_row(file_table[row].mark)) {
+            print_search_progress(word, row);
+            run_tool_command(config.grep_command, quoted_word, "", row, "", "", 1);
+            wait_any_key();
+            print_new_line();
         }
         leave_child_screen();
         refresh_level = REFRESH_LAYOUT;

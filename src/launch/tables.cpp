@@ -64,7 +64,7 @@ void blank_and_file_argument(char (&piece)[FILE_ARGUMENT_SIZE + 1]) {
 
 // Steps through the marked rows in mark order from `position`, running `run` on each; the
 // position is raised before a row runs.
-void run_marked(int16_t& position, void (*run)(int)) {
+void run_marked(int32_t& position, void (*run)(int)) {
     if (marked_count == 0) {
         run(cursor_index);
         position = 0;

@@ -13,6 +13,7 @@
 #include "dialogs/messages.h"
 #include "platform/machine.h"
 #include "support/key_feeder.h"
+#include "support/list_setup.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ protected:
         apply_archiver_conditions();
         line_count = 25;
         compute_rows();
-        std::memset(file_table, 0, sizeof file_table);
+        clear_file_table();
         std::strcpy(file_table[0].name, "A.TXT");
         file_table[0].attr = 0x20;
         file_table[0].mark = -1;

@@ -89,7 +89,7 @@ TEST_F(DamagedArchivesTest, BytesChangedAtRandom) {
             for (int i = 0; i < changes; ++i)
                 damaged[random() % damaged.size()] = char(random());
             // Changed sizes may put any member anywhere; the table bounds the count.
-            expect_sound_listing(damaged, sample.row, sample.dir, FILE_TABLE_CAPACITY);
+            expect_sound_listing(damaged, sample.row, sample.dir, ARCHIVE_LISTING_ROWS);
         }
     }
 }
@@ -101,7 +101,7 @@ TEST_F(DamagedArchivesTest, RandomFilesOfEveryKind) {
             std::string bytes(random() % 3000, '\0');
             for (char& c : bytes)
                 c = char(random());
-            expect_sound_listing(bytes, row, "", FILE_TABLE_CAPACITY);
+            expect_sound_listing(bytes, row, "", ARCHIVE_LISTING_ROWS);
         }
     }
 }

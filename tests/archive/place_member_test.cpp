@@ -110,7 +110,7 @@ with zipfile.ZipFile("MANY.ZIP", "w") as z:
         z.writestr("F%04d.TXT" % i, b"x")
 )", "");
     const auto rows = fixture.list("MANY.ZIP", ARCHIVER_PKZIP, "");
-    EXPECT_EQ(entry_count, FILE_TABLE_CAPACITY);
+    EXPECT_EQ(entry_count, ARCHIVE_LISTING_ROWS);
     EXPECT_EQ(last_error, ERR_NONE);
     EXPECT_EQ(rows.back().name, "F1019.TXT");
 }

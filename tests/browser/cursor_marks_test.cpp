@@ -13,6 +13,8 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -83,6 +85,36 @@ TEST_F(Marks, MarkedBytesAreWholeClusters) {
     EXPECT_EQ(marked_bytes, cur_cluster_size) << "an empty file takes no cluster";
     toggle("A", "TXT");
     EXPECT_EQ(marked_bytes, 0u);
+}
+
+// Commands walk the marks by value: in mark order whatever the table order, over the gaps
+// unmarking leaves, and the same again on a second walk.
+TEST_F(Marks, MarkedRowsAreWalkedInMarkOrder) {
+    toggle("C", "TXT");
+    toggle("EMPTY", "");
+    toggle("B", "TXT");
+    toggle("A", "TXT");
+    toggle("EMPTY", "");   // mark 1 goes: a gap
+    const std::vector<int> expected = {row_of("C", "TXT"), row_of("B", "TXT"), row_of("A", "TXT")};
+    for (int walk = 0; walk < 2; ++walk) {
+        std::vector<int> rows;
+        for (int row = first_marked_row(); row >= 0; row = next_marked_row(file_table[row].mark))
+            rows.push_back(row);
+        EXPECT_EQ(rows, expected) << "walk " << walk;
+    }
+}
+
+TEST_F(Marks, MarkedBytesGoPastFourGigabytes) {
+    drive.write_file("huge.bin", "");
+    if (truncate(drive.host("huge.bin").c_str(), 5LL << 30) != 0)
+        GTEST_SKIP() << "no sparse files here";
+    read_directory();
+    toggle("HUGE", "BIN");
+    toggle("A", "TXT");
+    EXPECT_EQ(marked_bytes, allocated_bytes(5ull << 30, cur_cluster_size) + cur_cluster_size);
+    EXPECT_GT(marked_bytes, 5ull << 30);
+    toggle("HUGE", "BIN");
+    EXPECT_EQ(marked_bytes, cur_cluster_size);
 }
 
 TEST_F(Marks, CursorOnlyMarkForCommands) {

@@ -7,6 +7,7 @@
 #include "browser/list_screen.h"
 #include "config/config_block.h"
 #include "console/drive_table.h"
+#include "console/fields.h"
 #include "console/keyboard.h"
 #include "console/text_screen.h"
 #include "core/main_loop.h"
@@ -15,6 +16,7 @@
 #include "platform/frontend.h"
 #include "platform/pc98/keyboard.h"
 #include "platform/screen.h"
+#include "support/list_setup.h"
 #include "support/temp_drive.h"
 
 #include <gtest/gtest.h>
@@ -30,20 +32,10 @@
 
 namespace {
 
-constexpr uint64_t MAX32 = 0xFFFFFFFFull;
-
-// put_number's text: right-aligned with thousands commas, or the plain digits when that
-// does not fit.
-std::string number_field(uint32_t value, int width) {
-    const std::string digits = std::to_string(value);
-    std::string commas;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i && (digits.size() - i) % 3 == 0)
-            commas += ',';
-        commas += digits[i];
-    }
-    const std::string& text = int(commas.size()) <= width ? commas : digits;
-    return std::string(size_t(width) - std::min(text.size(), size_t(width)), ' ') + text;
+// A byte figure's text in `width` cells (the real disk's figures may need scaling).
+std::string number_field(uint64_t value, int width) {
+    char field[FIELD_WIDTH_MAX + 1];
+    return format_scaled_number(value, width, field);
 }
 
 // The text of `length` cells from (column, row); a ruled-line cell is one glyph.
@@ -122,7 +114,7 @@ protected:
         std::strcpy(current_drive, "A:");
         std::strcpy(current_dir, "\\");
 
-        std::memset(file_table, 0, sizeof file_table);
+        clear_file_table();
         const char* names[] = {"A:", "Q:", "TREE", "PLAIN"};
         const char* exts[] = {"", "", "", "TXT"};
         const uint8_t attrs[] = {ATTR_DRIVE_ENTRY, ATTR_DRIVE_ENTRY, 0x10, 0x20};
@@ -180,59 +172,61 @@ protected:
     ScreenSnapshot screen() const { return capture_screen(); }
 };
 
-TEST(FigureArithmetic, ByteFiguresSaturateInsteadOfWrapping) {
+TEST(FigureArithmetic, ByteFiguresGoPast32BitsAndSaturateInsteadOfWrapping) {
     struct Case {
         uint64_t clusters;
         uint32_t cluster_size;
-        uint32_t bytes;
+        uint64_t bytes;
     };
     const Case cases[] = {
         {0, 4096, 0},
         {3, 4096, 12288},
         {1048575, 4096, 0xFFFFF000u},
-        {1048576, 4096, 0xFFFFFFFFu},          // exactly 4 GB
-        {0xFFFFFFFFull, 65536, 0xFFFFFFFFu},
-        {1ull << 40, 512, 0xFFFFFFFFu},
+        {1048576, 4096, 1ull << 32},                   // exactly 4 GB
+        {0xFFFFFFFFull, 65536, 0xFFFFFFFFull << 16},
+        {1ull << 40, 512, 1ull << 49},
         {0xFFFFFFFFull, 1, 0xFFFFFFFFu},
-        {1ull << 62, 4, 0xFFFFFFFFu},           // the 64-bit product itself would wrap
+        {1ull << 61, 4, 1ull << 63},
+        {1ull << 62, 4, FIGURE_MAX},                   // the 64-bit product itself would wrap
     };
     for (const Case& c : cases)
         EXPECT_EQ(clusters_to_bytes(c.clusters, c.cluster_size), c.bytes) << c.clusters << " x " << c.cluster_size;
 
     struct Rounding {
-        uint32_t size;
+        uint64_t size;
         uint32_t cluster_size;
-        uint32_t clusters;
-        uint32_t bytes;
+        uint64_t clusters;
+        uint64_t bytes;
     };
     const Rounding roundings[] = {
         {0, 1024, 0, 0},
         {1, 1024, 1, 1024},
         {1024, 1024, 1, 1024},
         {1025, 1024, 2, 2048},
-        {0xFFFFFFFFu, 4096, 0x100000u, 0xFFFFFFFFu},   // rounds past 4 GB
+        {0xFFFFFFFFu, 4096, 0x100000u, 1ull << 32},   // rounds past 4 GB
         {0xFFFFF000u, 4096, 0xFFFFFu, 0xFFFFF000u},
+        {(5ull << 30) + 1, 4096, (5ull << 18) + 1, (5ull << 30) + 4096},
+        {UINT64_MAX, 4096, (UINT64_MAX >> 12) + 1, FIGURE_MAX},
         {77, 0, 77, 77},                                // no cluster size: the size itself
     };
     for (const Rounding& r : roundings) {
         EXPECT_EQ(clusters_for(r.size, r.cluster_size), r.clusters) << r.size << " / " << r.cluster_size;
         EXPECT_EQ(allocated_bytes(r.size, r.cluster_size), r.bytes) << r.size << " / " << r.cluster_size;
     }
-    EXPECT_EQ(saturate_bytes(MAX32), 0xFFFFFFFFu);
-    EXPECT_EQ(saturate_bytes(MAX32 + 1), 0xFFFFFFFFu);
 }
 
 TEST_F(DriveFiguresTest, FigureFieldShowsNumbersAndMediaErrorOnlyOnFailure) {
     struct Case {
-        uint32_t value;
+        uint64_t value;
         int failed;
         int width;
         std::string text;
     };
     const Case cases[] = {
         {12288, 0, 10, "    12,288"},
-        {0xFFFFFFFFu, 0, 10, "4294967295"},   // a saturated figure stays a number
+        {0xFFFFFFFFu, 0, 10, "4294967295"},
         {0xFFFFFFFFu, 0, 11, " 4294967295"},
+        {270000000000ull, 0, 11, "   257,492M"},   // past 32 bits and past the field: scaled
         {0xFFFFFFFFu, 1, 10, " MediaErr "},
         {0, 1, 11, "  MediaErr "},
         {0, 0, 11, "          0"},
@@ -252,7 +246,7 @@ TEST_F(DriveFiguresTest, DirectorySizeCountsOwnClusterFilesEntriesAndSubdirector
     FindData callers_area;
     dos_set_transfer_area(&callers_area);
     dir_size_clusters = 1;
-    const uint32_t bytes = directory_size(path, PATH_BUFFER_SIZE);
+    const uint64_t bytes = directory_size(path, PATH_BUFFER_SIZE);
     EXPECT_EQ(dir_size_clusters, 1 + contents);
     EXPECT_EQ(bytes, clusters_to_bytes(1 + contents, cluster));
     EXPECT_EQ(last_error, ERR_NONE);
@@ -350,28 +344,26 @@ TEST_F(DriveFiguresTest, QueryOfAMappedDriveUsesItsClusterCounts) {
     DiskFreeSpace space{};
     ASSERT_EQ(dos_get_disk_free_space(1, space), DOS_OK);
     file_table[ROW_Q].size = 123;
-    const uint32_t used = query_disk_space('a', 0);
+    const uint64_t used = query_disk_space('a', 0);
     EXPECT_EQ(query_failed, 0);
     EXPECT_EQ(used, query_used);
     EXPECT_EQ(query_cluster_size, cluster);
     EXPECT_EQ(query_total, clusters_to_bytes(space.total_clusters, cluster));
-    if (query_total != FIGURE_MAX && query_free != FIGURE_MAX)
-        EXPECT_EQ(uint64_t(query_used) + query_free, query_total);
-    else
-        EXPECT_NE(query_used, 0u) << "a large disk is not shown as empty";
+    EXPECT_EQ(query_used + query_free, query_total) << "64-bit figures: no ceiling at 4 GB";
     EXPECT_EQ(cur_cluster_size, query_cluster_size);
     EXPECT_EQ(cur_total, query_total);
     EXPECT_EQ(cur_free, query_free);
     EXPECT_EQ(cur_used, query_used);
     EXPECT_EQ(cur_failed, 0);
-    EXPECT_EQ(file_table[ROW_A].size, query_free);
+    EXPECT_EQ(file_table.host_size(ROW_A), query_free);
+    EXPECT_EQ(file_table[ROW_A].size, std::min<uint64_t>(query_free, 0xFFFFFFFFu));
     EXPECT_EQ(file_table[ROW_Q].size, 123u);
 }
 
 TEST_F(DriveFiguresTest, FailedQueryIsFlaggedAndOnlyAFullQueryTouchesTheCurrentFigures) {
     query_disk_space('A', 0);
-    const uint32_t total = cur_total;
-    const uint32_t free_a = cur_free;
+    const uint64_t total = cur_total;
+    const uint64_t free_a = cur_free;
     struct Case {
         int query_only;
     };
@@ -384,7 +376,7 @@ TEST_F(DriveFiguresTest, FailedQueryIsFlaggedAndOnlyAFullQueryTouchesTheCurrentF
         EXPECT_EQ(last_error, ERR_NONE) << "no critical error was caught";
         EXPECT_EQ(cur_failed, c.query_only ? 0 : 1);
         EXPECT_EQ(cur_free, c.query_only ? free_a : FIGURE_FAILED);
-        EXPECT_EQ(file_table[ROW_Q].size, c.query_only ? 123u : FIGURE_FAILED);
+        EXPECT_EQ(file_table.host_size(ROW_Q), c.query_only ? 123u : FIGURE_FAILED);
         EXPECT_EQ(cur_total, total);
     }
 }

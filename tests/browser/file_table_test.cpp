@@ -15,10 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -135,18 +137,54 @@ TEST_F(FileTableTest, MaskFiltersPlainFilesOnly) {
     EXPECT_EQ(find_row("C", ""), -1);
 }
 
-TEST_F(FileTableTest, ReadingStopsWhenTheTableIsFull) {
+TEST_F(FileTableTest, ReadingListsEveryEntryPastTheFirstRows) {
     a_->make_directory("many");
-    for (int i = 0; i < 1030; ++i) {
+    constexpr int FILES = FILE_TABLE_FIRST_ROWS + 10;
+    for (int i = 0; i < FILES; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "many/f%04d.dat", i);
         a_->write_file(name, "");
     }
     enter("\\MANY");
-    EXPECT_EQ(entry_count, FILE_TABLE_CAPACITY);
+    EXPECT_EQ(last_error, ERR_NONE);
+    ASSERT_EQ(entry_count, drive_count + 2 + FILES) << "the drive rows, \".\", \"..\" and every file";
     EXPECT_STREQ(file_table[0].name, "A:");
-    EXPECT_EQ(file_table[FILE_TABLE_CAPACITY - 1].attr & ATTR_DRIVE_ENTRY, 0);
-    EXPECT_STREQ(file_table[FILE_TABLE_CAPACITY - 1].ext, "DAT");
+    std::vector<int> seen(FILES, 0);
+    for (int row = drive_count + 2; row < entry_count; ++row) {
+        int number = -1;
+        ASSERT_EQ(std::sscanf(file_table[row].name, "F%d", &number), 1) << row;
+        ASSERT_TRUE(number >= 0 && number < FILES) << file_table[row].name;
+        ++seen[size_t(number)];
+        EXPECT_STREQ(file_table[row].ext, "DAT");
+        EXPECT_EQ(file_table[row].mark, -1);
+    }
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), FILES) << "each file once";
+}
+
+TEST(FileTableRows, GrowOnDemandUpToTheLimitWithTheSpareRowApart) {
+    FileTable table;
+    EXPECT_EQ(table.capacity(), FILE_TABLE_FIRST_ROWS);
+    std::strcpy(table[FILE_TABLE_SPARE_ROW].name, "SPARE");
+    table[FILE_TABLE_FIRST_ROWS - 1].mark = 77;
+    ASSERT_TRUE(table.make_room(FILE_TABLE_FIRST_ROWS + 1));
+    EXPECT_GE(table.capacity(), 2 * FILE_TABLE_FIRST_ROWS) << "grown by doubling, not by the row";
+    EXPECT_EQ(table[FILE_TABLE_FIRST_ROWS - 1].mark, 77) << "the rows keep what they held";
+    EXPECT_STREQ(table[FILE_TABLE_SPARE_ROW].name, "SPARE");
+    EXPECT_TRUE(table.make_room(10)) << "room there already";
+    EXPECT_FALSE(table.make_room(FILE_TABLE_ROW_LIMIT + 1));
+    EXPECT_GE(table.capacity(), 2 * FILE_TABLE_FIRST_ROWS) << "a refusal leaves the table as it was";
+
+    // Sizes: the DOS field saturates, the true size stays beside it and moves with its row.
+    table.set_size(3, 5ull << 30);
+    table.set_size(4, 1234);
+    EXPECT_EQ(table[3].size, 0xFFFFFFFFu);
+    EXPECT_EQ(table.host_size(3), 5ull << 30);
+    EXPECT_EQ(table.host_size(4), 1234u);
+    table.swap_rows(3, 4);
+    EXPECT_EQ(table.host_size(3), 1234u);
+    EXPECT_EQ(table.host_size(4), 5ull << 30);
+    table[5].size = 99;   // written as MS-DOS sees it
+    EXPECT_EQ(table.host_size(5), 99u);
 }
 
 TEST_F(FileTableTest, RestoreCursorAfterTheFileIsGone) {
@@ -159,7 +197,7 @@ TEST_F(FileTableTest, RestoreCursorAfterTheFileIsGone) {
     restore_cursor_by_name();
     EXPECT_EQ(cursor_index, find_row("B", "TXT")) << "name and extension both match exactly";
 
-    const int16_t kept = cursor_index;
+    const int kept = cursor_index;
     std::remove(a_->host("b.txt").c_str());
     read_directory();
     restore_cursor_by_name();

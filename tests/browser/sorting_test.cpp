@@ -14,11 +14,13 @@
 #include "platform/machine.h"
 #include "platform/pc98/keyboard.h"
 #include "platform/screen.h"
+#include "support/list_setup.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <random>
@@ -84,10 +86,10 @@ std::vector<std::string> table_labels() {
 }
 
 void load_rows(const std::vector<int>& order) {
-    std::memset(file_table, 0, sizeof file_table);
+    clear_file_table();
     for (size_t i = 0; i < order.size(); ++i) {
         const Row& r = ROWS[order[i]];
-        FileEntry& e = file_table[i];
+        FileEntry& e = file_table[int(i)];
         std::strcpy(e.name, r.name);
         std::strcpy(e.ext, r.ext);
         e.attr = r.attr;
@@ -96,7 +98,7 @@ void load_rows(const std::vector<int>& order) {
         e.size = uint32_t(order[i]);
         e.mark = -1;
     }
-    entry_count = int16_t(order.size());
+    entry_count = int(order.size());
 }
 
 // The starting arrangements: table order, reversed, and a few fixed shuffles.
@@ -182,6 +184,61 @@ TEST_F(SortingTest, RowsTravelWholeWithTheirMarks) {
         EXPECT_EQ(uint32_t(file_table[i].size), it->second.first) << it->first;
         EXPECT_EQ(int16_t(file_table[i].mark), it->second.second) << it->first;
     }
+}
+
+// A table far past its first rows sorts whole: the drive rows stay first, every file row
+// takes its host size and mark along, and during a show the marks keep their places.
+TEST_F(SortingTest, ATableGrownPastItsFirstRowsSortsWhole) {
+    constexpr int FILES = 3 * FILE_TABLE_FIRST_ROWS;
+    entry_count = drive_count + FILES;
+    ASSERT_TRUE(file_table.make_room(entry_count));
+    for (int i = 0; i < drive_count; ++i) {
+        file_table[i] = FileEntry{};
+        file_table[i].name[0] = drive_table[drive_count - 1 - i].letter;   // in reverse: B:, C:, A:
+        file_table[i].name[1] = ':';
+        file_table[i].attr = ATTR_DRIVE_ENTRY;
+        file_table[i].mark = -1;
+    }
+    for (int k = 0; k < FILES; ++k) {
+        const int row = drive_count + k;
+        const int number = FILES - 1 - k;   // the files in reverse name order
+        file_table[row] = FileEntry{};
+        std::snprintf(file_table[row].name, sizeof file_table[row].name, "F%05d", number);
+        std::strcpy(file_table[row].ext, "DAT");
+        file_table[row].attr = 0x20;
+        file_table.set_size(row, uint64_t(number) << 33);   // past 4 GB: the host size counts
+        file_table[row].mark = number % 7 == 0 ? number : -1;
+    }
+    const auto check_sorted = [&](bool marks_travel) {
+        EXPECT_EQ(table_labels()[0], "A:");
+        EXPECT_EQ(table_labels()[1], "C:");
+        EXPECT_EQ(table_labels()[2], "B:");
+        for (int k = 0; k < FILES; ++k) {
+            const int row = drive_count + k;
+            char expected[FILE_NAME_SIZE];
+            std::snprintf(expected, sizeof expected, "F%05d", k);
+            ASSERT_STREQ(file_table[row].name, expected) << row;
+            ASSERT_EQ(file_table.host_size(row), uint64_t(k) << 33) << row;
+            const int number = marks_travel ? k : FILES - 1 - k;
+            ASSERT_EQ(file_table[row].mark, number % 7 == 0 ? number : -1) << row;
+        }
+    };
+    sort_table(SORT_BY_NAME);
+    check_sorted(true);
+
+    // Reversed again, then sorted while a show runs: the marks stay on their positions.
+    for (int k = 0; k < FILES / 2; ++k)
+        file_table.swap_rows(drive_count + k, entry_count - 1 - k);
+    for (int k = 0; k < FILES; ++k) {
+        const int number = FILES - 1 - k;
+        file_table[drive_count + k].mark = number % 7 == 0 ? number : -1;
+    }
+    marked_count = 1;
+    show_position = 1;
+    sort_table(SORT_BY_NAME);
+    show_position = 0;
+    marked_count = 0;
+    check_sorted(false);
 }
 
 TEST_F(SortingTest, TableIsLeftAloneWhenSortingIsOffOrTheOrderUnknown) {

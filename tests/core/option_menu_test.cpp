@@ -16,6 +16,7 @@
 #include "platform/pc98/display.h"
 #include "platform/screen.h"
 #include "support/key_feeder.h"
+#include "support/list_setup.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +87,7 @@ protected:
         config.back_palette_b = {6, 7, 8};
         line_count = 25;
         compute_rows();
-        std::memset(file_table, 0, sizeof file_table);
+        clear_file_table();
         for (int i = 0; i < ROW_COUNT; ++i) {
             std::strcpy(file_table[i].name, ROWS[i].name);
             std::strcpy(file_table[i].ext, ROWS[i].ext);

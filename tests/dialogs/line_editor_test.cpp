@@ -64,7 +64,7 @@ protected:
     }
 
     void show_list() {
-        std::memset(file_table, 0, sizeof file_table);
+        clear_file_table();
         for (int i = 0; i < 10; ++i) {
             std::snprintf(file_table[i].name, sizeof file_table[i].name, "F%03d", i);
             std::memcpy(file_table[i].ext, "DAT", 4);

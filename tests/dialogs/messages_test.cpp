@@ -17,6 +17,7 @@
 #include "platform/pc98/keyboard.h"
 #include "platform/screen.h"
 #include "support/key_feeder.h"
+#include "support/list_setup.h"
 
 #include <gtest/gtest.h>
 
@@ -58,8 +59,8 @@ protected:
     // A list of `rows` plain files F000.TXT ... on screen with the bar on `cursor`. Rows past
     // the end hold names that must never be shown.
     void show_list(int rows, int cursor) {
-        std::memset(file_table, 0, sizeof file_table);
-        for (int i = 0; i < FILE_TABLE_CAPACITY; ++i) {
+        clear_file_table();
+        for (int i = 0; i < file_table.capacity(); ++i) {
             std::snprintf(file_table[i].name, sizeof file_table[i].name, i < rows ? "F%03d" : "STALE%03d", i);
             std::memcpy(file_table[i].ext, "TXT", 4);
             file_table[i].attr = 0x20;

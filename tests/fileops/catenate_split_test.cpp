@@ -406,7 +406,7 @@ TEST_F(CatenateSplitTest, SplitOntoTooLittleRoomIsRefusedBeforeWriting) {
     config.split_kbyte_1024 = 0;
     set_drive_write_limit(0, 40000);
     query_disk_space('A', 1);
-    const uint32_t shown = query_free;
+    const uint64_t shown = query_free;
     ASSERT_GT(shown, 10000u);
 
     drive->write_file("data.bin", pattern_bytes(shown + 1));

@@ -91,7 +91,7 @@ protected:
 
     // The drive rows given, then README.TXT.
     void show_list(const std::vector<std::string>& drives) {
-        std::memset(file_table, 0, sizeof file_table);
+        clear_file_table();
         int row = 0;
         for (const std::string& d : drives) {
             std::memcpy(file_table[row].name, d.c_str(), d.size() + 1);

@@ -345,7 +345,7 @@ TEST_F(Tables, DriveRowsChangeTheDrive) {
 
 struct MarkedRun {
     void (*run)();
-    int16_t* position;
+    int32_t* position;
     const char* ext;
     const char* program;
 };
@@ -404,25 +404,31 @@ TEST_F(Tables, RefreshGoesOnWithAShowUnderWay) {
 
 TEST_F(Tables, MarksKeepTheirPlacesThroughASortDuringAShow) {
     // The files in reverse name order, so that the sort moves them.
-    std::sort(file_table + drive_count, file_table + entry_count, [](const FileEntry& a, const FileEntry& b) {
+    std::vector<FileEntry> files(entry_count - drive_count);
+    for (size_t i = 0; i < files.size(); ++i)
+        files[i] = file_table[drive_count + int(i)];
+    std::sort(files.begin(), files.end(), [](const FileEntry& a, const FileEntry& b) {
         const int by_name = std::strcmp(a.name, b.name);
         return by_name > 0 || (by_name == 0 && std::strcmp(a.ext, b.ext) > 0);
     });
+    for (size_t i = 0; i < files.size(); ++i)
+        file_table[drive_count + int(i)] = files[i];
     for (const char* name : {"C", "A", "B"})
         mark(name, "GIF");
-    std::vector<int16_t> marks_by_place;
+    std::vector<int32_t> marks_by_place;
     std::vector<std::string> names_by_place;
     for (int row = 0; row < entry_count; ++row) {
         marks_by_place.push_back(file_table[row].mark);
         names_by_place.push_back(std::string(file_table[row].name) + "." + file_table[row].ext);
     }
-    FileEntry saved[FILE_TABLE_CAPACITY];
-    std::memcpy(saved, file_table, sizeof saved);
+    std::vector<FileEntry> saved(entry_count);
+    for (int row = 0; row < entry_count; ++row)
+        saved[size_t(row)] = file_table[row];
 
     sort_order = SORT_BY_NAME;
     show_position = 1;
     sort_table(SORT_BY_NAME);
-    std::vector<int16_t> marks_after;
+    std::vector<int32_t> marks_after;
     bool moved = false;
     for (int row = 0; row < entry_count; ++row) {
         marks_after.push_back(file_table[row].mark);
@@ -432,7 +438,8 @@ TEST_F(Tables, MarksKeepTheirPlacesThroughASortDuringAShow) {
     EXPECT_EQ(marks_after, marks_by_place) << "during a show the marks stay where they were";
 
     // At rest the marks go with their files.
-    std::memcpy(file_table, saved, sizeof saved);
+    for (int row = 0; row < entry_count; ++row)
+        file_table[row] = saved[size_t(row)];
     show_position = 0;
     sort_table(SORT_BY_NAME);
     EXPECT_EQ(file_table[row_of("C", "GIF")].mark, 0);

@@ -75,6 +75,13 @@ run "HOMECLR S-F9 \"B:\\\\IN\" RET RET"
 [ -f "$b/in/one.txt" ] && [ -f "$b/in/two.txt" ] || fail "a move of the marked files"
 [ ! -e "$a/one.txt" ] && [ ! -e "$a/two.txt" ] || fail "a move of the marked files deletes the sources"
 
+# Marks with a gap (the second of three unmarked again): every file still marked is copied.
+fresh
+for f in one two three; do echo $f > "$a/$f.txt"; done
+run "s RET WAIT:1 DOWN DOWN TAB DOWN TAB DOWN TAB UP TAB c \"B:\" RET RET"
+[ -f "$b/one.txt" ] && [ -f "$b/two.txt" ] && [ ! -e "$b/three.txt" ] ||
+    fail "the marked files past a gap are copied: $(cd "$b" && ls | tr '\n' ' ')"
+
 # Marked files shown under aliases: each moved source goes without moving its neighbours'
 # aliases, so the second marked file is the one moved.
 fresh

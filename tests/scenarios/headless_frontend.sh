@@ -66,9 +66,10 @@ run --attrs --keys '' > "$out"
 lines=$(screen 1 "$out" | wc -l)
 [ "$lines" -eq 52 ] || fail "--attrs: 25 rows, 25 attribute lines, cursor and beeps expected, got $lines lines"
 
-# The same script always gives the same screens.
-run --keys 'DOWN SCREEN WAIT:5 Z DOWN' > "$TEST_DIR/a"
-run --keys 'DOWN SCREEN WAIT:5 Z DOWN' > "$TEST_DIR/b"
+# The same script always gives the same screens (but for the disk's figures, which other
+# programs change meanwhile).
+run --keys 'DOWN SCREEN WAIT:5 Z DOWN' | grep -v ' Total: ' > "$TEST_DIR/a"
+run --keys 'DOWN SCREEN WAIT:5 Z DOWN' | grep -v ' Total: ' > "$TEST_DIR/b"
 cmp -s "$TEST_DIR/a" "$TEST_DIR/b" || fail "two runs of one script differ"
 
 # Bad command lines and scripts.

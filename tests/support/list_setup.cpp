@@ -33,6 +33,12 @@ void prepare_list_on_drive_a() {
     refresh_level = REFRESH_NONE;
 }
 
+void clear_file_table() {
+    for (int row = 0; row < file_table.capacity(); ++row)
+        file_table[row] = FileEntry{};
+    file_table[FILE_TABLE_SPARE_ROW] = FileEntry{};
+}
+
 int row_of(const char* name, const char* ext) {
     for (int row = 0; row < entry_count; ++row)
         if (std::strcmp(file_table[row].name, name) == 0 && std::strcmp(file_table[row].ext, ext) == 0)

@@ -7,6 +7,8 @@
 #include <utility>
 
 void prepare_list_on_drive_a();
+// Every row of the file table, the spare row too, to zero bytes.
+void clear_file_table();
 // The file-table row of NAME.EXT (the table's name and extension fields), or -1.
 int row_of(const char* name, const char* ext);
 // The packed DOS date and time of an existing file.
