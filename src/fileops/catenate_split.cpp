@@ -111,7 +111,7 @@ void show_progress(const char* text, const char* tail) {
 // What an existing target held before the joining, to put back when it fails.
 struct TargetBefore {
     bool existed = false;
-    uint32_t size = 0;
+    uint64_t size = 0;
     uint8_t last_byte = 0;
     uint16_t date = 0;
     uint16_t time = 0;
@@ -122,13 +122,13 @@ bool remember_target(const char* target, TargetBefore& before) {
     uint16_t handle = 0;
     if (dos_open(target, DOS_OPEN_READ, handle) != DOS_OK)
         return false;
-    uint32_t end = 0;
-    bool ok = dos_seek(handle, SEEK_FROM_END, 0, end) == DOS_OK;
+    uint64_t end = 0;
+    bool ok = dos_seek_wide(handle, SEEK_FROM_END, 0, end) == DOS_OK;
     before.size = end;
     if (ok && end > 0) {
-        uint32_t position = 0;
+        uint64_t position = 0;
         uint16_t got = 0;
-        ok = dos_seek(handle, SEEK_FROM_START, int32_t(end - 1), position) == DOS_OK &&
+        ok = dos_seek_wide(handle, SEEK_FROM_START, int64_t(end - 1), position) == DOS_OK &&
              dos_read(handle, &before.last_byte, 1, got) == DOS_OK && got == 1;
     }
     ok = ok && dos_get_file_time(handle, before.date, before.time) == DOS_OK;
@@ -147,13 +147,13 @@ void undo_joining(const char* target, const TargetBefore& before) {
     } else {
         uint16_t handle = 0;
         if (dos_open(target, DOS_OPEN_READ_WRITE, handle) == DOS_OK) {
-            uint32_t position = 0;
+            uint64_t position = 0;
             uint16_t done = 0;
             if (before.size > 0) {
-                dos_seek(handle, SEEK_FROM_START, int32_t(before.size - 1), position);
+                dos_seek_wide(handle, SEEK_FROM_START, int64_t(before.size - 1), position);
                 dos_write(handle, &before.last_byte, 1, done);
             }
-            dos_seek(handle, SEEK_FROM_START, int32_t(before.size), position);
+            dos_seek_wide(handle, SEEK_FROM_START, int64_t(before.size), position);
             dos_write(handle, nullptr, 0, done);
             dos_set_file_time(handle, before.date, before.time);
             dos_close(handle);
@@ -496,7 +496,7 @@ int check_catenate_target(const char* path) {
     uint64_t sum = 0;
     for (int row = 0; row < entry_count; ++row)
         if (file_table[row].mark >= 0)
-            sum += file_table[row].size;
+            sum += file_table.host_size(row);
     if (!drive_has_room(dir[0], sum))
         return TARGET_NO_ROOM;
 

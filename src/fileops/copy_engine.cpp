@@ -395,7 +395,7 @@ ErrorCode open_conversion(const char* source, const char* target, OpenHandle& in
 struct AppendStart {
     bool created = false;
     bool measured = false;
-    uint32_t length = 0;
+    uint64_t length = 0;
     bool end_mark_overwritten = false;
 };
 
@@ -409,7 +409,7 @@ ErrorCode open_append_target(const char* target, uint8_t mode, OpenHandle& out, 
         start.created = true;
     }
     out.open = true;
-    if (failed(dos_seek(out.number, SEEK_FROM_END, 0, start.length)))
+    if (failed(dos_seek_wide(out.number, SEEK_FROM_END, 0, start.length)))
         return ERR_WRITE_FAULT;
     start.measured = true;
     if (start.length == 0)
@@ -436,15 +436,15 @@ void undo_append(const char* target, OpenHandle& out, const AppendStart& start) 
     }
     if (!out.open || !start.measured)
         return;
-    uint32_t position = 0;
+    uint64_t position = 0;
     uint16_t done = 0;
     if (start.end_mark_overwritten) {
         const uint8_t mark = TEXT_END_MARK;
-        if (failed(dos_seek(out.number, SEEK_FROM_START, int32_t(start.length - 1), position)) ||
+        if (failed(dos_seek_wide(out.number, SEEK_FROM_START, int64_t(start.length - 1), position)) ||
             failed(dos_write(out.number, &mark, 1, done)))
             return;
     }
-    if (!failed(dos_seek(out.number, SEEK_FROM_START, int32_t(start.length), position)))
+    if (!failed(dos_seek_wide(out.number, SEEK_FROM_START, int64_t(start.length), position)))
         failed(dos_write(out.number, nullptr, 0, done));
 }
 

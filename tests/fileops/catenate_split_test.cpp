@@ -22,9 +22,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <sys/time.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -281,6 +284,41 @@ TEST_F(CatenateSplitTest, FullDiskPartWayLeavesTheTargetAsItWas) {
         EXPECT_TRUE(filled) << "a write met the full disk";
         EXPECT_TRUE(joined) << "the last run got past every failure";
     }
+}
+
+// A target past 4 GB that a full disk stops: its length and its last byte come back whole.
+TEST_F(CatenateSplitTest, FullDiskLeavesATargetPastFourGigabytesAsItWas) {
+    constexpr uint64_t SIZE = 5ull << 30;
+    drive->write_file("a.dat", std::string(5000, 'a'));
+    drive->write_file("out.dat", "");
+    if (truncate(drive->host("out.dat").c_str(), off_t(SIZE - 4)) != 0)
+        GTEST_SKIP() << "no sparse files here";
+    {
+        std::ofstream out(drive->host("out.dat"), std::ios::binary | std::ios::app);
+        out << "old\x1A";
+    }
+    bool filled = false;
+    for (int call = 1; call <= 12 && !filled; ++call) {
+        list();
+        mark("A", "DAT");
+        feeder.keys.clear();
+        feeder.answer(NAME_PROMPT, "OUT.DAT");
+        feeder.add(CATENATE_QUESTION, {RETURN});
+        feeder.add("[Add Files to]", {RETURN});
+        feeder.add(DELETE_QUESTION, {key_of('n')});
+        inject_host_io_failure(ENOSPC, call);
+        catenate_files(CATENATE_TEXT);
+        inject_host_io_failure(0, 0);
+        ASSERT_NE(last_error, ERR_NONE) << call << ": the joining needs more host calls";
+        filled = last_error == ERR_DISK_FULL;
+        ASSERT_EQ(std::filesystem::file_size(drive->host("out.dat")), SIZE) << call;
+        std::ifstream out(drive->host("out.dat"), std::ios::binary);
+        out.seekg(std::streamoff(SIZE - 4));
+        std::string tail(4, '\0');
+        out.read(tail.data(), 4);
+        EXPECT_EQ(tail, std::string("old\x1A")) << call;
+    }
+    EXPECT_TRUE(filled) << "a write met the full disk";
 }
 
 // ---- split ----

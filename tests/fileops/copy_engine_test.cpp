@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
@@ -517,6 +519,28 @@ TEST_F(CopyEngine, AFailedAppendPutsTheTargetBack) {
     inject_host_io_failure(EIO, 2);   // target's last byte 1, then the copy: source 2, write 3
     EXPECT_EQ(append_file("SOURCE.TXT", "TARGET.TXT", 0), ERR_READ_FAILURE);
     EXPECT_EQ(drive.read_file("target.txt"), "kept" + eof);
+}
+
+// A target past 4 GB is put back whole: its length and its end mark, not cut at 4 GB.
+TEST_F(CopyEngine, AFailedAppendPutsATargetPastFourGigabytesBack) {
+    constexpr uint64_t SIZE = (5ull << 30) + 3;
+    drive.write_file("source.txt", pattern(40000));
+    drive.write_file("big.txt", "");
+    if (truncate(drive.host("big.txt").c_str(), off_t(SIZE - 5)) != 0)
+        GTEST_SKIP() << "no sparse files here";
+    {
+        std::ofstream big(drive.host("big.txt"), std::ios::binary | std::ios::app);
+        big << "kept" << '\x1A';
+    }
+    set_drive_write_limit(0, 1000);
+    EXPECT_EQ(append_file("SOURCE.TXT", "BIG.TXT", 0), ERR_DISK_FULL);
+    set_drive_write_limit(0, DRIVE_WRITE_UNLIMITED);
+    EXPECT_EQ(std::filesystem::file_size(drive.host("big.txt")), SIZE);
+    std::ifstream big(drive.host("big.txt"), std::ios::binary);
+    big.seekg(std::streamoff(SIZE - 5));
+    std::string tail(5, '\0');
+    big.read(tail.data(), 5);
+    EXPECT_EQ(tail, std::string("kept\x1A"));
 }
 
 // ---- detab and entab ----
