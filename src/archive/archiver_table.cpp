@@ -90,9 +90,13 @@ const char* archive_default_ext(int row) {
     return row >= 0 && row < ARCHIVER_ROWS ? DEFAULT_EXTS[row] : "";
 }
 
-void apply_archive_default_ext(char* path, size_t size, int row) {
+void remove_file_extension(char* path) {
     if (char* dot = extension_dot(path))
         *dot = 0;
+}
+
+void apply_archive_default_ext(char* path, size_t size, int row) {
+    remove_file_extension(path);
     append_text(path, size, ".");
     append_text(path, size, archive_default_ext(row));
 }

@@ -32,6 +32,8 @@ int archiver_for_file(int row);
 const char* archiver_program_name(int row, int which);
 // The extension an archive of the row gets ("LZH", "ZIP", "COM" for DIET); "" for no row.
 const char* archive_default_ext(int row);
+// Cuts the extension off the file part of `path`; a dot in a directory part is not one.
+void remove_file_extension(char* path);
 // Gives the file part of `path` (a buffer of `size` bytes) the row's extension: an
 // extension it has is replaced, else one is added. A dot in a directory part is not an
 // extension. What does not fit is cut.

@@ -33,6 +33,8 @@ void clear_list_area() {
 
 void clear_message_line() { put_blanks(0, message_row, 80, BLANK_COLOUR); }
 
+void clear_label_row() { put_blanks(0, label_row, 80, BLANK_COLOUR); }
+
 void clear_right_edge() {
     for (int line = 0; line < rows_per_column; ++line)
         put_blanks(66, LIST_FIRST_ROW + line, 13, BLANK_COLOUR);

@@ -19,4 +19,5 @@ void compute_rows();
 void clear_list_row(int y);
 void clear_list_area();
 void clear_message_line();
+void clear_label_row();
 void clear_right_edge();

@@ -2,6 +2,7 @@
 // the start place and the saved directories.
 #include "core/main_loop.h"
 
+#include "archive/archive_commands.h"
 #include "archive/archiver_conditions.h"
 #include "archive/archiver_table.h"
 #include "browser/cursor_marks.h"
@@ -158,19 +159,26 @@ void directory_size_command() { show_directory_size(1); }
 void copy_command_plain() { copy_command(COPY_KIND_COPY); }
 void make_dir_copy_command() { copy_command(COPY_KIND_MAKE_DIR); }
 void move_command() { copy_command(COPY_KIND_MOVE); }
+void freeze_command() { freeze_files(0); }
+void tree_freeze_command() { freeze_files(1); }
+void undo_self_extracting_command() {
+    pause_frames(5);
+    select_kanji_mode();
+    undo_self_extracting();
+}
 void grep_after_pause() {
     pause_frames(5);
     grep_files();
 }
 
 constexpr FunctionKeyRow FUNCTION_KEYS[10] = {
-    {KEY_F1, true, {mask_command<0>, current_change_command, not_yet_built}},
-    {KEY_F2, true, {mask_command<1>, make_dir_command, not_yet_built}},
-    {KEY_F3, true, {mask_command<2>, copy_command_plain, not_yet_built}},
-    {KEY_F4, true, {mask_command<3>, make_dir_copy_command, not_yet_built}},
-    {KEY_F5, true, {mask_command<4>, delete_command, not_yet_built}},
+    {KEY_F1, true, {mask_command<0>, current_change_command, freeze_command}},
+    {KEY_F2, true, {mask_command<1>, make_dir_command, tree_freeze_command}},
+    {KEY_F3, true, {mask_command<2>, copy_command_plain, make_self_extracting}},
+    {KEY_F4, true, {mask_command<3>, make_dir_copy_command, list_archive}},
+    {KEY_F5, true, {mask_command<4>, delete_command, unpack_archives}},
     {KEY_F6, true, {mask_command<5>, show_pictures, not_yet_built}},
-    {KEY_F7, true, {mask_command<6>, play_marked, not_yet_built}},
+    {KEY_F7, true, {mask_command<6>, play_marked, undo_self_extracting_command}},
     {KEY_F8, true, {mask_command<7>, rename_command, grep_after_pause}},
     {KEY_F9, true, {mask_command<8>, move_command, edit_file}},
     {KEY_F10, true, {input_wild_mask, directory_size_command, sort_menu}},
@@ -328,7 +336,7 @@ void dispatch_plain_key(uint16_t ch) {
         if (shift) save_directory_slot(ch - '1', 1); else go_to_directory_slot(ch - '1');
         break;
     case 'B': if (shift) toggle_background(); break;
-    case 'F': if (shift) show_free_space(1); else not_yet_built(); break;
+    case 'F': if (shift) show_free_space(1); else freeze_files(0); break;
     case 'A': if (shift) option_menu(); else attribute_command(); break;
     case 'C': if (shift) make_dir_copy_command(); else copy_command_plain(); break;
     case 'D': delete_command(); break;
@@ -348,7 +356,9 @@ void dispatch_plain_key(uint16_t ch) {
     case 'W': input_wild_mask(); break;
     case 'Z': toggle_detail_view(); break;
     case '\\': change_to_root(); break;
-    case 0x02: case 0x06: case 'U':
+    case 0x06: freeze_files(1); break;
+    case 'U': unpack_archives(); break;
+    case 0x02:
         not_yet_built();
         break;
     default: beep(); break;
@@ -496,12 +506,12 @@ void open_entry(int flag) {
         view_text(1);
         return;
     }
-    // Archive extensions from the third row ("LZS") on: listing comes with the archive commands.
+    // Archive extensions from the third row ("LZS") on are listed.
     constexpr int FIRST_LISTED_ARCHIVE_ROW = 2;
     if (lha_archive || ext_listed(e.ext, config.archive_exts + FIRST_LISTED_ARCHIVE_ROW,
                                   config.archive_ext_count - FIRST_LISTED_ARCHIVE_ROW,
                                   ARCHIVE_EXT_ROWS - FIRST_LISTED_ARCHIVE_ROW)) {
-        not_yet_built();
+        list_archive();
         return;
     }
     // Pictures, music and commands by extension.

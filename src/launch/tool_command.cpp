@@ -49,9 +49,8 @@ bool child_failed(const DosReturnCode& ending) {
 
 }  // namespace
 
-void run_tool_command(const char* program, const char* head_a, const char* head_b, int file_index,
-                      const char* tail_a, const char* tail_b, int direct) {
-    (void)direct;
+bool compose_tool_command(const char* program, const char* head_a, const char* head_b, int file_index,
+                          const char* tail_a, const char* tail_b) {
     char name[ENTRY_NAME_SIZE] = "";
     if (file_index != NO_FILE) {
         const bool on_drive_row = marked_count == 0 && cursor_index < drive_count && file_index != FILE_TABLE_SPARE_ROW;
@@ -63,6 +62,15 @@ void run_tool_command(const char* program, const char* head_a, const char* head_
         fits = append_text(command_line, piece) && fits;
     if (!fits || std::strlen(command_line) > size_t(COMMAND_TAIL_MAX)) {
         command_line[0] = 0;
+        return false;
+    }
+    return true;
+}
+
+void run_tool_command(const char* program, const char* head_a, const char* head_b, int file_index,
+                      const char* tail_a, const char* tail_b, int direct) {
+    (void)direct;
+    if (!compose_tool_command(program, head_a, head_b, file_index, tail_a, tail_b)) {
         double_beep();
         return;
     }

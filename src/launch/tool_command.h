@@ -13,13 +13,16 @@ constexpr int NO_FILE = -1;
 extern char (&command_line)[COMMAND_LINE_SIZE];
 extern char (&file_argument)[FILE_ARGUMENT_SIZE];
 
-// command_line = program + " " + head_a + head_b + " " + the file name + tail_a + tail_b, then
-// run through the command interpreter while the program waits. The file name is that of row
-// file_index (none for NO_FILE); with nothing marked and the cursor on a drive row, the drive
-// row's, unless file_index is the spare row. A line longer than COMMAND_TAIL_MAX is refused
-// with the double beep. There is no resident loader here, so `direct` makes no difference.
-// A program that is not found, cannot run or ends by a signal keeps its messages on the
-// screen (child_output_unread), whatever pause the caller has.
+// command_line = program + " " + head_a + head_b + " " + the file name + tail_a + tail_b. The
+// file name is that of row file_index (none for NO_FILE); with nothing marked and the cursor
+// on a drive row, the drive row's, unless file_index is the spare row. False, with
+// command_line empty, for a line longer than COMMAND_TAIL_MAX.
+bool compose_tool_command(const char* program, const char* head_a, const char* head_b, int file_index,
+                          const char* tail_a, const char* tail_b);
+// The composed line run through the command interpreter while the program waits; a line that
+// does not fit is refused with the double beep. There is no resident loader here, so `direct`
+// makes no difference. A program that is not found, cannot run or ends by a signal keeps its
+// messages on the screen (child_output_unread), whatever pause the caller has.
 void run_tool_command(const char* program, const char* head_a, const char* head_b, int file_index,
                       const char* tail_a, const char* tail_b, int direct);
 

@@ -1,0 +1,39 @@
+// The shared steps of the archive commands. Owns archive_prompt.
+#include "archive/archive_steps.h"
+
+#include "archive/archiver_table.h"
+#include "browser/file_table.h"
+#include "console/screen_rows.h"
+#include "console/text_buffers.h"
+#include "console/text_screen.h"
+
+#include <cstring>
+
+char archive_prompt[ARCHIVE_PROMPT_SIZE];
+
+namespace {
+
+char prompt_title[ARCHIVE_PROMPT_SIZE];
+
+}  // namespace
+
+int ask_archive_path(int ask, const char* program, int kind) {
+    copy_text(archive_prompt, archive_prompt_text(kind));
+    char name[ARCHIVER_NAME_SIZE];
+    copy_text(name, program);
+    return input_path_prompt(ask, 1, name, archive_prompt);
+}
+
+const char* archive_prompt_title() {
+    copy_text(prompt_title, archive_prompt);
+    if (char* bracket = std::strchr(prompt_title, ']'))
+        bracket[1] = 0;
+    return prompt_title;
+}
+
+void prepare_child_output() {
+    clear_screen();
+    clear_label_row();
+}
+
+void finish_archive_command(int dest_known) { finish_keep_cursor(dest_known, 1); }

@@ -1,0 +1,22 @@
+// The steps that the archive commands and archive browsing share: the archive name or
+// destination asked on the message line, the screen made ready for an archiver's output, and
+// the pause that lets it be read.
+#pragma once
+
+constexpr int ARCHIVE_PROMPT_SIZE = 80;
+
+// The prompt text of `kind` (archive_prompt_text) last asked with; the confirmations take
+// their title from it.
+extern char archive_prompt[ARCHIVE_PROMPT_SIZE];
+
+// ask 1: "By PROGRAM " and the prompt of `kind` on the message line; the answer in
+// input_buffer, made absolute and checked. ask 0: input_buffer = the current path, no
+// question. 1, or -1 for ESC or a failed check (which has set last_error).
+int ask_archive_path(int ask, const char* program, int kind);
+// archive_prompt cut just after its "]": "[Freeze File]", "Make [Self Extract]".
+const char* archive_prompt_title();
+// A cleared screen and label row, for the archiver to write on.
+void prepare_child_output();
+// The cursor kept on its file, the refresh chosen by the destination (dest_known) and the
+// "Hit Any Key ! " pause.
+void finish_archive_command(int dest_known);
