@@ -3,7 +3,8 @@
 # make test   install what is missing, build with the sanitizers and run every test
 # make bench  build the benchmarks (Release) and run them
 # make fuzz   build the fuzz targets (clang, libFuzzer) and run each for FUZZ_SECONDS (default 60)
-# make install  the configured programs and the manual page under PREFIX (default /usr/local)
+# make install  the configured programs, the archiver adapters (libexec/quen) and the manual
+#               page under PREFIX (default /usr/local)
 
 BUILD := build
 TEST_BUILD := build/sanitize
@@ -46,8 +47,10 @@ bench:
 	@bash bench/terminal_walks.sh $(BENCH_BUILD)/quen
 
 install: all
-	install -d $(DESTDIR)$(PREFIX)/bin $(DESTDIR)$(PREFIX)/share/man/man1
+	install -d $(DESTDIR)$(PREFIX)/bin $(DESTDIR)$(PREFIX)/share/man/man1 $(DESTDIR)$(PREFIX)/libexec/quen
 	install -m 755 $(BUILD)/quen $(BUILD)/instquen $(DESTDIR)$(PREFIX)/bin/
+	install -m 755 $(filter-out %.sh,$(wildcard adapters/*)) $(DESTDIR)$(PREFIX)/libexec/quen/
+	install -m 644 $(wildcard adapters/*.sh) $(DESTDIR)$(PREFIX)/libexec/quen/
 	install -m 644 doc/quen.1 $(DESTDIR)$(PREFIX)/share/man/man1/quen.1
 
 fuzz: deps fuzz-run

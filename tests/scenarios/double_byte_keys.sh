@@ -4,6 +4,9 @@
 source "$(dirname "$0")/../support/scenario.sh"
 mkdir -p "$TEST_DIR/bin" "$TEST_DIR/files"
 export PATH=$TEST_DIR/bin:$PATH
+# The adapters edit and miel come first on the children's PATH and hand over to these.
+export VISUAL=$TEST_DIR/bin/edit PAGER=$TEST_DIR/bin/miel
+unset EDITOR
 log=$TEST_DIR/runs
 for name in edit miel; do
     printf '#!/bin/sh\necho %s "$@" >> %s\n' "$name" "$log" > "$TEST_DIR/bin/$name"

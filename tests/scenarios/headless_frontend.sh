@@ -15,7 +15,7 @@ expect_line "$TEST_DIR/s2" 'Logdsk Makdir +Copy +md-Cpy Delete' "held SHIFT show
 screen 3 "$out" > "$TEST_DIR/s3"
 expect_line "$TEST_DIR/s3" '\*\.\* +TEXT +Docmnt Packed ComExe' "released SHIFT shows bank 0"
 screen 4 "$out" > "$TEST_DIR/s4"
-expect_line "$TEST_DIR/s4" '^beeps 2$' "CTRL+f1 is refused with a double beep until archiving exists"
+expect_line "$TEST_DIR/s4" '^  By LHA \[Freeze File\] Input Drive, File Name >' "CTRL+f1 freezes: it asks for the archive"
 
 # ESC asks "Quit Quen"; RETURN answers yes and the program ends with 0.
 set +e

@@ -7,6 +7,9 @@ out=$TEST_DIR/out
 log=$TEST_DIR/runs
 mkdir -p "$TEST_DIR/bin"
 export PATH=$TEST_DIR/bin:$PATH
+# The adapters edit and miel come first on the children's PATH and hand over to these.
+export VISUAL=$TEST_DIR/bin/edit
+unset EDITOR
 
 # Each stand-in adds one line to $log: its name, then each argument in brackets.
 for name in MAGLA GIF98 MXDRV MXP edit SHOWARGS; do

@@ -15,6 +15,9 @@ chmod +x "$dir/game.exe"
 echo alpha > "$dir/a.txt"
 echo beta > "$dir/b.txt"
 echo "a long name" > "$dir/long file name.doc"
+# The adapters edit and miel come first on the children's PATH and hand over to these.
+export VISUAL=$bin/edit PAGER=$bin/miel
+unset EDITOR
 run() { PATH="$bin:$PATH" "$QUEN" --headless --drive "A=$dir" --child-log "$TEST_DIR/child" --keys "$1" > "$TEST_DIR/out"; }
 calls() { cat "$log" 2>/dev/null; rm -f "$log"; }
 

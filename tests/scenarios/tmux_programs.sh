@@ -9,7 +9,8 @@ printf '#!/bin/sh\necho "editing $1"\nread answer\n' > "$TEST_DIR/bin/edit"
 chmod +x "$TEST_DIR/bin/edit"
 echo hello > "$TEST_DIR/files/a.txt"
 cd "$TEST_DIR/files"
-tmux_session programs "env -i PATH=$TEST_DIR/bin:$PATH TERM=tmux-256color HOME=$TEST_DIR bash --norc --noprofile"
+# The adapter edit comes first on the children's PATH and hands over to $VISUAL.
+tmux_session programs "env -i PATH=$TEST_DIR/bin:$PATH VISUAL=$TEST_DIR/bin/edit TERM=tmux-256color HOME=$TEST_DIR bash --norc --noprofile"
 
 tmux send-keys -t $session "'$QUEN'" Enter
 wait_for '^  A +\.TXT +6 ' "the directory is listed"

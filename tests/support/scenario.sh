@@ -8,6 +8,9 @@ trap 'rm -rf "$TEST_DIR"' EXIT
 # the history of another.
 cp "$(realpath "${1:?usage: test.sh path/to/quen}")" "$TEST_DIR/quen"
 QUEN=$TEST_DIR/quen
+# The archiver adapters go with it, as an installation has them beside the program.
+adapters=$(dirname "$(realpath "$1")")/adapters
+[ -d "$adapters" ] && cp -R "$adapters" "$TEST_DIR/adapters"
 failures=0
 
 fail() {

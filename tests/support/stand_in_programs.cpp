@@ -16,12 +16,25 @@ StandInPrograms::StandInPrograms() {
     const char* path = std::getenv("PATH");
     saved_path_ = path ? path : "/usr/bin:/bin";
     setenv("PATH", (directory_ + ":" + saved_path_).c_str(), 1);
+    for (const char* name : {"VISUAL", "EDITOR", "PAGER"}) {
+        const char* value = std::getenv(name);
+        saved_variables_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+    setenv("VISUAL", (directory_ + "/edit").c_str(), 1);
+    unsetenv("EDITOR");
+    setenv("PAGER", (directory_ + "/miel").c_str(), 1);
     host_options().headless = true;
     host_options().child_log = directory_ + "/child.log";
 }
 
 StandInPrograms::~StandInPrograms() {
     setenv("PATH", saved_path_.c_str(), 1);
+    for (const auto& [name, value] : saved_variables_) {
+        if (value)
+            setenv(name.c_str(), value->c_str(), 1);
+        else
+            unsetenv(name.c_str());
+    }
     host_options().headless = false;
     host_options().child_log.clear();
     const std::string command = "rm -rf '" + directory_ + "'";

@@ -1,14 +1,18 @@
 // Stand-in programs for tests that run outside programs: shell scripts in a temporary
-// directory put first on PATH, with the headless host options and a child log there.
+// directory put first on PATH, with the headless host options and a child log there. The
+// adapters come before PATH for children; their editor and viewer (edit, miel) hand over to
+// $VISUAL and $PAGER, which name the stand-ins "edit" and "miel" of the directory.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class StandInPrograms {
 public:
     StandInPrograms();
-    // PATH and the host options back as they were; the directory removed.
+    // PATH, VISUAL, EDITOR, PAGER and the host options back as they were; the directory removed.
     ~StandInPrograms();
     StandInPrograms(const StandInPrograms&) = delete;
     StandInPrograms& operator=(const StandInPrograms&) = delete;
@@ -26,4 +30,5 @@ private:
     std::string record_of(const std::string& name) const { return directory_ + "/" + name + ".args"; }
     std::string directory_;
     std::string saved_path_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_variables_;
 };

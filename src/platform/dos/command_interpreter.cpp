@@ -8,6 +8,7 @@
 #include "platform/drives/drive_map.h"
 #include "platform/drives/short_names.h"
 #include "platform/frontend.h"
+#include "platform/host_files.h"
 #include "platform/host_options.h"
 #include "platform/text_encoding.h"
 
@@ -173,6 +174,30 @@ bool expand_wildcard(const DosWord& w, const std::string& word, const std::strin
     return !out.empty();
 }
 
+// A path that ends in a separator ("A:\OUT\", "SUB\") names a directory, there or new in an
+// existing one; its host path keeps the separator, quoted in `out`.
+bool rewrite_directory_word(const std::string& word, bool relative, bool existing_only, const std::string& working,
+                            std::string& out) {
+    const std::string bare = word.substr(0, word.size() - 1);
+    const bool root = bare.empty() || (bare.size() == 2 && bare[1] == ':');
+    std::string host;
+    bool exists = false;
+    if (root) {
+        if (!host_path_of(word, host))
+            return false;
+        exists = true;
+    } else if (!resolve_path(split_word(bare), bare, existing_only, host, exists)) {
+        return false;
+    }
+    if (exists && !is_directory(host))
+        return false;
+    std::string shown = shown_path(host, relative, working);
+    if (shown.back() != '/')
+        shown += '/';
+    out = quoted(shown);
+    return true;
+}
+
 // The host form of one word, quoted, in `out`; false to keep the word as typed. In command
 // position a plain program name stays as typed; an entry named there runs from its directory.
 bool rewrite_word(const std::string& word, bool command, bool existing_only, const std::string& working,
@@ -182,6 +207,8 @@ bool rewrite_word(const std::string& word, bool command, bool existing_only, con
     const DosWord w = split_word(word);
     if (!w.path && has_char(word, [](char c) { return c == '/'; }))
         return false;   // a host path or a switch
+    if (!command && w.path && w.last.empty() && (word.back() == '\\' || word.back() == '/'))
+        return rewrite_directory_word(word, w.relative, existing_only, working, out);
     if (has_wildcard(w.directory))
         return false;
     if (has_wildcard(w.last))
@@ -199,13 +226,36 @@ bool rewrite_word(const std::string& word, bool command, bool existing_only, con
     return true;
 }
 
-bool on_path(const std::string& program) {
+// The directory of the adapters that give the DOS archivers' command lines their host
+// tools: "adapters" beside the program, else "../libexec/quen" from the program's directory.
+// Empty when neither is there.
+std::string adapter_directory() {
+    char program[HOST_PATH_MAX];
+    if (!program_path(program, sizeof program))
+        return "";
+    std::string directory(program);
+    directory.erase(directory.rfind('/') + 1);
+    for (const char* place : {"adapters", "../libexec/quen"}) {
+        char real[HOST_PATH_MAX];
+        if (is_directory(directory + place) && realpath((directory + place).c_str(), real) != nullptr)
+            return real;
+    }
+    return "";
+}
+
+// The PATH of children: the adapters first, then the program's own PATH.
+std::string child_path() {
     const char* path = std::getenv("PATH");
-    if (!path)
-        return false;
-    std::string directories(path);
+    const std::string adapters = adapter_directory();
+    if (adapters.empty())
+        return path ? path : "";
+    return path && path[0] ? adapters + ":" + path : adapters;
+}
+
+bool on_path(const std::string& program) {
+    const std::string directories = child_path();
     size_t start = 0;
-    while (start <= directories.size()) {
+    while (start <= directories.size() && !directories.empty()) {
         size_t colon = directories.find(':', start);
         if (colon == std::string::npos)
             colon = directories.size();
@@ -410,10 +460,12 @@ DosError dos_run_command(const char* dos_line) {
     if (!host_path_of(".", working) || !is_directory(working))
         return DOS_ERR_PATH_NOT_FOUND;
 
+    std::string path_variable = "PATH=" + child_path();
     std::vector<char*> environment;
     for (char** p = environ; *p != nullptr; ++p)
-        if (std::strncmp(*p, "COMSPEC=", 8) != 0)
+        if (std::strncmp(*p, "COMSPEC=", 8) != 0 && std::strncmp(*p, "PATH=", 5) != 0)
             environment.push_back(*p);
+    environment.push_back(path_variable.data());
     environment.push_back(nullptr);
     char shell[] = "/bin/sh";
     char switch_c[] = "-c";

@@ -1,0 +1,135 @@
+# What the archiver adapters share; sourced by each, never run on its own.
+#
+# An adapter is named as the first word of an MS-DOS command line of the archiver table
+# ("LHA a -ao0h1 ..."). The command interpreter has already turned the DOS paths of the line
+# into host paths (a destination directory keeps its trailing separator: 'out/'); the adapter
+# reads the DOS switches, runs the host tool and exits with the tool's status.
+
+adapter=${0##*/}
+adapter_dir=$(CDPATH= cd -- "$(dirname -- "$0")" && pwd -P)
+
+# The host tools are looked up without the adapters.
+host_path=
+set -f
+saved_ifs=$IFS
+IFS=:
+for directory in $PATH; do
+    [ "$directory" = "$adapter_dir" ] || host_path=${host_path:+$host_path:}$directory
+done
+IFS=$saved_ifs
+set +f
+PATH=$host_path
+export PATH
+
+fail() {
+    printf '%s: %s\n' "$adapter" "$*" >&2
+    exit 2
+}
+
+# need PROGRAM PACKAGE
+need() {
+    command -v "$1" >/dev/null 2>&1 || fail "$1 is not installed (Debian package $2)"
+}
+
+# A destination directory: a path with a trailing separator.
+is_destination() {
+    case $1 in */) return 0 ;; esac
+    return 1
+}
+
+# stored_member ARCHIVE MEMBER: MEMBER as ARCHIVE spells it. DOS names come in upper case
+# and with backslashes, and match a stored name whatever its case; a name the archive does
+# not hold is passed as it is, for the tool to report.
+stored_member() {
+    wanted=$(printf '%s' "$2" | tr '\\' '/')
+    lsar -- "$1" 2>/dev/null | sed 1d |
+        awk -v wanted="$wanted" 'tolower($0) == tolower(wanted) { print; found = 1; exit }
+                                 END { if (!found) print wanted }'
+}
+
+# check_archive FORMAT ARCHIVE: fails unless ARCHIVE is a whole archive of FORMAT, as lsar
+# names it ("LZH", "Zip", "ARJ", "ARC", "Tar", "Zoo"); lsar's report says what is wrong.
+check_archive() {
+    need lsar unar
+    [ -f "$2" ] || fail "$2: no such archive"
+    report=$(lsar -t -- "$2" 2>&1)
+    status=$?
+    kind=$(printf '%s\n' "$report" | sed -n '1s/^.*: //p')
+    if [ "$status" -ne 0 ] || [ "$kind" != "$1" ]; then
+        printf '%s\n' "$report" | sed -n '2,$p' | grep -v 'passed, .* failed' >&2
+        fail "$2 is not a whole $1 archive; it is left as it was"
+    fi
+}
+
+# check_archive_if_there FORMAT ARCHIVE: the same for an archive that files are added to.
+check_archive_if_there() {
+    if [ -e "$2" ]; then check_archive "$1" "$2"; fi
+}
+
+# A temporary file, removed when the adapter ends.
+temporary_file() {
+    temporary=$(mktemp) || fail "no temporary file"
+    trap 'rm -f "$temporary"' EXIT
+}
+
+# frozen_names RECURSIVE NAME...: the files to add, each followed by a NUL byte. With
+# RECURSIVE 1 a directory brings every file below it: links are followed, but the walk never
+# enters a directory it is already inside (find reports such a loop), nor the directory the
+# names were given from (the "SUB/*" of a DOS line names the files of SUB, and a link back
+# to SUB must not take them twice). With RECURSIVE 0 a directory is left out.
+frozen_names() {
+    recursive=$1
+    shift
+    for name do
+        case $name in "$PWD"/*) name=${name#"$PWD"/} ;; esac
+        if [ ! -d "$name" ]; then
+            printf '%s\0' "$name"
+        elif [ "$recursive" = 1 ]; then
+            find -L "$name" -type d -samefile "$(dirname -- "$name")" -prune -o -type f -print0
+        else
+            printf '%s: %s is a directory: left out (a recursive freeze takes directories)\n' "$adapter" "$name" >&2
+        fi
+    done
+}
+
+# collect_names RECURSIVE NAME...: the files to add into $temporary; fails when there are
+# none. The caller runs its tool on them with xargs -0 (as many runs as the host's line
+# allows: every tool here adds to an archive that is there).
+collect_names() {
+    recursive=$1
+    shift
+    temporary_file
+    frozen_names "$recursive" "$@" > "$temporary"
+    [ -s "$temporary" ] || fail "no files to add"
+}
+
+# The program name for a self-extracting archive: DIR/NAME.EXE for the archive DIR/NAME.EXT,
+# or for "TARGET" (a directory with a trailing separator, or a path without extension).
+self_extracting_name() {
+    archive=$1
+    target=$2
+    base=${archive##*/}
+    stem=${base%.*}
+    case ${base##*.} in *[a-z]*) ext=exe ;; *) ext=EXE ;; esac
+    if [ -z "$target" ]; then
+        case $archive in */*) printf '%s/%s.%s' "${archive%/*}" "$stem" "$ext" ;; *) printf '%s.%s' "$stem" "$ext" ;; esac
+    elif is_destination "$target"; then
+        printf '%s%s.%s' "$target" "$stem" "$ext"
+    else
+        printf '%s.%s' "${target%.*}" "$ext"
+    fi
+}
+
+# make_self_extracting FORMAT ARCHIVE PROGRAM: PROGRAM is a shell script that unpacks the
+# archive it carries after its marker line (with unar, into the directory it is given or the
+# current one); unsfx takes it apart again.
+make_self_extracting() {
+    check_archive "$1" "$2"
+    [ -e "$3" ] && fail "$3 is there already; nothing was made"
+    temporary_file
+    sed "s/@FORMAT@/$1/" "$adapter_dir/self_extracting.sh" > "$temporary" &&
+        cat -- "$2" >> "$temporary" &&
+        chmod 755 "$temporary" &&
+        mv -- "$temporary" "$3" || fail "$3 could not be written"
+    printf 'Self-extracting program %s made from %s\n' "$3" "$2"
+}
