@@ -347,7 +347,7 @@ void unpack_argument(int archiver, const char* destination, char (&argument)[INP
 // one archiver.
 void unpack_marked() {
     int archiver = archiver_for_file(first_marked_row());
-    for (int row = next_marked_row(-1); row >= 0; row = next_marked_row(row))
+    for (int row = next_marked_row(-1); row >= 0; row = next_marked_row(file_table[row].mark))
         if (archiver_for_file(row) != archiver)
             archiver = -1;
     if (archiver < 0 || config.archivers[archiver].unpack_cmd[0] == 0) {
@@ -369,7 +369,7 @@ void unpack_marked() {
         copy_text(destination, input_buffer);
         add_trailing_backslash(destination, sizeof destination);
     }
-    for (int row = next_marked_row(-1); row >= 0; row = next_marked_row(row)) {
+    for (int row = next_marked_row(-1); row >= 0; row = next_marked_row(file_table[row].mark)) {
         char argument[INPUT_BUFFER_SIZE + 8];
         if (archiver == ARCHIVER_DIET) {
             copy_text(argument, " -o");
@@ -390,7 +390,7 @@ void unpack_marked() {
 void freeze_marked_batches() {
     file_argument[0] = 0;
     int count = 0;
-    for (int row = next_marked_row(-1); row >= 0; row = next_marked_row(row)) {
+    for (int row = next_marked_row(-1); row >= 0; row = next_marked_row(file_table[row].mark)) {
         char name[ROW_NAME_TEXT_SIZE];
         row_name_text(row, name);
         if (count > 0 && !batch_fits_with(name))
