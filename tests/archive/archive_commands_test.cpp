@@ -1,0 +1,120 @@
+// The freeze batches on a real drive through a stand-in archiver: six names to a command in
+// mark order, fewer where the line would pass the command tail, none lost or cut.
+#include "archive/archive_commands.h"
+
+#include "archive/archiver_table.h"
+#include "browser/cursor_marks.h"
+#include "browser/file_table.h"
+#include "config/config_block.h"
+#include "dialogs/line_input.h"
+#include "launch/tool_command.h"
+#include "support/list_setup.h"
+#include "support/stand_in_programs.h"
+#include "support/temp_drive.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class FreezeBatches : public ::testing::Test {
+protected:
+    ConfigBlock saved_config{};
+    std::unique_ptr<TempDrive> drive;
+    std::unique_ptr<StandInPrograms> programs;
+
+    void SetUp() override {
+        saved_config = config;
+        drive = std::make_unique<TempDrive>();
+        programs = std::make_unique<StandInPrograms>();
+        // One line per run: the archive, then the names, blank-separated.
+        programs->add("packer", "shift; echo \"$*\" >> '" + programs->directory() + "/runs'");
+        config.current_archiver = ARCHIVER_LHA;
+        std::strcpy(config.archivers[ARCHIVER_LHA].freeze_cmd, "packer a");
+    }
+
+    void TearDown() override {
+        config = saved_config;
+        marked_count = 0;
+    }
+
+    // Files NAME.TXT in the directory, marked in the order given.
+    void mark_in_order(const Lines& names) {
+        for (const std::string& name : names)
+            drive->write_file(name + ".txt", name);
+        prepare_list_on_drive_a();
+        read_directory();
+        clear_or_mark_all(0);
+        for (std::string name : names) {
+            for (char& c : name)
+                c = char(std::toupper(uint8_t(c)));
+            cursor_index = int16_t(row_of(name.c_str(), "TXT"));
+            ASSERT_GE(cursor_index, 0) << name;
+            toggle_mark();
+        }
+    }
+
+    Lines runs() const {
+        std::ifstream in(programs->directory() + "/runs");
+        Lines lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+};
+
+TEST_F(FreezeBatches, SixNamesToACommandInMarkOrder) {
+    mark_in_order({"h", "c", "a", "g", "b", "f", "e", "d"});
+    std::strcpy(input_buffer, "A:\\PACK.LZH");
+    freeze_marked_batches();
+    const std::string archive = drive->root() + "/pack.lzh";
+    EXPECT_EQ(runs(), (Lines{archive + " h.txt c.txt a.txt g.txt b.txt f.txt", archive + " e.txt d.txt"}));
+}
+
+TEST_F(FreezeBatches, AnExactBatchRunsOnce) {
+    mark_in_order({"a", "b", "c", "d", "e", "f"});
+    std::strcpy(input_buffer, "A:\\PACK.LZH");
+    freeze_marked_batches();
+    EXPECT_EQ(runs().size(), 1u);
+}
+
+TEST_F(FreezeBatches, ALongArchivePathTakesFewerNamesAndLosesNone) {
+    const Lines names = {"alpha001", "alpha002", "alpha003", "alpha004", "alpha005", "alpha006", "alpha007"};
+    mark_in_order(names);
+    // "packer a", the 65-character path and three blanks leave 49 of the 125 characters for
+    // the names: three of "ALPHA00N.TXT " a command.
+    std::string archive = "A:";
+    std::string relative;
+    for (int level = 0; level < 6; ++level) {
+        archive += "\\DDDDDDDD";
+        relative += (level ? "/" : "") + std::string("dddddddd");
+        drive->make_directory(relative);
+    }
+    archive += "\\PACK.LZH";
+    ASSERT_EQ(archive.size(), 65u);
+    std::strcpy(input_buffer, archive.c_str());
+    freeze_marked_batches();
+    Lines frozen;
+    const Lines lines = runs();
+    EXPECT_EQ(lines.size(), 3u);
+    for (const std::string& line : lines) {
+        std::istringstream words(line);
+        std::string word;
+        words >> word;
+        EXPECT_EQ(word, drive->host(relative + "/pack.lzh"));
+        while (words >> word)
+            frozen.push_back(word.substr(0, word.size() - 4));
+    }
+    EXPECT_EQ(frozen, names) << "every name once, in mark order, none cut";
+}
+
+}  // namespace
