@@ -410,7 +410,7 @@ TEST(ConfigText, DefaultTextCutShortIsRefused) {
     EXPECT_TRUE(same_block(image, zero_image()));
 }
 
-TEST(ConfigText, HostTextReadsAndNamesHostPrograms) {
+TEST(ConfigText, HostTextReadsAndNamesTheAdapters) {
     const std::string text = cnf_file("QUEN.CNF");
     ASSERT_FALSE(text.empty());
     ConfigBlock image;
@@ -418,8 +418,8 @@ TEST(ConfigText, HostTextReadsAndNamesHostPrograms) {
     const ConfigTextReport report = read_text(text, image);
     ASSERT_EQ(report.result, CONFIG_TEXT_OK)
         << config_text_result_text(report.result) << " at line " << report.line;
-    EXPECT_STREQ(image.editor_command, "editor");
-    EXPECT_STREQ(image.viewer_command, "pager");
+    EXPECT_STREQ(image.editor_command, "edit");
+    EXPECT_STREQ(image.viewer_command, "miel");
     EXPECT_STREQ(image.grep_command, "grep");
     EXPECT_EQ(image.viewer_list_option, 0);
     EXPECT_GT(image.viewer_count, 0);
@@ -430,11 +430,12 @@ TEST(ConfigText, HostTextReadsAndNamesHostPrograms) {
     }
     for (int r = 0; r < image.player_count; ++r)
         EXPECT_EQ(image.players[r].flags, ROW_FILE_ARG | ROW_ANY_DISPLAY) << r;
-    const char* unpack[] = {"lha x", "nomarch", "unzip", "arj x", "unar -D", "tar -xvf",
-                            "gzip -dvN"};
+    // The DOS lines of the adapters; every one but GZIP's takes a destination.
+    const char* unpack[] = {"LHA e -a1x1c1", "PAK e", "PKUNZIP -d -Jhsr", "ARJ x", "ZOO e//", "TAR -xvf",
+                            "GZIP -dvN"};
     for (int r = 2; r <= 8; ++r) {
         EXPECT_STREQ(image.archivers[r].unpack_cmd, unpack[r - 2]) << r;
-        EXPECT_EQ(image.archivers[r].takes_dest_dir, 0) << r;
+        EXPECT_EQ(image.archivers[r].takes_dest_dir, r == 8 ? 0 : 1) << r;
     }
     // The palette lines are in the form the colour run rewrites.
     std::string copy = text;

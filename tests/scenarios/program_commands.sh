@@ -82,7 +82,8 @@ done
 [ ! -e "$words/PWNED" ] || fail "a search word runs nothing"
 
 # A program that fails keeps its messages on the screen with the pause, though E and T have
-# none: not found, not runnable, ended by a signal. A plain error exit leaves no pause.
+# none: not found, not runnable, ended by a signal. A plain error exit leaves no pause. The
+# adapters edit and miel hand over to $VISUAL and $PAGER, the programs of $failing.
 failing=$TEST_DIR/failing
 mkdir -p "$failing"
 while IFS='|' read -r key program body pause what; do
@@ -93,7 +94,7 @@ while IFS='|' read -r key program body pause what; do
         printf '#!/bin/sh\necho "%s ran"\n%s\n' "$program" "$body" > "$failing/$program"
         chmod +x "$failing/$program"
     fi
-    (cd "$dir" && PATH="$failing:/usr/bin:/bin" "$QUEN" --headless --drive "A=$dir" --child-log "$TEST_DIR/child" \
+    (cd "$dir" && PATH="$failing:/usr/bin:/bin" VISUAL="$failing/edit" PAGER="$failing/miel" "$QUEN" --headless --drive "A=$dir" --child-log "$TEST_DIR/child" \
         --keys "DOWN $key SCREEN x" > "$TEST_DIR/out")
     screen 1 "$TEST_DIR/out" > "$TEST_DIR/screen"
     if [ "$pause" = yes ]; then

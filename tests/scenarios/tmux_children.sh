@@ -8,7 +8,8 @@ source "$(dirname "$0")/../support/tmux_session.sh"
 mkdir -p "$TEST_DIR/bin" "$TEST_DIR/files"
 echo hello > "$TEST_DIR/files/a.txt"
 cd "$TEST_DIR/files"
-tmux_session children "env -i PATH=$TEST_DIR/bin:$PATH TERM=tmux-256color HOME=$TEST_DIR PS1='shell> ' bash --norc --noprofile"
+# The viewer adapter miel hands over to $PAGER, which names no program here.
+tmux_session children "env -i PATH=$TEST_DIR/bin:$PATH PAGER=$TEST_DIR/bin/miel TERM=tmux-256color HOME=$TEST_DIR PS1='shell> ' bash --norc --noprofile"
 wait_for '^shell>' "the shell starts"
 tmux send-keys -t $session "stty -g > '$TEST_DIR/modes-before'; '$QUEN'" Enter
 wait_for '^  A +\.TXT +6 ' "the directory is listed"
