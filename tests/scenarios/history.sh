@@ -15,10 +15,11 @@ slot() { dd if="$history" bs=1 skip=$((600 + 68 * $1)) count=68 2>/dev/null | tr
 # ---- run 1 saves, run 2 goes there ----
 run --keys 'ESC n' > "$out" || fail "answering no to the quit question"
 [ ! -e "$history" ] || fail "a run that did not quit writes no history file"
-run --keys 'DOWN DOWN RET WAIT:1 S-1 S-3 ESC RET' > "$out" || fail "run 1 ends with exit code 0"
+run --keys 'DOWN DOWN RET WAIT:1 S-1 S-3 BS WAIT:1 @ ESC RET' > "$out" || fail "run 1 ends with exit code 0"
 [ -f "$history" ] && [ "$(stat -c %s "$history")" -eq 940 ] || fail "the history file has 940 bytes"
 [ "$(slot 2)" = 'A: \SUB' ] || fail "SHIFT+3 saved A:\\SUB in slot 2: '$(slot 2)'"
-run --keys '3 WAIT:1 SCREEN 1 WAIT:1 SCREEN 2' > "$out"
+[ "$(slot 1)" = 'A: \' ] || fail "@ (SHIFT+2 of a US keyboard) saved A:\\ in slot 1: '$(slot 1)'"
+run --keys '3 WAIT:1 SCREEN 1 WAIT:1 SCREEN 5' > "$out"
 [ "$(path_line 1)" = 'A:\SUB' ] || fail "3 in the next run goes to the saved directory: $(path_line 1)"
 [ "$(path_line 2)" = 'A:\' ] || fail "slot 0 is the start directory of this run: $(path_line 2)"
 [ "$(screen 3 "$out" | grep -c '^beeps 2$')" -eq 1 ] || fail "an empty slot double-beeps"
