@@ -244,6 +244,14 @@ void TerminalFrontend::type_codepoint(uint32_t codepoint, uint8_t shift_bits) {
         return;
     }
     if (codepoint < 0x80 && key_for_character(uint8_t(codepoint), scan, implied_shift)) {
+        // The host's SHIFT on a character our keyboard types without it (SHIFT+2 typing @ on
+        // a US keyboard) would type the key's other character: the character comes as text.
+        const bool shift_held = (shift_bits | held_keys_) & SHIFT_BIT_SHIFT;
+        if (shift_held && !(implied_shift & SHIFT_BIT_SHIFT)) {
+            const uint8_t character = uint8_t(codepoint);
+            keyboard_type_text(&character, 1);
+            return;
+        }
         tap(scan, uint8_t(shift_bits | implied_shift));
         return;
     }
