@@ -202,6 +202,15 @@ void terminal_install_signal_handlers() {
     std::atexit(terminal_leave);
 }
 
+void terminal_suspend() {
+    // As the terminal's suspend key does in cooked mode: the whole process group stops, so the
+    // shell that started it gets the terminal back. The handlers leave and take the terminal.
+    kill(0, SIGTSTP);
+    // A process group no shell is left to continue is not stopped: take the terminal back.
+    if (!entered)
+        on_continue(SIGCONT);
+}
+
 bool terminal_take_repaint_request() {
     if (!repaint_requested)
         return false;

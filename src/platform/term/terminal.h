@@ -37,6 +37,9 @@ void terminal_install_signal_handlers();
 // file (remove_file_at_stop) and end the program as they would by default; SIGXFSZ is ignored,
 // so that a write past the file-size limit stops short, as on a full disk.
 void install_termination_handlers();
+// Stops the program (and its process group) as the terminal's suspend key does, the terminal
+// given back meanwhile; returns once continued, the terminal taken again.
+void terminal_suspend();
 // True once after each SIGWINCH or SIGCONT: the screen must be repainted whole.
 bool terminal_take_repaint_request();
 

@@ -3,6 +3,7 @@
 //   Insert = INS, Delete = DEL, Home = HOME/CLR, End = HELP.
 //   Ctrl+] holds GRPH for the next key (for terminals that cannot report a held Alt); Ctrl+]
 //   then 1-5 is vf·1-vf·5 (for keyboards without F13-F15); ESC after it cancels it.
+//   Ctrl+Z suspends the program, as in the shell.
 #include "platform/term/terminal_frontend.h"
 
 #include "platform/pc98/keyboard.h"
@@ -45,6 +46,7 @@ constexpr ModifierMapping MODIFIER_KEYS[] = {
 };
 
 constexpr uint32_t GRPH_LATCH_CHARACTER = ']';
+constexpr uint32_t SUSPEND_CHARACTER = 'z';   // with Ctrl
 
 uint8_t shift_bits_for(uint8_t host_modifiers) {
     uint8_t bits = 0;
@@ -277,6 +279,14 @@ void TerminalFrontend::handle(const DecodedEvent& event) {
     }
     if (event.action == KeyAction::Release)
         return;
+    if (event.key == HostKey::Char && event.codepoint == SUSPEND_CHARACTER && event.modifiers == HOST_MOD_CTRL) {
+        terminal_suspend();
+        // Modifiers released while stopped were never reported.
+        held_keys_ = 0;
+        grph_latched_ = false;
+        keyboard_set_held_modifiers(0);
+        return;
+    }
     if (!screen_fits()) {
         bell();
         return;
