@@ -20,6 +20,7 @@ struct BrowserState {
     char restore_name[9] = "";
     char restore_ext[4] = "";
     int16_t restore_request = 0;
+    uint64_t listed_version = 0;   // of the current directory when it was last read
 
     // cursor_marks.h
     int32_t cursor_index = 0;

@@ -9,12 +9,15 @@
 #include "console/fields.h"
 #include "console/keyboard.h"
 #include "console/refresh.h"
+#include "console/text_buffers.h"
 #include "console/text_screen.h"
 #include "dialogs/line_input.h"
 #include "dialogs/messages.h"
 #include "dialogs/prompts.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 int32_t& cursor_index = browser_state.cursor_index;
 int32_t& marked_count = browser_state.marked_count;
@@ -228,6 +231,48 @@ void invert_marks() {
     }
     draw_mark_status();
     redraw_mark_columns();
+}
+
+void read_directory_keeping_marks() {
+    struct KeptMark {
+        char name[FILE_NAME_SIZE];
+        char ext[FILE_EXT_SIZE];
+        int32_t mark;
+    };
+    const auto before = [](const KeptMark& a, const KeptMark& b) {
+        const int by_name = std::strcmp(a.name, b.name);
+        return by_name != 0 ? by_name < 0 : std::strcmp(a.ext, b.ext) < 0;
+    };
+    const auto kept_of = [](const FileEntry& e) {
+        KeptMark k{};
+        copy_text(k.name, e.name);
+        copy_text(k.ext, e.ext);
+        k.mark = e.mark;
+        return k;
+    };
+    std::vector<KeptMark> kept;
+    for (int row = 0; row < entry_count; ++row) {
+        FileEntry& e = file_table[row];
+        if (e.mark < 0)
+            continue;
+        kept.push_back(kept_of(e));
+        e.mark = -1;
+    }
+    std::sort(kept.begin(), kept.end(), before);
+    read_directory();
+    marked_count = 0;
+    marked_bytes = 0;
+    for (int row = 0; row < entry_count; ++row) {
+        if (!is_plain_file(row))
+            continue;
+        const KeptMark probe = kept_of(file_table[row]);
+        const auto it = std::lower_bound(kept.begin(), kept.end(), probe, before);
+        if (it == kept.end() || before(probe, *it))
+            continue;
+        file_table[row].mark = it->mark;
+        ++marked_count;
+        marked_bytes += allocation_size(row);
+    }
 }
 
 void mark_cursor_if_none() {

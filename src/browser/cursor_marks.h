@@ -31,6 +31,9 @@ void toggle_mark_and_redraw();
 void toggle_mark_and_step();
 void clear_or_mark_all(int redraw);
 void invert_marks();
+// read_directory, the marks staying on their files (by name) wherever the files now stand;
+// marked_count and marked_bytes follow, the order numbers stay.
+void read_directory_keeping_marks();
 void mark_cursor_if_none();
 void unmark_cursor_if_none();
 // The marked row with the lowest mark above `after` (-1 for the first), or -1. Marks keep

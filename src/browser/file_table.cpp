@@ -35,6 +35,8 @@ int16_t& restore_request = browser_state.restore_request;
 
 namespace {
 
+uint64_t& listed_version = browser_state.listed_version;
+
 constexpr uint8_t ATTR_VOLUME_LABEL = 0x08;
 constexpr uint8_t ATTR_DIRECTORY = 0x10;
 constexpr uint8_t SEARCH_ALL_ENTRIES = 0xFF;
@@ -471,6 +473,8 @@ void read_directory() {
     char pattern[DOS_PATH_MAX];
     copy_text(pattern, sizeof pattern, current_drive);
     append_text(pattern, sizeof pattern, current_dir);
+    // Before the search: a change while it runs shows as a change afterwards.
+    listed_version = dos_directory_version(pattern);
     if (std::strcmp(current_dir, "\\") != 0)
         append_text(pattern, sizeof pattern, "\\");
     append_text(pattern, sizeof pattern, "*.*");
@@ -509,6 +513,12 @@ void read_directory() {
         last_error = ERR_NO_MEMORY;
         show_error_box(1);
     }
+}
+
+int directory_changed_since_read() {
+    char directory[PATH_BUFFER_SIZE];
+    current_path(directory);
+    return dos_directory_version(directory) != listed_version;
 }
 
 void finish_after_write(int wait, int recompute_current) {

@@ -184,6 +184,9 @@ void ensure_drive_row(char letter);
 // directory past FILE_TABLE_ROW_LIMIT rows (or the memory) is listed up to there and
 // "Insuffient Memory" is shown.
 void read_directory();
+// 1 when the names in the current directory changed since read_directory last read it (by
+// another program, or by a command that has not read it again), else 0.
+int directory_changed_since_read();
 
 // Finishing routines of commands that wrote files; each sets refresh_level.
 void finish_after_write(int wait, int recompute_current);

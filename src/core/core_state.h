@@ -16,6 +16,7 @@ struct CoreState {
     char start_dir[65] = "";
     bool grph_popup_open = false;
     bool suppress_mark_clearing = false;
+    int16_t waits_before_directory_check = 0;   // idle waits before the next look for changes
 
     // history.h
     char history_path[HOST_PATH_MAX] = "";

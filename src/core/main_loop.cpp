@@ -53,6 +53,9 @@ constexpr int POPUP_HEIGHT = 13;
 
 bool& grph_popup_open = core_state.grph_popup_open;
 bool& suppress_mark_clearing = core_state.suppress_mark_clearing;
+int16_t& waits_before_directory_check = core_state.waits_before_directory_check;
+// A directory that keeps changing is read again at most once in this many idle waits.
+constexpr int16_t WAITS_BETWEEN_DIRECTORY_READS = 10;
 
 // ---- commands that are not built yet ----
 
@@ -96,6 +99,18 @@ void refresh_page() {
 void refresh_banner() {
     draw_archiver_banner();
     flush_keyboard();
+    restore_request = 0;
+}
+
+// The list read again while waiting for a key, when another program changed the names in
+// its directory: cursor and marks stay on their files, and the keys typed meanwhile stay too.
+void follow_directory_changes() {
+    waits_before_directory_check = WAITS_BETWEEN_DIRECTORY_READS;
+    set_restore_name(nullptr, nullptr, cursor_index, 1);
+    read_directory_keeping_marks();
+    refresh_layout();
+    refresh_page();
+    draw_archiver_banner();
     restore_request = 0;
 }
 
@@ -694,9 +709,15 @@ void quen_main(const char* argument) {
         }
         const KeyCode ch = read_command_key(bank);
         key_bank = int16_t(bank);
-        if (ch == 0)
-            idle_for_key();
-        else
+        if (ch != 0) {
             dispatch_key(ch);
+        } else if (waits_before_directory_check == 0 && !marked_run_in_progress() &&
+                   directory_changed_since_read()) {
+            follow_directory_changes();
+        } else {
+            if (waits_before_directory_check > 0)
+                --waits_before_directory_check;
+            idle_for_key();
+        }
     }
 }

@@ -1,5 +1,5 @@
-// Marks on a real directory: order numbers with gaps, mark all / clear, invert, and the
-// marked bytes in whole clusters.
+// Marks on a real directory: order numbers with gaps, mark all / clear, invert, the marked
+// bytes in whole clusters, and marks that stay on their files when the directory changes.
 #include "browser/cursor_marks.h"
 
 #include "browser/drive_figures.h"
@@ -115,6 +115,39 @@ TEST_F(Marks, MarkedBytesGoPastFourGigabytes) {
     EXPECT_GT(marked_bytes, 5ull << 30);
     toggle("HUGE", "BIN");
     EXPECT_EQ(marked_bytes, cur_cluster_size);
+}
+
+// The directory read again after other programs changed it: each mark stays on its file with
+// its order number wherever the rows now stand, and the counts follow the files that stayed.
+TEST_F(Marks, MarksStayOnTheirFilesWhenTheDirectoryIsReadAgain) {
+    toggle("A", "TXT");
+    toggle("C", "TXT");
+    for (const char* name : {"new1", "new2", "new3"})
+        drive.write_file(name, "n");
+    ASSERT_EQ(unlink(drive.host("b.txt").c_str()), 0);
+    read_directory_keeping_marks();
+    ASSERT_EQ(row_of("B", "TXT"), -1);
+    EXPECT_EQ(file_table[row_of("A", "TXT")].mark, 0);
+    EXPECT_EQ(file_table[row_of("C", "TXT")].mark, 1);
+    for (const char* name : {"NEW1", "NEW2", "NEW3", "EMPTY"})
+        EXPECT_EQ(file_table[row_of(name, "")].mark, -1) << name;
+    EXPECT_EQ(marked_count, 2);
+    EXPECT_EQ(marked_bytes, 2 * cur_cluster_size);
+
+    ASSERT_EQ(unlink(drive.host("a.txt").c_str()), 0);
+    read_directory_keeping_marks();
+    EXPECT_EQ(file_table[row_of("C", "TXT")].mark, 1);
+    EXPECT_EQ(marked_count, 1);
+    EXPECT_EQ(marked_bytes, cur_cluster_size);
+    toggle("NEW2", "");
+    EXPECT_EQ(file_table[row_of("NEW2", "")].mark, 2) << "the order numbers go on";
+
+    // A directory that took a marked file's name is not marked.
+    ASSERT_EQ(unlink(drive.host("c.txt").c_str()), 0);
+    drive.make_directory("c.txt");
+    read_directory_keeping_marks();
+    EXPECT_EQ(file_table[row_of("C", "TXT")].mark, -1);
+    EXPECT_EQ(marked_count, 1);
 }
 
 TEST_F(Marks, CursorOnlyMarkForCommands) {

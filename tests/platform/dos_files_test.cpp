@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
@@ -600,4 +601,48 @@ TEST_F(DosFilesKeptViews, AliasesStayWithTheirFiles) {
     forget_directory_views();   // as after a child program
     EXPECT_EQ(contents_of("LONGER~2.TXT"), "a");
     EXPECT_EQ(listed(), (std::set<std::string>{"SHORT.TXT", "LONGER~2.TXT"}));
+}
+
+// The version of a directory changes with its names, whoever changes them, and with nothing
+// else: not with a file's contents, not with a subdirectory's names, not with a name that came
+// and went between two looks.
+TEST_F(DosFilesKeptViews, TheVersionOfADirectoryChangesWithItsNamesOnly) {
+    drive.make_directory("sub");
+    drive.write_file("old.txt", "x");
+    uint64_t version = dos_directory_version("A:\\");
+    ASSERT_NE(version, 0u);
+    // Each step, then whether the version moved.
+    const auto write = [&](const char* name) { return [&, name] { drive.write_file(name, "y"); }; };
+    const auto remove_host = [&](const char* name) { return [&, name] { unlink(drive.host(name).c_str()); }; };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool moves;
+    };
+    const Step steps[] = {
+        {"nothing", [] {}, false},
+        {"a new file behind the services", write("theirs.txt"), true},
+        {"new contents of a file", write("old.txt"), false},
+        {"a file in a subdirectory", write("sub/inner.txt"), false},
+        {"a file removed behind the services", remove_host("theirs.txt"), true},
+        {"a name that came and went", [&] { drive.write_file("brief", "b"); unlink(drive.host("brief").c_str()); }, false},
+        {"a file the services create", [] { uint16_t h = 0; dos_create_new("A:\\OURS.TXT", 0, h); dos_close(h); }, true},
+        {"a file the services delete", [] { dos_delete("A:\\OURS.TXT"); }, true},
+        {"a directory renamed behind the services", [&] { rename(drive.host("sub").c_str(), drive.host("Sub Dir").c_str()); }, true},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        const uint64_t now = dos_directory_version("A:\\");
+        EXPECT_EQ(now != version, step.moves) << step.what;
+        EXPECT_EQ(dos_directory_version("A:\\"), now) << step.what << ", asked again";
+        version = now;
+    }
+    EXPECT_NE(dos_directory_version("A:\\SUBDIR~1"), 0u);
+    EXPECT_EQ(dos_directory_version("A:\\MISSING"), 0u);
+    const uint64_t inner = dos_directory_version("A:\\SUBDIR~1");
+    ASSERT_EQ(std::system(("rm -r '" + drive.host("Sub Dir") + "'").c_str()), 0);
+    EXPECT_EQ(dos_directory_version("A:\\SUBDIR~1"), 0u) << "a directory that went";
+    drive.make_directory("Sub Dir");
+    EXPECT_NE(dos_directory_version("A:\\SUBDIR~1"), 0u) << "and came back";
+    EXPECT_NE(dos_directory_version("A:\\SUBDIR~1"), inner);
 }

@@ -41,6 +41,10 @@ int dos_select_drive(int drive);
 DosError dos_get_current_directory(int drive, char directory[64]);
 // Function 3Bh.
 DosError dos_change_directory(const char* path);
+// No MS-DOS function: a number that changes whenever the names in the directory `path`
+// ("A:\DIR") change, by this program or another one. Two equal answers mean the same names;
+// 0 while the directory cannot be had.
+uint64_t dos_directory_version(const char* path);
 
 // ---- directory search ----
 // The disk transfer area of a search: 43 bytes.

@@ -267,6 +267,14 @@ DosError dos_change_directory(const char* path) {
     return DOS_OK;
 }
 
+uint64_t dos_directory_version(const char* path) {
+    Resolved r;
+    if (resolve(path, false, r) != DOS_OK)
+        return 0;
+    struct stat st {};
+    return directory_version(r.host_directory, stat(r.host_directory.c_str(), &st) == 0 ? &st : nullptr);
+}
+
 void dos_start_in_host_directory(const std::string& host_directory) {
     int drive = 0;
     std::string relative;

@@ -47,6 +47,7 @@ struct CachedView {
     int watch = -1;                // -1: not watched
     bool trusted = false;
     uint64_t last_use = 0;
+    uint64_t version = 0;          // changes with the names of `table`
     std::shared_ptr<ShortNameTable> table;
 };
 
@@ -59,6 +60,7 @@ constexpr uint32_t WATCHED_EVENTS =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 std::map<std::string, CachedView> view_cache;
 uint64_t view_use_clock = 0;
+uint64_t view_version_clock = 0;
 int watcher = -2;   // the inotify descriptor; -2 before the first try, -1 when there is none
 
 long nanoseconds_between(const struct timespec& earlier, const struct timespec& later) {
@@ -212,6 +214,7 @@ void note_own_changes(const std::vector<OwnChange>& changes) {
             table->add(c.name);
         else
             table->remove(c.name);
+        it->second.version = ++view_version_clock;
     }
 }
 
@@ -277,7 +280,10 @@ std::shared_ptr<const ShortNameTable> directory_view(const std::string& host_dir
         make_room_for_a_watch();
         view.watch = add_watch(host_directory);
     }
-    view.table = list_view(host_directory, view.table.get());
+    std::shared_ptr<ShortNameTable> listed = list_view(host_directory, view.table.get());
+    if (!view.table || *listed != *view.table)
+        view.version = ++view_version_clock;
+    view.table = std::move(listed);
     view.device = st->st_dev;
     view.inode = st->st_ino;
     view.modified = st->st_mtim;
@@ -286,4 +292,11 @@ std::shared_ptr<const ShortNameTable> directory_view(const std::string& host_dir
     view.trusted = view.watch >= 0 || nanoseconds_between(st->st_mtim, now) > SETTLED_NANOSECONDS;
     view.last_use = ++view_use_clock;
     return view.table;
+}
+
+uint64_t directory_version(const std::string& host_directory, const struct stat* st) {
+    if (!st)
+        return 0;
+    directory_view(host_directory, st);
+    return view_cache.at(host_directory).version;
 }

@@ -21,6 +21,10 @@ void take_directory_events();
 std::shared_ptr<const ShortNameTable> directory_view(const std::string& host_directory, const struct stat* st);
 // Every view is listed again when next used.
 void distrust_all_views();
+// A number that changes whenever the names of `host_directory` (host status `st`) change:
+// two equal answers mean the same names, as the view shows them. 0 when `st` is null. The
+// caller has taken the watch's events first.
+uint64_t directory_version(const std::string& host_directory, const struct stat* st);
 
 // A change of one name the services made themselves.
 struct OwnChange {

@@ -41,6 +41,8 @@ public:
     void remove(const std::string& host_name);
     // Every entry, sorted by host name (byte order); "." and ".." are not part of it.
     std::vector<ShortName> entries() const;
+    // The same entries: host names and their DOS names.
+    bool operator==(const ShortNameTable& other) const { return dos_of_host_ == other.dos_of_host_; }
 
 private:
     // A host name not in the table, and where its DOS name goes.
