@@ -1,6 +1,7 @@
 // MS-DOS file services over a real temporary host directory.
 #include "platform/dos/files.h"
 #include "platform/drives/dos_attributes.h"
+#include "platform/text_encoding.h"
 #include "support/temp_drive.h"
 
 #include <cerrno>
@@ -446,6 +447,53 @@ TEST(DosFilesHostPath, DosPathsLeadBackToTheHostEntries) {
     char small[8] = "junk";
     EXPECT_FALSE(host_path_for_dos_path("A:\\LONGDI~1", small, sizeof small)) << "too long for the buffer";
     EXPECT_STREQ(small, "");
+}
+
+// A component of a typed path is a DOS name or, as VFAT takes it, the host's long name in any
+// case, in double quotes where it holds blanks; the calls then work on the host entry, and the
+// current directory keeps the DOS names.
+TEST(DosFilesLongNames, ALongNameStandsForItsEntry) {
+    TempDrive drive;
+    drive.make_directory("Long Directory Name");
+    drive.make_directory("Long Directory Name/inner");
+    drive.write_file("Long Directory Name/notes.text", "x");
+    drive.make_directory("Twin Name");
+    drive.make_directory("twin name");
+    drive.make_directory("日本語のディレクトリ");
+    drive.make_directory("short");
+    std::string japanese;
+    ASSERT_TRUE(utf8_to_shift_jis("A:\\日本語のディレクトリ", japanese));
+    struct Case {
+        std::string dos_path;
+        std::string expected;   // "" for none
+    };
+    const Case cases[] = {
+        {"A:\\\"Long Directory Name\"\\INNER", drive.host("Long Directory Name/inner")},
+        {"A:\\\"LONG DIRECTORY NAME\"\\INNER", drive.host("Long Directory Name/inner")},
+        {"A:\\LONGDI~1\\INNER", drive.host("Long Directory Name/inner")},
+        {"A:\\\"LONG DIRECTORY NAME\"\\NOTES.TEXT", drive.host("Long Directory Name/notes.text")},
+        {"A:\\\"LONG DIRECTORY NAME\"\\\"NOTES.TEXT\"", drive.host("Long Directory Name/notes.text")},
+        {"A:\\\"LONG DIRECTORY\"", ""},
+        {"A:\\\"Long Directory Name", ""},
+        {"A:\\\"Twin Name\"", drive.host("Twin Name")},
+        {"A:\\\"twin name\"", drive.host("twin name")},
+        {"A:\\\"TWIN NAME\"", ""},
+        {japanese, drive.host("日本語のディレクトリ")},
+        {"A:\\\"SHORT\"", drive.host("short")},
+    };
+    for (const Case& c : cases) {
+        char host[4096] = "junk";
+        EXPECT_EQ(host_path_for_dos_path(c.dos_path.c_str(), host, sizeof host), !c.expected.empty()) << c.dos_path;
+        EXPECT_EQ(std::string(host), c.expected) << c.dos_path;
+    }
+    uint16_t handle = 0;
+    ASSERT_EQ(dos_create_new("A:\\\"LONG DIRECTORY NAME\"\\INNER\\NEW.TXT", 0, handle), DOS_OK);
+    dos_close(handle);
+    EXPECT_TRUE(drive.exists("Long Directory Name/inner/new.txt"));
+    ASSERT_EQ(dos_change_directory("A:\\\"LONG DIRECTORY NAME\"\\INNER"), DOS_OK);
+    char current[64];
+    ASSERT_EQ(dos_get_current_directory(1, current), DOS_OK);
+    EXPECT_STREQ(current, "LONGDI~1\\INNER");
 }
 
 // The kept 8.3 views follow the services' own changes and still notice others' at once.

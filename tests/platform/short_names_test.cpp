@@ -175,6 +175,33 @@ TEST(ShortNames, Find) {
     }
 }
 
+// A long name found in any ASCII case; spelt exactly where two differ only in case.
+TEST(ShortNames, FindLongName) {
+    const ShortNameTable table({"My Documents", "Twin Name", "twin name", "日本語のディレクトリ", "short"});
+    const struct {
+        std::string long_name;
+        std::string host;   // "" for none
+    } cases[] = {
+        {"My Documents", "My Documents"},
+        {"MY DOCUMENTS", "My Documents"},
+        {"my documents", "My Documents"},
+        {"My Document", ""},
+        {"Twin Name", "Twin Name"},
+        {"twin name", "twin name"},
+        {"TWIN NAME", ""},   // which of the two is not told
+        {"日本語のディレクトリ", "日本語のディレクトリ"},
+        {"SHORT", "short"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        const std::optional<ShortName> found = table.find_long_name(c.long_name);
+        EXPECT_EQ(found ? found->host : "", c.host) << c.long_name;
+        if (found) {
+            EXPECT_EQ(found->dos, *table.dos_name_of(found->host)) << c.long_name;
+        }
+    }
+}
+
 // Names coming and going one at a time: every name keeps its DOS name while it stays, the DOS
 // names are unique and valid, a new name shows as itself when that is free, and a directory
 // listed again keeps what its previous view gave.

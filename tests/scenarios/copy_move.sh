@@ -141,6 +141,20 @@ run "$FIRST_FILE S-F3 \"B:\\\\T\" RET RET"
     fail "a directory copy keeps the host names: $(cd "$b" && find . | tr '\n' ' ')"
 [ "$(cd "$b" && find . | wc -l)" = 6 ] || fail "and makes nothing under an alias: $(cd "$b" && find . | tr '\n' ' ')"
 
+# A destination typed with a directory's long name, in any case and in double quotes where it
+# holds blanks, or with its alias.
+for destination in 'B:\\\"my documents\"\\sub' 'B:\\MYDOCU~1\\sub' 'B:\\documentation'; do
+    fresh
+    mkdir -p "$b/My Documents/sub" "$b/Documentation"
+    echo one > "$a/one.txt"
+    run "$FIRST_FILE c \"$destination\" RET RET"
+    copied=$(cd "$b" && find . -name one.txt)
+    case $destination in
+    *documentation) [ "$copied" = ./Documentation/one.txt ] ;;
+    *) [ "$copied" = "./My Documents/sub/one.txt" ] ;;
+    esac || fail "a copy to $destination arrives as '$copied'"
+done
+
 # Moving into a directory that does not exist: Drive or Path Error, nothing moved.
 fresh
 echo one > "$a/one.txt"

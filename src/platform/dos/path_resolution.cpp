@@ -68,6 +68,20 @@ std::vector<std::string> directory_components(const std::string& path, int drive
     return directory;
 }
 
+// The entry of `view` a component of a typed path stands for: its DOS name (an alias, or a name
+// shown as itself) or, as VFAT takes it, the host's long name in any case, in double quotes
+// where it holds blanks ("MY DOCUMENTS" for MYDOCU~1).
+std::optional<ShortName> find_component(const ShortNameTable& view, const std::string& component) {
+    const bool quoted = component.size() >= 2 && component.front() == '"' && component.back() == '"';
+    const std::string name = quoted ? component.substr(1, component.size() - 2) : component;
+    if (std::optional<ShortName> entry = view.find(name))
+        return entry;
+    if (is_valid_short_name(name))
+        return std::nullopt;   // a DOS name that is not there; no long name looks like one
+    std::string utf8;
+    return view.find_long_name(shift_jis_to_utf8(name, utf8) ? utf8 : name);
+}
+
 // Walks `directory` from the host directory `root`, finding each component in its parent's
 // 8.3 view, into `r.host_directory` and `r.dos_directory`; `st` receives the host status of the
 // directory reached, `known` false when it could not be had. False when a component is
@@ -79,7 +93,7 @@ bool walk_from_root(const std::string& root, const std::vector<std::string>& dir
     r.dos_directory.clear();
     known = stat(r.host_directory.c_str(), &st) == 0;
     for (const std::string& p : directory) {
-        const std::optional<ShortName> entry = directory_view(r.host_directory, known ? &st : nullptr)->find(p);
+        const std::optional<ShortName> entry = find_component(*directory_view(r.host_directory, known ? &st : nullptr), p);
         if (!entry)
             return false;
         const std::string next = host_join(r.host_directory, entry->host);
@@ -148,7 +162,7 @@ DosError resolve(const char* path, bool want_last, Resolved& r) {
     r.directory_view = directory_view(r.host_directory, known ? &st : nullptr);
     if (r.last.empty() || r.last == "." || r.last == "..")
         return DOS_OK;
-    if (const std::optional<ShortName> entry = r.directory_view->find(r.last)) {
+    if (const std::optional<ShortName> entry = find_component(*r.directory_view, r.last)) {
         r.exists = true;
         r.host_path = host_join(r.host_directory, entry->host);
         r.shown_last = entry->dos;

@@ -307,6 +307,30 @@ std::optional<ShortName> ShortNameTable::find(const std::string& dos_name) const
     return ShortName{it->second, it->first};
 }
 
+std::optional<ShortName> ShortNameTable::find_long_name(const std::string& long_name) const {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    const auto same_but_for_case = [&](const std::string& host) {
+        return host.size() == long_name.size() &&
+               std::equal(host.begin(), host.end(), long_name.begin(),
+                          [&](char a, char b) { return lower(a) == lower(b); });
+    };
+    std::optional<ShortName> found;
+    if (const auto it = dos_of_host_.find(long_name); it != dos_of_host_.end()) {
+        found = ShortName{it->first, it->second};
+    } else {
+        for (const auto& [host, dos] : dos_of_host_) {
+            if (!same_but_for_case(host))
+                continue;
+            if (found)
+                return std::nullopt;
+            found = ShortName{host, dos};
+        }
+    }
+    if (found && found->dos.empty())
+        return std::nullopt;
+    return found;
+}
+
 const std::string* ShortNameTable::dos_name_of(const std::string& host_name) const {
     const auto it = dos_of_host_.find(host_name);
     return it == dos_of_host_.end() || it->second.empty() ? nullptr : &it->second;

@@ -33,6 +33,10 @@ public:
 
     // The entry a DOS name (Shift-JIS, any case; an alias or a shown name) stands for.
     std::optional<ShortName> find(const std::string& dos_name) const;
+    // The entry whose host name is `long_name` (UTF-8) in any ASCII case, as VFAT finds a long
+    // name: the one spelt exactly, else the only one spelt so but for case; none when two are,
+    // or when the entry has no DOS name.
+    std::optional<ShortName> find_long_name(const std::string& long_name) const;
     // The DOS name `host_name` shows as; null when the directory has no such entry or the
     // entry has no DOS name (aliases run out after millions of names on one base).
     const std::string* dos_name_of(const std::string& host_name) const;
