@@ -38,7 +38,7 @@ tmux send-keys -t $session -H 1b 5b 35 37 34 34 32 3b 35 75
 wait_for 'Freeze recFrz selfEx' "the label row follows the held Ctrl"
 suspend_and_continue -H 1b 5b 31 32 32 3b 35 75
 tmux send-keys -t $session Up
-wait_for 'File:  <mother>|File: +\.\.' "UP moves the cursor after fg"
+wait_for 'File:  \.\. +<mother>' "UP moves the cursor after fg"
 
 tmux send-keys -t $session Escape
 wait_for 'Quit Quen   OK' "ESC asks whether to quit"
