@@ -54,8 +54,9 @@ constexpr int POPUP_HEIGHT = 13;
 bool& grph_popup_open = core_state.grph_popup_open;
 bool& suppress_mark_clearing = core_state.suppress_mark_clearing;
 int16_t& waits_before_directory_check = core_state.waits_before_directory_check;
-// A directory that keeps changing is read again at most once in this many idle waits.
-constexpr int16_t WAITS_BETWEEN_DIRECTORY_READS = 10;
+// The list looks for changes of its directory once in this many idle waits (about a tenth
+// of a second in a terminal), so that a directory that keeps changing is not read all the time.
+constexpr int16_t WAITS_BETWEEN_DIRECTORY_CHECKS = 6;
 
 // ---- commands that are not built yet ----
 
@@ -102,10 +103,19 @@ void refresh_banner() {
     restore_request = 0;
 }
 
+// True once in WAITS_BETWEEN_DIRECTORY_CHECKS idle waits, never while a marked run is under way.
+bool directory_check_due() {
+    if (waits_before_directory_check > 0) {
+        --waits_before_directory_check;
+        return false;
+    }
+    waits_before_directory_check = WAITS_BETWEEN_DIRECTORY_CHECKS;
+    return !marked_run_in_progress();
+}
+
 // The list read again while waiting for a key, when another program changed the names in
 // its directory: cursor and marks stay on their files, and the keys typed meanwhile stay too.
 void follow_directory_changes() {
-    waits_before_directory_check = WAITS_BETWEEN_DIRECTORY_READS;
     set_restore_name(nullptr, nullptr, cursor_index, 1);
     read_directory_keeping_marks();
     refresh_layout();
@@ -711,12 +721,9 @@ void quen_main(const char* argument) {
         key_bank = int16_t(bank);
         if (ch != 0) {
             dispatch_key(ch);
-        } else if (waits_before_directory_check == 0 && !marked_run_in_progress() &&
-                   directory_changed_since_read()) {
+        } else if (directory_check_due() && directory_changed_since_read()) {
             follow_directory_changes();
         } else {
-            if (waits_before_directory_check > 0)
-                --waits_before_directory_check;
             idle_for_key();
         }
     }
