@@ -262,7 +262,7 @@ void read_directory_keeping_marks() {
     read_directory();
     marked_count = 0;
     marked_bytes = 0;
-    for (int row = 0; row < entry_count; ++row) {
+    for (int row = 0; !kept.empty() && row < entry_count; ++row) {
         if (!is_plain_file(row))
             continue;
         const KeptMark probe = kept_of(file_table[row]);
