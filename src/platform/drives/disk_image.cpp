@@ -1,0 +1,767 @@
+// Disk images: recognising the file, the uniform layouts (raw, FDI, HDI, NHD: every sector
+// at a place computed from the geometry) and D88 (a track table and sector records). Writes
+// only the image file it opened or created.
+#include "platform/drives/disk_image.h"
+
+#include "platform/little_endian.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct KnownFloppy {
+    uint32_t size;
+    DiskGeometry geometry;
+};
+
+constexpr KnownFloppy KNOWN_FLOPPIES[] = {
+    {1261568, {77, 2, 8, 1024, 3}},
+    {1228800, {80, 2, 15, 512, 2}},
+    {1474560, {80, 2, 18, 512, 2}},
+    {737280, {80, 2, 9, 512, 2}},
+    {655360, {80, 2, 8, 512, 2}},
+};
+
+uint64_t image_bytes(const DiskGeometry& g) {
+    return uint64_t(g.cylinders) * g.heads * g.sectors_per_track * g.bytes_per_sector;
+}
+
+// ---- the host file ----
+
+class HostFile {
+public:
+    HostFile() = default;
+    explicit HostFile(int fd) : fd_(fd) {}
+    ~HostFile() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    HostFile(HostFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    HostFile& operator=(HostFile&&) = delete;
+    bool is_open() const { return fd_ >= 0; }
+
+    bool read_at(uint64_t offset, void* data, size_t size) const {
+        auto* p = static_cast<uint8_t*>(data);
+        while (size > 0) {
+            const ssize_t n = ::pread(fd_, p, size, off_t(offset));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            p += n;
+            offset += uint64_t(n);
+            size -= size_t(n);
+        }
+        return true;
+    }
+    bool write_at(uint64_t offset, const void* data, size_t size) const {
+        auto* p = static_cast<const uint8_t*>(data);
+        while (size > 0) {
+            const ssize_t n = ::pwrite(fd_, p, size, off_t(offset));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            p += n;
+            offset += uint64_t(n);
+            size -= size_t(n);
+        }
+        return true;
+    }
+    bool resize(uint64_t size) const { return ::ftruncate(fd_, off_t(size)) == 0; }
+    bool size(uint64_t& bytes) const {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0)
+            return false;
+        bytes = uint64_t(st.st_size);
+        return true;
+    }
+    // `size` bytes of `fill` from `offset` on, in large writes.
+    bool fill_at(uint64_t offset, uint64_t size, uint8_t fill) const {
+        std::vector<uint8_t> block(size_t(std::min<uint64_t>(size, 1 << 20)), fill);
+        while (size > 0) {
+            const size_t n = size_t(std::min<uint64_t>(size, block.size()));
+            if (!write_at(offset, block.data(), n))
+                return false;
+            offset += n;
+            size -= n;
+        }
+        return true;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// ---- uniform layouts ----
+
+//   OFFSET SIZE MEANING (FDI and HDI header)
+constexpr size_t HEADER_KIND = 4;          // 4  FDI: DA/UA kind; HDI: 0
+constexpr size_t HEADER_SIZE = 8;          // 4  header size
+constexpr size_t HEADER_DATA_SIZE = 12;    // 4  sector data bytes
+constexpr size_t HEADER_SECTOR_SIZE = 16;  // 4  bytes per sector
+constexpr size_t HEADER_SECTORS = 20;      // 4  sectors per track
+constexpr size_t HEADER_HEADS = 24;        // 4  heads
+constexpr size_t HEADER_CYLINDERS = 28;    // 4  cylinders
+constexpr size_t FDI_HEADER_BYTES = 4096;
+
+//   OFFSET SIZE MEANING (NHD header)
+constexpr char NHD_SIGNATURE[] = "T98HDDIMAGE.R0";   // 0, 15 with its NUL
+constexpr size_t NHD_HEADER_SIZE = 272;      // 4  header size
+constexpr size_t NHD_CYLINDERS = 276;        // 4
+constexpr size_t NHD_HEADS = 280;            // 2
+constexpr size_t NHD_SECTORS = 282;          // 2
+constexpr size_t NHD_SECTOR_SIZE = 284;      // 2
+constexpr size_t NHD_FIXED_PART = 512;
+
+uint8_t fdi_kind(Density density) {
+    switch (density) {
+    case Density::DOUBLE: return 0x10;
+    case Density::HIGH_144: return 0x30;
+    default: return 0x90;
+    }
+}
+
+// Every sector at header + ((cylinder x heads + head) x sectors + record - 1) x size.
+class UniformImage final : public DiskImage {
+public:
+    UniformImage(std::string path, ImageFormat format, const DiskGeometry& geometry, bool write_protected,
+                 HostFile file, uint64_t data_offset)
+        : DiskImage(std::move(path), format, geometry, write_protected), file_(std::move(file)),
+          data_offset_(data_offset) {
+        logical_count_ = physical_sectors();
+    }
+
+    ImageStatus read_sector(uint16_t cylinder, uint8_t head, SectorId id, uint8_t* data) override {
+        uint64_t offset;
+        const ImageStatus status = place(cylinder, head, id, offset);
+        if (status != IMAGE_OK)
+            return status;
+        return file_.read_at(offset, data, geometry_.bytes_per_sector) ? IMAGE_OK : IMAGE_HOST_ERROR;
+    }
+
+    ImageStatus write_sector(uint16_t cylinder, uint8_t head, SectorId id, const uint8_t* data) override {
+        uint64_t offset;
+        const ImageStatus status = place(cylinder, head, id, offset);
+        if (status != IMAGE_OK)
+            return status;
+        if (write_protected_)
+            return IMAGE_WRITE_PROTECTED;
+        return file_.write_at(offset, data, geometry_.bytes_per_sector) ? IMAGE_OK : IMAGE_HOST_ERROR;
+    }
+
+    ImageStatus format_track(uint16_t cylinder, uint8_t head, const SectorId* ids, int count, uint8_t fill) override {
+        if (write_protected_)
+            return IMAGE_WRITE_PROTECTED;
+        if (count <= 0 || !standard_layout(cylinder, head, ids, count))
+            return IMAGE_BAD_FORMAT;
+        if (count != geometry_.sectors_per_track || ids[0].size_code != geometry_.size_code) {
+            DiskGeometry other;
+            if (cylinder != 0 || head != 0 || is_hard_disk() || !floppy_geometry_for(ids[0].size_code, uint8_t(count), other))
+                return IMAGE_BAD_FORMAT;
+            return lay_out_afresh(other, fill);
+        }
+        if (cylinder >= geometry_.cylinders || head >= geometry_.heads)
+            return IMAGE_OUT_OF_RANGE;
+        const uint32_t track_bytes = uint32_t(geometry_.sectors_per_track) * geometry_.bytes_per_sector;
+        return file_.fill_at(track_offset(cylinder, head), track_bytes, fill) ? IMAGE_OK : IMAGE_HOST_ERROR;
+    }
+
+    ImageStatus read_logical(uint32_t first, uint32_t count, uint8_t* data) override {
+        if (!logical_in_range(first, count))
+            return IMAGE_OUT_OF_RANGE;
+        const uint64_t offset = data_offset_ + uint64_t(logical_first_ + first) * geometry_.bytes_per_sector;
+        return file_.read_at(offset, data, size_t(count) * geometry_.bytes_per_sector) ? IMAGE_OK : IMAGE_HOST_ERROR;
+    }
+
+    ImageStatus write_logical(uint32_t first, uint32_t count, const uint8_t* data) override {
+        if (!logical_in_range(first, count))
+            return IMAGE_OUT_OF_RANGE;
+        if (write_protected_)
+            return IMAGE_WRITE_PROTECTED;
+        const uint64_t offset = data_offset_ + uint64_t(logical_first_ + first) * geometry_.bytes_per_sector;
+        return file_.write_at(offset, data, size_t(count) * geometry_.bytes_per_sector) ? IMAGE_OK : IMAGE_HOST_ERROR;
+    }
+
+    // Logical sectors from the first MS-DOS partition of the table in the sector after the
+    // IPL; false when the table names none inside the disk.
+    bool find_first_dos_partition();
+
+    // Writes the header of a new or re-laid FDI image.
+    bool write_fdi_header() const {
+        uint8_t header[FDI_HEADER_BYTES] = {};
+        store_le32(header + HEADER_KIND, fdi_kind(density()));
+        store_le32(header + HEADER_SIZE, FDI_HEADER_BYTES);
+        store_le32(header + HEADER_DATA_SIZE, uint32_t(image_bytes(geometry_)));
+        store_le32(header + HEADER_SECTOR_SIZE, geometry_.bytes_per_sector);
+        store_le32(header + HEADER_SECTORS, geometry_.sectors_per_track);
+        store_le32(header + HEADER_HEADS, geometry_.heads);
+        store_le32(header + HEADER_CYLINDERS, geometry_.cylinders);
+        return file_.write_at(0, header, sizeof header);
+    }
+
+    // The whole image in `geometry`, every sector `fill`.
+    ImageStatus lay_out_afresh(const DiskGeometry& geometry, uint8_t fill) {
+        geometry_ = geometry;
+        logical_count_ = physical_sectors();
+        const uint64_t data = image_bytes(geometry_);
+        if (!file_.resize(data_offset_ + data) || !file_.fill_at(data_offset_, data, fill))
+            return IMAGE_HOST_ERROR;
+        if (format_ == ImageFormat::FDI && !write_fdi_header())
+            return IMAGE_HOST_ERROR;
+        return IMAGE_OK;
+    }
+
+private:
+    uint32_t physical_sectors() const {
+        return uint32_t(geometry_.cylinders) * geometry_.heads * geometry_.sectors_per_track;
+    }
+    uint64_t track_offset(uint16_t cylinder, uint8_t head) const {
+        return data_offset_ + (uint64_t(cylinder) * geometry_.heads + head) * geometry_.sectors_per_track *
+                                  geometry_.bytes_per_sector;
+    }
+    bool logical_in_range(uint32_t first, uint32_t count) const {
+        return first <= logical_count_ && count <= logical_count_ - first;
+    }
+    ImageStatus place(uint16_t cylinder, uint8_t head, SectorId id, uint64_t& offset) const {
+        if (cylinder >= geometry_.cylinders || head >= geometry_.heads)
+            return IMAGE_OUT_OF_RANGE;
+        if (id.cylinder != uint8_t(cylinder) || id.head != head || id.size_code != geometry_.size_code ||
+            id.record < 1 || id.record > geometry_.sectors_per_track)
+            return IMAGE_NO_SECTOR;
+        offset = track_offset(cylinder, head) + uint64_t(id.record - 1) * geometry_.bytes_per_sector;
+        return IMAGE_OK;
+    }
+    // The IDs of one track of a uniform image: this track's cylinder and head, one size code,
+    // and the records 1 ... count each once (in any order).
+    static bool standard_layout(uint16_t cylinder, uint8_t head, const SectorId* ids, int count) {
+        if (count > 255)
+            return false;
+        bool seen[256] = {};
+        for (int i = 0; i < count; ++i) {
+            const SectorId& id = ids[i];
+            if (id.cylinder != uint8_t(cylinder) || id.head != head || id.size_code != ids[0].size_code ||
+                id.size_code > 7 || id.record < 1 || id.record > count || seen[id.record])
+                return false;
+            seen[id.record] = true;
+        }
+        return true;
+    }
+
+    HostFile file_;
+    uint64_t data_offset_;
+};
+
+//   OFFSET SIZE MEANING (one PC-98 partition table entry)
+constexpr size_t PARTITION_TABLE_BYTES = 512;
+constexpr size_t PARTITION_ENTRY_BYTES = 32;
+constexpr size_t PARTITION_SYSTEM = 0;          // 1  bit 7 bootable; 20h-2Fh MS-DOS
+constexpr size_t PARTITION_START_SECTOR = 8;    // 1  from 0
+constexpr size_t PARTITION_START_HEAD = 9;      // 1
+constexpr size_t PARTITION_START_CYLINDER = 10; // 2
+constexpr size_t PARTITION_END_CYLINDER = 14;   // 2  the last cylinder, whole
+
+bool UniformImage::find_first_dos_partition() {
+    uint8_t table[PARTITION_TABLE_BYTES];
+    if (physical_sectors() < 2 || image_bytes(geometry_) < geometry_.bytes_per_sector + sizeof table ||
+        !file_.read_at(data_offset_ + geometry_.bytes_per_sector, table, sizeof table))
+        return false;
+    const uint32_t per_cylinder = uint32_t(geometry_.heads) * geometry_.sectors_per_track;
+    for (size_t at = 0; at < sizeof table; at += PARTITION_ENTRY_BYTES) {
+        const uint8_t* entry = table + at;
+        if ((entry[PARTITION_SYSTEM] & 0x70) != 0x20)
+            continue;
+        const uint8_t sector = entry[PARTITION_START_SECTOR], head = entry[PARTITION_START_HEAD];
+        const uint16_t cylinder = load_le16(entry + PARTITION_START_CYLINDER);
+        const uint16_t last = load_le16(entry + PARTITION_END_CYLINDER);
+        if (sector >= geometry_.sectors_per_track || head >= geometry_.heads || cylinder >= geometry_.cylinders ||
+            last < cylinder)
+            continue;
+        const uint32_t start = cylinder * per_cylinder + head * uint32_t(geometry_.sectors_per_track) + sector;
+        const uint32_t end = std::min(uint32_t(last + 1) * per_cylinder, physical_sectors());
+        if (start == 0 || start >= end)
+            continue;
+        logical_first_ = start;
+        logical_count_ = end - start;
+        return true;
+    }
+    return false;
+}
+
+// ---- D88 ----
+
+//   OFFSET SIZE MEANING (D88 header)
+constexpr size_t D88_WRITE_PROTECT = 26;   // 1  10h: protected
+constexpr size_t D88_MEDIA = 27;           // 1  00h 2D, 10h 2DD, 20h 2HD
+constexpr size_t D88_DISK_SIZE = 28;       // 4  the file's size
+constexpr size_t D88_TRACK_TABLE = 32;     // 4 x 164: file offset of each track, 0 = none
+constexpr int D88_TRACKS = 164;
+constexpr size_t D88_HEADER_BYTES = D88_TRACK_TABLE + 4 * D88_TRACKS;
+static_assert(D88_HEADER_BYTES == 0x2B0);
+
+//   OFFSET SIZE MEANING (D88 sector record)
+constexpr size_t RECORD_ID = 0;            // 4  C, H, R, N
+constexpr size_t RECORD_SECTORS = 4;       // 2  sectors on this track
+//                                        6  1  density: 00h MFM, 40h FM
+//                                        7  1  deleted mark
+//                                        8  1  status; 9-13 reserved
+constexpr size_t RECORD_DATA_SIZE = 14;    // 2
+constexpr size_t RECORD_HEADER_BYTES = 16;
+
+struct D88Sector {
+    SectorId id;
+    uint64_t data_offset;
+    uint16_t data_size;
+};
+
+struct D88Track {
+    uint64_t offset = 0;   // 0: not present
+    uint64_t bytes = 0;    // records and data
+    std::vector<D88Sector> sectors;
+};
+
+class D88Image final : public DiskImage {
+public:
+    D88Image(std::string path, const DiskGeometry& geometry, bool write_protected, HostFile file,
+             std::vector<D88Track> tracks, uint8_t media)
+        : DiskImage(std::move(path), ImageFormat::D88, geometry, write_protected), file_(std::move(file)),
+          tracks_(std::move(tracks)), media_(media) {
+        logical_count_ = uint32_t(geometry_.cylinders) * geometry_.heads * geometry_.sectors_per_track;
+    }
+
+    ImageStatus read_sector(uint16_t cylinder, uint8_t head, SectorId id, uint8_t* data) override {
+        const D88Sector* sector = nullptr;
+        const ImageStatus status = find(cylinder, head, id, sector);
+        if (status != IMAGE_OK)
+            return status;
+        return file_.read_at(sector->data_offset, data, 128u << id.size_code) ? IMAGE_OK : IMAGE_HOST_ERROR;
+    }
+
+    ImageStatus write_sector(uint16_t cylinder, uint8_t head, SectorId id, const uint8_t* data) override {
+        const D88Sector* sector = nullptr;
+        const ImageStatus status = find(cylinder, head, id, sector);
+        if (status != IMAGE_OK)
+            return status;
+        if (write_protected_)
+            return IMAGE_WRITE_PROTECTED;
+        return file_.write_at(sector->data_offset, data, 128u << id.size_code) ? IMAGE_OK : IMAGE_HOST_ERROR;
+    }
+
+    ImageStatus format_track(uint16_t cylinder, uint8_t head, const SectorId* ids, int count, uint8_t fill) override {
+        if (write_protected_)
+            return IMAGE_WRITE_PROTECTED;
+        const int index = track_index(cylinder, head);
+        if (index < 0)
+            return IMAGE_OUT_OF_RANGE;
+        if (count <= 0 || count > 255)
+            return IMAGE_BAD_FORMAT;
+        std::vector<uint8_t> bytes;
+        for (int i = 0; i < count; ++i) {
+            if (ids[i].size_code > 7)
+                return IMAGE_BAD_FORMAT;
+            append_record(bytes, ids[i], uint16_t(count), fill);
+        }
+        return replace_track(index, bytes) ? IMAGE_OK : IMAGE_HOST_ERROR;
+    }
+
+    // Writes a new file of `geometry`'s tracks, every sector `fill`.
+    bool write_blank(uint8_t fill) {
+        std::vector<uint8_t> header(D88_HEADER_BYTES, 0);
+        header[D88_MEDIA] = media_;
+        std::vector<uint8_t> track;
+        uint64_t offset = D88_HEADER_BYTES;
+        tracks_.assign(D88_TRACKS, {});
+        for (int index = 0; index < geometry_.cylinders * geometry_.heads; ++index) {
+            track.clear();
+            const uint16_t cylinder = uint16_t(index / geometry_.heads);
+            const uint8_t head = uint8_t(index % geometry_.heads);
+            for (uint8_t r = 1; r <= geometry_.sectors_per_track; ++r)
+                append_record(track, {uint8_t(cylinder), head, r, geometry_.size_code}, geometry_.sectors_per_track, fill);
+            if (!file_.write_at(offset, track.data(), track.size()))
+                return false;
+            store_le32(header.data() + D88_TRACK_TABLE + 4 * size_t(index), uint32_t(offset));
+            index_track(index, offset, track);
+            offset += track.size();
+        }
+        store_le32(header.data() + D88_DISK_SIZE, uint32_t(offset));
+        return file_.resize(offset) && file_.write_at(0, header.data(), header.size());
+    }
+
+private:
+    int track_index(uint16_t cylinder, uint8_t head) const {
+        if (head > 1 || cylinder >= D88_TRACKS / 2)
+            return -1;
+        return cylinder * 2 + head;
+    }
+
+    ImageStatus find(uint16_t cylinder, uint8_t head, SectorId id, const D88Sector*& found) const {
+        const int index = track_index(cylinder, head);
+        if (index < 0)
+            return IMAGE_OUT_OF_RANGE;
+        for (const D88Sector& s : tracks_[size_t(index)].sectors)
+            if (std::memcmp(&s.id, &id, sizeof id) == 0 && s.data_size >= (128u << id.size_code)) {
+                found = &s;
+                return IMAGE_OK;
+            }
+        return IMAGE_NO_SECTOR;
+    }
+
+    static void append_record(std::vector<uint8_t>& bytes, SectorId id, uint16_t sectors, uint8_t fill) {
+        const size_t at = bytes.size();
+        const uint16_t data = uint16_t(128u << id.size_code);
+        bytes.resize(at + RECORD_HEADER_BYTES + data, fill);
+        std::fill_n(bytes.begin() + long(at), RECORD_HEADER_BYTES, uint8_t(0));
+        bytes[at + RECORD_ID] = id.cylinder;
+        bytes[at + RECORD_ID + 1] = id.head;
+        bytes[at + RECORD_ID + 2] = id.record;
+        bytes[at + RECORD_ID + 3] = id.size_code;
+        store_le16(&bytes[at + RECORD_SECTORS], sectors);
+        store_le16(&bytes[at + RECORD_DATA_SIZE], data);
+    }
+
+    // The index of a track whose records `bytes` lie at `offset`.
+    void index_track(int index, uint64_t offset, const std::vector<uint8_t>& bytes) {
+        D88Track& t = tracks_[size_t(index)];
+        t.offset = offset;
+        t.bytes = bytes.size();
+        t.sectors.clear();
+        for (size_t at = 0; at + RECORD_HEADER_BYTES <= bytes.size();) {
+            const uint16_t data = load_le16(&bytes[at + RECORD_DATA_SIZE]);
+            t.sectors.push_back({{bytes[at], bytes[at + 1], bytes[at + 2], bytes[at + 3]},
+                                 offset + at + RECORD_HEADER_BYTES, data});
+            at += RECORD_HEADER_BYTES + data;
+        }
+    }
+
+    // Puts `bytes` in place of the track: where it was when it keeps its size, else at the
+    // end of the file (the old place is left unused).
+    bool replace_track(int index, const std::vector<uint8_t>& bytes) {
+        D88Track& t = tracks_[size_t(index)];
+        uint64_t offset = t.offset;
+        if ((offset == 0 || t.bytes != bytes.size()) && !file_.size(offset))
+            return false;
+        const uint64_t end = std::max(offset + bytes.size(), t.offset + t.bytes);
+        uint64_t file_end = 0;
+        if (!file_.size(file_end) || std::max(end, file_end) > 0xFFFFFFFFu)
+            return false;
+        uint8_t field[4];
+        store_le32(field, uint32_t(offset));
+        if (!file_.write_at(offset, bytes.data(), bytes.size()) ||
+            !file_.write_at(D88_TRACK_TABLE + 4 * size_t(index), field, 4))
+            return false;
+        store_le32(field, uint32_t(std::max(end, file_end)));
+        if (!file_.write_at(D88_DISK_SIZE, field, 4))
+            return false;
+        index_track(index, offset, bytes);
+        return true;
+    }
+
+    HostFile file_;
+    std::vector<D88Track> tracks_;
+    uint8_t media_;
+};
+
+
+// The track table and every track's records, checked against the file.
+std::unique_ptr<DiskImage> open_d88(const std::string& path, HostFile& file, uint64_t size, bool read_only,
+                                    std::string& error) {
+    uint8_t header[D88_HEADER_BYTES];
+    if (size < D88_HEADER_BYTES || !file.read_at(0, header, sizeof header)) {
+        error = "it is too short for a D88 header";
+        return nullptr;
+    }
+    const uint32_t disk_size = load_le32(header + D88_DISK_SIZE);
+    if (disk_size < D88_TRACK_TABLE + 4 || disk_size > size) {
+        error = disk_size > size ? "it is shorter than its header says" : "its header is damaged";
+        return nullptr;
+    }
+    // Some writers keep only 160 tracks: the table ends where the first track begins.
+    uint64_t table_end = D88_HEADER_BYTES;
+    for (int i = 0; i < D88_TRACKS; ++i) {
+        const uint32_t offset = load_le32(header + D88_TRACK_TABLE + 4 * size_t(i));
+        if (offset != 0 && offset >= D88_TRACK_TABLE + 4 * size_t(i))
+            table_end = std::min<uint64_t>(table_end, offset);
+    }
+    const int table_tracks = int((table_end - D88_TRACK_TABLE) / 4);
+    std::vector<D88Track> tracks(D88_TRACKS);
+    DiskGeometry g{0, 2, 0, 0, 0};
+    for (int i = 0; i < table_tracks; ++i) {
+        const uint32_t offset = load_le32(header + D88_TRACK_TABLE + 4 * size_t(i));
+        if (offset == 0)
+            continue;
+        if (offset < table_end || offset >= disk_size) {
+            error = "its track table points outside the file (track " + std::to_string(i) + ")";
+            return nullptr;
+        }
+        D88Track& t = tracks[size_t(i)];
+        t.offset = offset;
+        uint64_t at = offset;
+        int count = 1;
+        for (int s = 0; s < count; ++s) {
+            uint8_t record[RECORD_HEADER_BYTES];
+            if (at + RECORD_HEADER_BYTES > disk_size || !file.read_at(at, record, sizeof record)) {
+                error = "track " + std::to_string(i) + " runs past the end of the file";
+                return nullptr;
+            }
+            if (s == 0)
+                count = load_le16(record + RECORD_SECTORS);
+            const uint16_t data = load_le16(record + RECORD_DATA_SIZE);
+            if (count == 0 || count > 255 || record[RECORD_ID + 3] > 7 ||
+                at + RECORD_HEADER_BYTES + data > disk_size) {
+                error = "track " + std::to_string(i) + " has a damaged sector record";
+                return nullptr;
+            }
+            t.sectors.push_back({{record[0], record[1], record[2], record[3]}, at + RECORD_HEADER_BYTES, data});
+            at += RECORD_HEADER_BYTES + data;
+        }
+        t.bytes = at - offset;
+        g.cylinders = uint16_t(i / 2 + 1);
+        if (g.sectors_per_track == 0) {
+            g.sectors_per_track = uint8_t(count);
+            g.size_code = t.sectors.front().id.size_code;
+            g.bytes_per_sector = uint16_t(128u << g.size_code);
+        }
+    }
+    const bool protect = read_only || (header[D88_WRITE_PROTECT] & 0x10);
+    return std::make_unique<D88Image>(path, g, protect, std::move(file), std::move(tracks), header[D88_MEDIA]);
+}
+
+// ---- recognising a file ----
+
+bool plausible_geometry(const DiskGeometry& g, bool hard_disk) {
+    const bool size_ok = g.bytes_per_sector >= 128 && g.bytes_per_sector <= 8192 &&
+                         (g.bytes_per_sector & (g.bytes_per_sector - 1)) == 0;
+    if (!size_ok || g.cylinders == 0 || g.heads == 0 || g.sectors_per_track == 0)
+        return false;
+    return hard_disk || (g.cylinders <= 255 && g.heads <= 2);
+}
+
+uint8_t size_code_of(uint32_t bytes_per_sector) {
+    uint8_t n = 0;
+    while ((128u << n) < bytes_per_sector)
+        ++n;
+    return n;
+}
+
+std::string lower_extension(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return {};
+    std::string extension = path.substr(dot + 1);
+    for (char& c : extension)
+        c = char(std::tolower(uint8_t(c)));
+    return extension;
+}
+
+// An FDI or HDI header: the geometry and the header size, checked against the file.
+bool read_anex_header(const uint8_t* h, uint64_t file_size, bool hard_disk, DiskGeometry& g, uint64_t& data_offset,
+                      std::string& error) {
+    const uint32_t header = load_le32(h + HEADER_SIZE);
+    const uint32_t sector = load_le32(h + HEADER_SECTOR_SIZE), sectors = load_le32(h + HEADER_SECTORS);
+    const uint32_t heads = load_le32(h + HEADER_HEADS), cylinders = load_le32(h + HEADER_CYLINDERS);
+    if (header < 32 || sector > 0xFFFF || sectors > 0xFF || heads > 0xFF || cylinders > 0xFFFF) {
+        error = "its header is damaged";
+        return false;
+    }
+    g = {uint16_t(cylinders), uint8_t(heads), uint8_t(sectors), uint16_t(sector), size_code_of(sector)};
+    if (!plausible_geometry(g, hard_disk)) {
+        error = "its header gives no usable geometry";
+        return false;
+    }
+    if (header + image_bytes(g) > file_size) {
+        error = "it is shorter than its header says";
+        return false;
+    }
+    data_offset = header;
+    return true;
+}
+
+bool read_nhd_header(const uint8_t* h, uint64_t file_size, DiskGeometry& g, uint64_t& data_offset, std::string& error) {
+    const uint32_t header = load_le32(h + NHD_HEADER_SIZE), cylinders = load_le32(h + NHD_CYLINDERS);
+    const uint16_t heads = load_le16(h + NHD_HEADS), sectors = load_le16(h + NHD_SECTORS);
+    const uint16_t sector = load_le16(h + NHD_SECTOR_SIZE);
+    if (header < NHD_FIXED_PART || cylinders > 0xFFFF || heads > 0xFF || sectors > 0xFF) {
+        error = "its header is damaged";
+        return false;
+    }
+    g = {uint16_t(cylinders), uint8_t(heads), uint8_t(sectors), sector, size_code_of(sector)};
+    if (!plausible_geometry(g, true)) {
+        error = "its header gives no usable geometry";
+        return false;
+    }
+    if (header + image_bytes(g) > file_size) {
+        error = "it is shorter than its header says";
+        return false;
+    }
+    data_offset = header;
+    return true;
+}
+
+std::unique_ptr<DiskImage> recognise(const std::string& path, HostFile& file, uint64_t size, bool read_only,
+                                     std::string& error) {
+    uint8_t head[NHD_FIXED_PART] = {};
+    if (!file.read_at(0, head, size_t(std::min<uint64_t>(size, sizeof head)))) {
+        error = "it cannot be read";
+        return nullptr;
+    }
+    const std::string extension = lower_extension(path);
+    DiskGeometry g;
+    uint64_t data_offset = 0;
+    ImageFormat format;
+    if (size >= NHD_FIXED_PART && std::memcmp(head, NHD_SIGNATURE, sizeof NHD_SIGNATURE) == 0) {
+        format = ImageFormat::NHD;
+        if (!read_nhd_header(head, size, g, data_offset, error))
+            return nullptr;
+    } else if (extension == "hdi" || extension == "fdi") {
+        format = extension == "hdi" ? ImageFormat::HDI : ImageFormat::FDI;
+        if (size < 32) {
+            error = "it is too short for its header";
+            return nullptr;
+        }
+        if (!read_anex_header(head, size, format == ImageFormat::HDI, g, data_offset, error))
+            return nullptr;
+    } else if (extension == "d88" || extension == "d98" || extension == "88d" || extension == "98d") {
+        return open_d88(path, file, size, read_only, error);
+    } else {
+        format = ImageFormat::RAW;
+        const KnownFloppy* known = nullptr;
+        for (const KnownFloppy& k : KNOWN_FLOPPIES)
+            if (k.size == size)
+                known = &k;
+        if (!known) {
+            error = "its size (" + std::to_string(size) + " bytes) fits no floppy format";
+            return nullptr;
+        }
+        g = known->geometry;
+    }
+    auto image = std::make_unique<UniformImage>(path, format, g, read_only, std::move(file), data_offset);
+    if (image->is_hard_disk() && !image->find_first_dos_partition()) {
+        error = "its partition table names no MS-DOS partition";
+        return nullptr;
+    }
+    return image;
+}
+
+}  // namespace
+
+bool floppy_geometry_for(uint8_t size_code, uint8_t sectors_per_track, DiskGeometry& geometry) {
+    for (const KnownFloppy& k : KNOWN_FLOPPIES)
+        if (k.geometry.size_code == size_code && k.geometry.sectors_per_track == sectors_per_track) {
+            geometry = k.geometry;
+            return true;
+        }
+    return false;
+}
+
+Density density_of(const DiskGeometry& geometry, bool hard_disk) {
+    if (hard_disk)
+        return Density::HARD_DISK;
+    const uint32_t track_bytes = uint32_t(geometry.sectors_per_track) * geometry.bytes_per_sector;
+    if (track_bytes == 0)
+        return Density::HIGH;
+    if (track_bytes > 8192)
+        return Density::HIGH_144;
+    return track_bytes > 4608 ? Density::HIGH : Density::DOUBLE;
+}
+
+ImageFormat format_for_new_image(const std::string& path) {
+    const std::string extension = lower_extension(path);
+    if (extension == "d88" || extension == "d98" || extension == "88d" || extension == "98d")
+        return ImageFormat::D88;
+    return extension == "fdi" ? ImageFormat::FDI : ImageFormat::RAW;
+}
+
+std::unique_ptr<DiskImage> DiskImage::open(const std::string& path, std::string& error) {
+    bool read_only = false;
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        read_only = true;
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    }
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return nullptr;
+    }
+    HostFile file(fd);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = "it is not a regular file";
+        return nullptr;
+    }
+    return recognise(path, file, uint64_t(st.st_size), read_only, error);
+}
+
+std::unique_ptr<DiskImage> DiskImage::create(const std::string& path, ImageFormat format, const DiskGeometry& geometry,
+                                             uint8_t fill, std::string& error) {
+    if (format == ImageFormat::HDI || format == ImageFormat::NHD || !plausible_geometry(geometry, false)) {
+        error = "only floppy images can be made";
+        return nullptr;
+    }
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return nullptr;
+    }
+    if (format == ImageFormat::D88) {
+        const uint8_t media = density_of(geometry, false) == Density::DOUBLE ? 0x10 : 0x20;
+        auto image = std::make_unique<D88Image>(path, geometry, false, HostFile(fd), std::vector<D88Track>(D88_TRACKS), media);
+        if (!image->write_blank(fill)) {
+            error = std::strerror(errno);
+            return nullptr;
+        }
+        return image;
+    }
+    const uint64_t data_offset = format == ImageFormat::FDI ? FDI_HEADER_BYTES : 0;
+    auto image = std::make_unique<UniformImage>(path, format, geometry, false, HostFile(fd), data_offset);
+    if (image->lay_out_afresh(geometry, fill) != IMAGE_OK) {
+        error = std::strerror(errno);
+        return nullptr;
+    }
+    return image;
+}
+
+void DiskImage::locate_logical(uint32_t sector, uint16_t& cylinder, uint8_t& head, SectorId& id) const {
+    const uint32_t physical = logical_first_ + sector;
+    const uint32_t track = physical / geometry_.sectors_per_track;
+    cylinder = uint16_t(track / geometry_.heads);
+    head = uint8_t(track % geometry_.heads);
+    id = {uint8_t(cylinder), head, uint8_t(physical % geometry_.sectors_per_track + 1), geometry_.size_code};
+}
+
+ImageStatus DiskImage::read_logical(uint32_t first, uint32_t count, uint8_t* data) {
+    if (first > logical_count_ || count > logical_count_ - first)
+        return IMAGE_OUT_OF_RANGE;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint16_t cylinder;
+        uint8_t head;
+        SectorId id;
+        locate_logical(first + i, cylinder, head, id);
+        const ImageStatus status = read_sector(cylinder, head, id, data + size_t(i) * geometry_.bytes_per_sector);
+        if (status != IMAGE_OK)
+            return status;
+    }
+    return IMAGE_OK;
+}
+
+ImageStatus DiskImage::write_logical(uint32_t first, uint32_t count, const uint8_t* data) {
+    if (first > logical_count_ || count > logical_count_ - first)
+        return IMAGE_OUT_OF_RANGE;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint16_t cylinder;
+        uint8_t head;
+        SectorId id;
+        locate_logical(first + i, cylinder, head, id);
+        const ImageStatus status = write_sector(cylinder, head, id, data + size_t(i) * geometry_.bytes_per_sector);
+        if (status != IMAGE_OK)
+            return status;
+    }
+    return IMAGE_OK;
+}
