@@ -159,9 +159,11 @@ uint8_t probe_drive(char letter) {
     dos_set_transfer_area(&area);
     install_error_guard();
     const DosError error = dos_find_first(probe_pattern, 0xFF);
+    // The recorded error is taken on every path, so that it cannot reach a later probe.
+    const uint8_t recorded = take_guard_error();
     uint8_t result;
     if (error == DOS_OK)
-        result = take_guard_error();
+        result = recorded;
     else if (error == DOS_ERR_FILE_NOT_FOUND || error == DOS_ERR_NO_MORE_FILES)
         result = ERR_NONE_CODE;
     else

@@ -7,6 +7,7 @@
 namespace {
 
 constexpr uint8_t CRITICAL_WRITE_PROTECT = 0;
+constexpr uint8_t CRITICAL_DRIVE_NOT_READY = 2;
 constexpr uint8_t CRITICAL_WRITE_FAULT = 10;
 constexpr uint8_t CRITICAL_READ_FAULT = 11;
 
@@ -36,6 +37,8 @@ DosError error_of(int error, int drive, bool writing) {
     default: return DOS_ERR_ACCESS_DENIED;
     }
 }
+
+DosError drive_not_ready(int drive) { return critical(CRITICAL_DRIVE_NOT_READY, drive); }
 
 CriticalErrorHandler dos_get_critical_error_vector() { return critical_handler; }
 void dos_set_critical_error_vector(CriticalErrorHandler handler) {

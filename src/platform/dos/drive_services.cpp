@@ -1,5 +1,6 @@
 // What a drive tells of itself: free space (function 36h), remote and removable (4409h, 4408h),
-// from the host file system under its root. Writes nothing.
+// from the host file system under its root; floppy images are removable, and an image drive's
+// free space is not served here ("Drive not Ready"). Writes nothing.
 #include "platform/dos/files_internal.h"
 
 #include "platform/drives/drive_map.h"
@@ -22,6 +23,8 @@ DosError dos_get_disk_free_space(int drive, DiskFreeSpace& space) {
     const DriveMapping* m = numbered_drive(drive);
     if (!m)
         return DOS_ERR_INVALID_DRIVE;
+    if (m->backing != DriveBacking::HOST_DIRECTORY)
+        return drive_not_ready(m->drive);
     struct statvfs s {};
     if (statvfs(m->root.c_str(), &s) != 0)
         return error_of(errno, m->drive, false);
@@ -45,7 +48,7 @@ DosError dos_ioctl_is_remote(int drive, uint16_t& dx) {
     constexpr long NFS = 0x6969, SMB = 0x517B, CIFS = 0xFF534D42, SMB2 = 0xFE534D42, FUSE = 0x65735546;
     struct statfs s {};
     dx = 0;
-    if (statfs(m->root.c_str(), &s) == 0) {
+    if (m->backing == DriveBacking::HOST_DIRECTORY && statfs(m->root.c_str(), &s) == 0) {
         const long type = long(s.f_type);
         if (type == NFS || type == SMB || type == CIFS || type == SMB2 || type == FUSE)
             dx = 0x1000;
@@ -54,8 +57,9 @@ DosError dos_ioctl_is_remote(int drive, uint16_t& dx) {
 }
 
 DosError dos_ioctl_is_removable(int drive, uint16_t& ax) {
-    if (!numbered_drive(drive))
+    const DriveMapping* m = numbered_drive(drive);
+    if (!m)
         return DOS_ERR_INVALID_DRIVE;
-    ax = 1;
+    ax = m->backing == DriveBacking::FLOPPY_IMAGE ? 0 : 1;
     return DOS_OK;
 }

@@ -17,6 +17,9 @@
 // the disk (a read-only file system is then a write-protected disk). A write-protected disk
 // and EIO reach the critical-error handler first.
 DosError error_of(int error, int drive, bool writing);
+// "Drive not Ready" through the critical-error handler, for a drive with no disk or whose
+// disk these services cannot read.
+DosError drive_not_ready(int drive);
 
 // ---- handles (file_handles.cpp) ----
 

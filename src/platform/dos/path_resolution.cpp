@@ -152,6 +152,8 @@ DosError resolve(const char* path, bool want_last, Resolved& r) {
     const DriveMapping* mapping = drive_mapping(r.drive);
     if (!mapping)
         return DOS_ERR_INVALID_DRIVE;
+    if (mapping->backing != DriveBacking::HOST_DIRECTORY)
+        return drive_not_ready(r.drive);   // the files of an image drive are not served here
     const std::vector<std::string> directory = directory_components(text, r.drive, want_last ? &r.last : nullptr);
     struct stat st {};
     bool known = false;

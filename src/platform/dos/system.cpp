@@ -14,29 +14,20 @@ constexpr uint16_t LIST_OF_LISTS_OFFSET = 0x0000;
 constexpr uint16_t WORK_AREA_SEGMENT = 0x0060;
 constexpr uint16_t UNIT_ADDRESS_LIST = 0x006C;   // 16 bytes: DA/UA of drives A, B, ...; 0 ends it
 constexpr int UNIT_ADDRESS_LIST_SIZE = 16;
-constexpr uint8_t FIRST_SCSI_HARD_DISK = 0xA0;
-constexpr uint8_t LAST_SCSI_HARD_DISK = 0xAF;
 constexpr uint8_t NO_KNOWN_KIND = 0x60;          // a letter between two drives
 
 uint8_t unit_addresses[26];
 
-// Host directories are SCSI hard disks A0h, A1h ... in drive-letter order, the sixteenth and
-// later ones sharing AFh as partitions of one disk do; a letter between two drives gets a
-// DA/UA of no known kind, so the list does not end there.
+// The DA/UA the drive map gives each drive; a letter between two drives gets a DA/UA of no
+// known kind, so the list does not end there.
 void assign_unit_addresses() {
     std::memset(unit_addresses, 0, sizeof unit_addresses);
     int last = -1;
     for (const DriveMapping& m : drive_map())
         last = std::max(last, m.drive);
-    uint8_t next_disk = FIRST_SCSI_HARD_DISK;
     for (int drive = 0; drive <= last; ++drive) {
-        if (!drive_mapping(drive)) {
-            unit_addresses[drive] = NO_KNOWN_KIND;
-            continue;
-        }
-        unit_addresses[drive] = next_disk;
-        if (next_disk < LAST_SCSI_HARD_DISK)
-            ++next_disk;
+        const DriveMapping* m = drive_mapping(drive);
+        unit_addresses[drive] = m ? m->unit_address : NO_KNOWN_KIND;
     }
 }
 

@@ -368,7 +368,16 @@ public:
                 return IMAGE_BAD_FORMAT;
             append_record(bytes, ids[i], uint16_t(count), fill);
         }
-        return replace_track(index, bytes) ? IMAGE_OK : IMAGE_HOST_ERROR;
+        if (!replace_track(index, bytes))
+            return IMAGE_HOST_ERROR;
+        if (index == 0) {
+            geometry_.sectors_per_track = uint8_t(count);
+            geometry_.size_code = ids[0].size_code;
+            geometry_.bytes_per_sector = uint16_t(128u << ids[0].size_code);
+        }
+        geometry_.cylinders = std::max<uint16_t>(geometry_.cylinders, uint16_t(cylinder + 1));
+        logical_count_ = uint32_t(geometry_.cylinders) * geometry_.heads * geometry_.sectors_per_track;
+        return IMAGE_OK;
     }
 
     // Writes a new file of `geometry`'s tracks, every sector `fill`.

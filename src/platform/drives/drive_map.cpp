@@ -1,4 +1,4 @@
-// Drive map parsing and lookup. Owns the map.
+// Drive map parsing, the DA/UA of each drive, and lookup. Owns the map and the open images.
 #include "platform/drives/drive_map.h"
 
 #include <algorithm>
@@ -19,6 +19,46 @@ std::string normalised(const std::string& path) {
     return result;
 }
 
+DriveMapping directory_mapping(int drive, std::string root) {
+    return {drive, std::move(root), DriveBacking::HOST_DIRECTORY, nullptr, 0};
+}
+
+std::string drive_label(int drive) { return std::string("quen: drive ") + char('A' + drive) + ": "; }
+
+constexpr char NEW_IMAGE_PREFIX[] = "new:";
+
+// A floppy drive for an image that a disk copy makes: PATH's directory must exist.
+bool add_new_floppy(int drive, const std::string& path, std::vector<DriveMapping>& list, std::string& error) {
+    const size_t slash = path.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    struct stat st {};
+    if (name.empty() || stat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        error = drive_label(drive) + "new:" + path + " names no file in an existing directory";
+        return false;
+    }
+    const std::string parent = normalised(directory);
+    list.push_back({drive, parent == "/" ? "/" + name : parent + "/" + name, DriveBacking::FLOPPY_IMAGE, nullptr, 0});
+    return true;
+}
+
+bool add_image(int drive, const std::string& path, bool floppy_only, std::vector<DriveMapping>& list,
+               std::string& error) {
+    std::string reason;
+    std::shared_ptr<DiskImage> image = DiskImage::open(path, reason);
+    if (!image) {
+        error = drive_label(drive) + path + " is not a disk image QUEN can use: " + reason;
+        return false;
+    }
+    if (floppy_only && image->is_hard_disk()) {
+        error = drive_label(drive) + "new:" + path + " is a hard-disk image, not a floppy";
+        return false;
+    }
+    const DriveBacking backing = image->is_hard_disk() ? DriveBacking::HARD_DISK_IMAGE : DriveBacking::FLOPPY_IMAGE;
+    list.push_back({drive, normalised(path), backing, std::move(image), 0});
+    return true;
+}
+
 bool add_mapping(const std::string& entry, std::vector<DriveMapping>& list, std::string& error) {
     if (entry.size() < 3 || !std::isalpha(uint8_t(entry[0])) || entry[1] != '=') {
         error = "quen: a drive is given as X=PATH, not \"" + entry + "\"";
@@ -27,25 +67,64 @@ bool add_mapping(const std::string& entry, std::vector<DriveMapping>& list, std:
     const int drive = std::toupper(uint8_t(entry[0])) - 'A';
     for (const DriveMapping& m : list)
         if (m.drive == drive) {
-            error = std::string("quen: drive ") + char('A' + drive) + ": is given twice";
+            error = drive_label(drive) + "is given twice";
             return false;
         }
-    const std::string path = entry.substr(2);
+    std::string path = entry.substr(2);
+    const bool new_image = path.starts_with(NEW_IMAGE_PREFIX);
+    if (new_image)
+        path = path.substr(sizeof NEW_IMAGE_PREFIX - 1);
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) {
-        error = "quen: drive " + std::string(1, char('A' + drive)) + ": " + path + " does not exist";
+        if (new_image)
+            return add_new_floppy(drive, path, list, error);
+        error = drive_label(drive) + path + " does not exist (new:" + path +
+                " names a floppy image that a disk copy makes)";
         return false;
     }
-    if (S_ISREG(st.st_mode)) {
-        error = "quen: drive " + std::string(1, char('A' + drive)) + ": " + path +
-                " is a file; disk-image drives are not supported yet";
+    if (S_ISREG(st.st_mode))
+        return add_image(drive, path, new_image, list, error);
+    if (!S_ISDIR(st.st_mode) || new_image) {
+        error = drive_label(drive) + path + " is neither a directory nor a disk image";
         return false;
     }
-    if (!S_ISDIR(st.st_mode)) {
-        error = "quen: drive " + std::string(1, char('A' + drive)) + ": " + path + " is not a directory";
-        return false;
+    list.push_back(directory_mapping(drive, normalised(path)));
+    return true;
+}
+
+// DA/UA of every mapping; false with a message when there are more images of a kind than units.
+bool assign_unit_addresses(std::vector<DriveMapping>& list, std::string& error) {
+    std::vector<DriveMapping*> in_letter_order;
+    for (DriveMapping& m : list)
+        in_letter_order.push_back(&m);
+    std::sort(in_letter_order.begin(), in_letter_order.end(),
+              [](const DriveMapping* a, const DriveMapping* b) { return a->drive < b->drive; });
+    int floppies = 0, hard_disks = 0;
+    uint8_t next_directory = FIRST_DIRECTORY_UNIT;
+    for (DriveMapping* mapping : in_letter_order) {
+        DriveMapping& m = *mapping;
+        switch (m.backing) {
+        case DriveBacking::FLOPPY_IMAGE:
+            if (floppies == FLOPPY_UNITS) {
+                error = drive_label(m.drive) + "there are only four floppy drives";
+                return false;
+            }
+            m.unit_address = uint8_t(FIRST_FLOPPY_UNIT + floppies++);
+            break;
+        case DriveBacking::HARD_DISK_IMAGE:
+            if (hard_disks == HARD_DISK_IMAGE_UNITS) {
+                error = drive_label(m.drive) + "there are only eight hard-disk images";
+                return false;
+            }
+            m.unit_address = uint8_t(FIRST_HARD_DISK_IMAGE_UNIT + hard_disks++);
+            break;
+        case DriveBacking::HOST_DIRECTORY:
+            m.unit_address = next_directory;
+            if (next_directory < LAST_DIRECTORY_UNIT)
+                ++next_directory;
+            break;
+        }
     }
-    list.push_back({drive, normalised(path)});
     return true;
 }
 
@@ -78,21 +157,25 @@ bool build_drive_map(const std::vector<std::string>& options, const char* enviro
         if (!add_mapping(entry, list, error))
             return false;
     if (entries.empty()) {
-        list.push_back({0, "/"});
+        list.push_back(directory_mapping(0, "/"));
         const std::string home_root = home ? normalised(home) : std::string();
         if (!home_root.empty() && home_root != "/")
-            list.push_back({1, home_root});
+            list.push_back(directory_mapping(1, home_root));
     }
-    mappings = list;
+    if (!assign_unit_addresses(list, error))
+        return false;
+    mappings = std::move(list);
     return true;
 }
 
 bool map_directory_drive(const std::string& host_directory, int& drive) {
     for (drive = 0; drive < 26; ++drive)
         if (drive_mapping(drive) == nullptr) {
-            mappings.push_back({drive, normalised(host_directory)});
+            mappings.push_back(directory_mapping(drive, normalised(host_directory)));
             std::sort(mappings.begin(), mappings.end(),
                       [](const DriveMapping& a, const DriveMapping& b) { return a.drive < b.drive; });
+            std::string error;
+            assign_unit_addresses(mappings, error);   // a directory never runs out of units
             return true;
         }
     return false;
@@ -111,6 +194,8 @@ bool drive_for_host_path(const std::string& host_path, int& drive, std::string& 
     size_t best_length = 0;
     bool found = false;
     for (const DriveMapping& m : mappings) {
+        if (m.backing != DriveBacking::HOST_DIRECTORY)
+            continue;
         const std::string& root = m.root;
         const bool inside = root == "/" ||
             (host_path.compare(0, root.size(), root) == 0 && (host_path.size() == root.size() || host_path[root.size()] == '/'));
@@ -122,4 +207,21 @@ bool drive_for_host_path(const std::string& host_path, int& drive, std::string& 
         relative = root == "/" ? host_path.substr(1) : host_path.substr(std::min(host_path.size(), root.size() + 1));
     }
     return found;
+}
+
+const DriveMapping* floppy_drive(int unit) {
+    for (const DriveMapping& m : mappings)
+        if (m.backing == DriveBacking::FLOPPY_IMAGE && m.unit_address == FIRST_FLOPPY_UNIT + unit)
+            return &m;
+    return nullptr;
+}
+
+DiskImage* make_floppy_image(int drive, const DiskGeometry& geometry, uint8_t fill, std::string& error) {
+    for (DriveMapping& m : mappings)
+        if (m.drive == drive && m.backing == DriveBacking::FLOPPY_IMAGE) {
+            m.image = DiskImage::create(m.root, format_for_new_image(m.root), geometry, fill, error);
+            return m.image.get();
+        }
+    error = "no floppy drive";
+    return nullptr;
 }

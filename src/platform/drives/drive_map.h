@@ -1,18 +1,44 @@
-// The drive map: which drive letters exist and what backs each (a host directory, or, later,
-// a disk-image file). Built once at start-up from --drive X=PATH options, else from
-// QUEN_DRIVES ("A=/path:B=/other"), else A: = the host root and B: = the home directory.
+// The drive map: which drive letters exist, what backs each (a host directory, a floppy disk
+// image, a hard-disk image) and the PC-98 device address (DA/UA) each has. Built once at
+// start-up from --drive X=PATH options, else from QUEN_DRIVES ("A=/path:B=/other"), else
+// A: = the host root and B: = the home directory. This is the one place that says what a
+// letter is; the file services and the disk BIOS ask it.
 #pragma once
 
+#include "platform/drives/disk_image.h"
+
+#include <memory>
 #include <string>
 #include <vector>
 
-struct DriveMapping {
-    int drive;          // 0 = A
-    std::string root;   // absolute host path, no trailing slash except for "/"
+enum class DriveBacking : uint8_t {
+    HOST_DIRECTORY,    // `root` is a host directory
+    FLOPPY_IMAGE,      // `root` is the image file; `image` is null while that file does not exist
+    HARD_DISK_IMAGE,   // `root` is the image file
 };
 
-// False with a message in `error` when an entry is malformed, names a letter twice, or a
-// path that is not a directory.
+// DA/UA of the drives: floppy images 90h-93h, hard-disk images 80h-87h (SASI), host
+// directories A0h-AFh (SCSI), each kind numbered in letter order.
+constexpr uint8_t FIRST_FLOPPY_UNIT = 0x90;
+constexpr int FLOPPY_UNITS = 4;
+constexpr uint8_t FIRST_HARD_DISK_IMAGE_UNIT = 0x80;
+constexpr int HARD_DISK_IMAGE_UNITS = 8;
+constexpr uint8_t FIRST_DIRECTORY_UNIT = 0xA0;
+constexpr uint8_t LAST_DIRECTORY_UNIT = 0xAF;   // the sixteenth and later directories share it
+
+struct DriveMapping {
+    int drive;                  // 0 = A
+    std::string root;           // absolute host path, no trailing slash except for "/"
+    DriveBacking backing = DriveBacking::HOST_DIRECTORY;
+    std::shared_ptr<DiskImage> image;   // the open image of an image drive; null when none
+    uint8_t unit_address = 0;   // DA/UA
+};
+
+// False with a message in `error` when an entry is malformed, names a letter twice, a path
+// that does not exist, a file that is no disk image (with the reason), or more floppy or
+// hard-disk images than there are units. An entry "X=new:PATH" is a floppy drive whose image
+// PATH the first disk copy to it makes; until then it holds no disk (an existing PATH is
+// opened as it is).
 bool build_drive_map(const std::vector<std::string>& options, const char* environment, const char* home,
                      std::string& error);
 const std::vector<DriveMapping>& drive_map();
@@ -21,6 +47,13 @@ const std::vector<DriveMapping>& drive_map();
 bool map_directory_drive(const std::string& host_directory, int& drive);
 // The mapping of drive `drive` (0 = A), or null.
 const DriveMapping* drive_mapping(int drive);
-// The drive whose root holds the longest part of the absolute host path `host_path`, and the
-// host path relative to that root ("" for the root itself). False when no root holds it.
+// The drive of a host directory whose root holds the longest part of the absolute host path
+// `host_path`, and the host path relative to that root ("" for the root itself). False when
+// no root holds it.
 bool drive_for_host_path(const std::string& host_path, int& drive, std::string& relative);
+// The floppy drive of unit `unit` (0-3: the low bits of its DA/UA), or null.
+const DriveMapping* floppy_drive(int unit);
+// Makes the image file of a floppy drive that has none yet (its format by the file's
+// extension) in `geometry`, every byte `fill`, and puts it in the drive; null with a reason
+// in `error` when the file cannot be made.
+DiskImage* make_floppy_image(int drive, const DiskGeometry& geometry, uint8_t fill, std::string& error);
