@@ -132,6 +132,13 @@ void put_text(int column, int row, ColourNumber colour, const char* text) {
     store_text(cell_index(column, row), attribute_for_colour(colour, underline), text, -1);
 }
 
+void put_codes(int column, int row, const char* text) {
+    select_text_segment();
+    for (int cell = cell_index(column, row); *text != 0; ++cell, ++text)
+        if (cell >= 0 && cell < TEXT_PLANE_WORDS)
+            mem_write_word(text_segment, uint16_t(2 * cell), uint8_t(*text));
+}
+
 void put_field(int column, int row, ColourNumber colour, const char* text, int cells) {
     if (cells <= 0)
         return;

@@ -42,6 +42,8 @@ struct JisCode {
 JisCode sjis_to_jis(uint8_t lead, uint8_t trail);
 
 void put_text(int column, int row, ColourNumber colour, const char* text);
+// The character codes of single-byte `text` from (column, row); the attributes there stay.
+void put_codes(int column, int row, const char* text);
 // A field: like put_text, but at most `cells` cells (ending early at the NUL), never
 // underlined, and the colour mapped as given (every value from 24 up is reverse and blink).
 void put_field(int column, int row, ColourNumber colour, const char* text, int cells);

@@ -24,6 +24,7 @@
 #include "core/quit.h"
 #include "dialogs/line_input.h"
 #include "dialogs/messages.h"
+#include "disk/floppy_copy.h"
 #include "fileops/attributes_dialog.h"
 #include "fileops/catenate_split.h"
 #include "fileops/copy_move.h"
@@ -384,9 +385,7 @@ void dispatch_plain_key(uint16_t ch) {
     case '\\': change_to_root(); break;
     case 0x06: freeze_files(1); break;
     case 'U': unpack_archives(); break;
-    case 0x02:
-        not_yet_built();
-        break;
+    case 0x02: disk_copy_command(); break;
     default: beep(); break;
     }
 }

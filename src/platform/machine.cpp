@@ -7,6 +7,7 @@
 #include "platform/dos/key_definitions.h"
 #include "platform/dos/system.h"
 #include "platform/pc98/crt_bios.h"
+#include "platform/pc98/disk_bios.h"
 #include "platform/pc98/display.h"
 #include "platform/pc98/keyboard.h"
 #include "platform/pc98/memory.h"
@@ -31,6 +32,7 @@ void machine_power_on(const MachineSettings& settings) {
     mem_write_word(0, STOP_VECTOR_OFFSET, DOS_STOP_HANDLER_OFFSET);
     mem_write_word(0, STOP_VECTOR_OFFSET + 2, DOS_STOP_HANDLER_SEGMENT);
     write_drive_lists();
+    set_disk_bios_observer(nullptr);
     reset_files();
     reset_console();
     set_console_text_lines(settings.text_lines);

@@ -9,8 +9,8 @@ void GlobalStateGuard::OnTestStart(const testing::TestInfo&) {
     set_frontend(nullptr);
     host_options() = HostOptions{};
     machine_power_on(MachineSettings{});
-    saved_ = {console_layer_state, program_data, dialog_state, browser_state,
-              launch_state,        fileops_state, archive_state, core_state};
+    saved_ = {console_layer_state, program_data, dialog_state, browser_state, launch_state,
+              fileops_state,       disk_state,   archive_state, core_state};
 }
 
 void GlobalStateGuard::OnTestEnd(const testing::TestInfo&) {
@@ -20,6 +20,7 @@ void GlobalStateGuard::OnTestEnd(const testing::TestInfo&) {
     browser_state = saved_.browser;
     launch_state = saved_.launch;
     fileops_state = saved_.fileops;
+    disk_state = saved_.disk;
     archive_state = saved_.archive;
     core_state = saved_.core;
 }

@@ -11,6 +11,7 @@
 #include "console/console_layer_state.h"
 #include "core/core_state.h"
 #include "dialogs/dialog_state.h"
+#include "disk/disk_state.h"
 #include "fileops/fileops_state.h"
 #include "launch/launch_state.h"
 
@@ -30,6 +31,7 @@ private:
         BrowserState browser;
         LaunchState launch;
         FileopsState fileops;
+        DiskState disk;
         ArchiveState archive;
         CoreState core;
     };

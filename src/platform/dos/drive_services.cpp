@@ -63,3 +63,6 @@ DosError dos_ioctl_is_removable(int drive, uint16_t& ax) {
     ax = m->backing == DriveBacking::FLOPPY_IMAGE ? 0 : 1;
     return DOS_OK;
 }
+
+// Host files and images are written through at every call: nothing is buffered to forget.
+void dos_disk_reset() {}

@@ -202,6 +202,9 @@ constexpr uint16_t DOS_DEVICE_INFO_DEVICE = 0x0080;
 DosError dos_ioctl_device_info(uint16_t handle, uint16_t& dx);
 // Function 4408h: AX 0 removable, 1 fixed.
 DosError dos_ioctl_is_removable(int drive, uint16_t& ax);
+// Function 0Dh: what is buffered of every disk is written out and forgotten, so that a disk
+// changed behind MS-DOS (through the disk BIOS) is read afresh.
+void dos_disk_reset();
 
 // ---- memory ----
 // Functions 48h and 49h. `block` receives memory of paragraphs x 16 bytes; on error 8,

@@ -36,6 +36,8 @@ enum Command : uint8_t {
 
 constexpr int MAX_SECTOR_BYTES = 128 << 7;
 
+DiskBiosObserver observer = nullptr;
+
 // The drive and recording a DA/UA names; false when it names no floppy drive of the map.
 bool find_drive(uint8_t unit_address, const DriveMapping*& drive, Density& mode) {
     switch (unit_address >> 4) {
@@ -131,9 +133,7 @@ DiskBiosResult format_track(const DiskBiosRequest& r, const DriveMapping& drive,
     return done(status_of(image->format_track(r.cl, r.dh, ids, count, r.dl)));
 }
 
-}  // namespace
-
-DiskBiosResult disk_bios(const DiskBiosRequest& request) {
+DiskBiosResult carry_out(const DiskBiosRequest& request) {
     const DriveMapping* drive = nullptr;
     Density mode;
     if (!find_drive(request.al, drive, mode))
@@ -154,6 +154,17 @@ DiskBiosResult disk_bios(const DiskBiosRequest& request) {
     default: return done(STATUS_EQUIPMENT_CHECK);
     }
 }
+
+}  // namespace
+
+DiskBiosResult disk_bios(const DiskBiosRequest& request) {
+    DiskBiosResult result = carry_out(request);
+    if (observer)
+        observer(request, result);
+    return result;
+}
+
+void set_disk_bios_observer(DiskBiosObserver new_observer) { observer = new_observer; }
 
 uint8_t disk_bios_sense(uint8_t ah, uint8_t al, bool& failed) {
     DiskBiosRequest request;

@@ -53,3 +53,8 @@ DiskBiosResult disk_bios(const DiskBiosRequest& request);
 // SENSE (AH = 04h/84h/C4h and the like) for unit `al`: returns the result AH; `failed` is
 // the carry flag.
 uint8_t disk_bios_sense(uint8_t ah, uint8_t al, bool& failed);
+
+// Tests: called after every request with its result, which it may change (a fault, or the
+// data read altered). Power-on removes it.
+using DiskBiosObserver = void (*)(const DiskBiosRequest& request, DiskBiosResult& result);
+void set_disk_bios_observer(DiskBiosObserver observer);

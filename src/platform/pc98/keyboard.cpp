@@ -114,6 +114,7 @@ void activate_next_tap() {
 bool starts_poll(KeyboardService service) {
     switch (service) {
     case KeyboardService::ShiftState:
+    case KeyboardService::DataPort:
         return true;
     case KeyboardService::ConsoleRead:
         return state.last_service != KeyboardService::ShiftState;

@@ -40,8 +40,9 @@ enum ShiftBit : uint8_t {
 };
 
 // The kind of keyboard service that is being asked; a poll begins at a shift-state
-// query, and at a console read that does not directly follow one.
-enum class KeyboardService : uint8_t { ShiftState, KeyState, ConsoleRead, Flush };
+// query, at a console read that does not directly follow one, and at a read of the data
+// port (port 0x41, which the keyboard's interrupt keeps up to date during any work).
+enum class KeyboardService : uint8_t { ShiftState, KeyState, ConsoleRead, Flush, DataPort };
 
 // Frontend side.
 void keyboard_tap(uint8_t scan, uint8_t held_shift_bits);

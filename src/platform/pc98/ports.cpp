@@ -61,7 +61,9 @@ void out_port(uint16_t port, uint8_t value) {
 
 uint8_t in_port(uint16_t port) {
     switch (port) {
-    case 0x41: return keyboard_last_scan_code();
+    case 0x41:
+        keyboard_service(KeyboardService::DataPort);
+        return keyboard_last_scan_code();
     case 0x60: return uint8_t(GDC_STATUS_FIFO_EMPTY | (retrace_status() ? GDC_STATUS_RETRACE : 0));
     case 0x65: return display_high_resolution() ? 0x00 : DISPLAY_KIND_NORMAL;
     default: return 0xFF;
