@@ -1,6 +1,6 @@
 #!/bin/bash
-# Small archives made by the real tools as the first corpus of each fuzz target:
-# make_seeds.sh CORPUS_DIR puts them into CORPUS_DIR/NAME_reader_fuzz/.
+# Small archives made by the real tools as the first corpus of each fuzz target, and small
+# disk images: make_seeds.sh CORPUS_DIR puts them into CORPUS_DIR/NAME_fuzz/.
 set -euo pipefail
 corpus=${1:?usage: make_seeds.sh CORPUS_DIR}
 work=$(mktemp -d)
@@ -25,4 +25,28 @@ for name, data, deleted in [(b"A.TXT", b"a\n", 0), (b"GONE.TXT", b"x", 1), (b"B.
                        len(data), len(data), 1, 0, deleted, 0, 0, 0, name, 0, 127, 0) + b"@)#(\0" + data
 out += struct.pack("<IB", 0xFDC4A7DC, 2).ljust(56, b"\0")
 open(sys.argv[1], "wb").write(out)
+PYTHON
+# Disk images of a few small tracks, each behind the fuzz target's two choice bytes: an FDI,
+# an HDI with a partition table, an NHD and a D88.
+mkdir -p "$corpus/disk_image_fuzz"
+python3 - "$corpus/disk_image_fuzz" <<'PYTHON'
+import struct, sys
+out = sys.argv[1]
+def anex(kind, cylinders, heads, sectors, size, body):
+    return struct.pack("<8I", 0, kind, 32, len(body), size, sectors, heads, cylinders) + body
+floppy = bytes(range(256)) * 8
+open(out + "/seed.fdi", "wb").write(b"\0\x05" + anex(0x90, 2, 2, 2, 128, floppy[:1024]))
+table = bytes(512)
+table = struct.pack("<BB6xBBHBBH16s", 0xA0, 0xA1, 0, 0, 1, 0, 0, 3, b"MS-DOS") + bytes(480)
+disk = bytes(512) + table + bytes(4 * 4 * 2 * 512 - 1024)
+open(out + "/seed.hdi", "wb").write(b"\x01\x00" + anex(0, 4, 4, 2, 512, disk))
+nhd = b"T98HDDIMAGE.R0\0".ljust(272, b"\0") + struct.pack("<IIHHH", 512, 4, 4, 2, 512)
+open(out + "/seed.nhd", "wb").write(b"\x02\x00" + nhd.ljust(512, b"\0") + disk)
+tracks, body = [], b""
+for t in range(4):
+    tracks.append(0x2B0 + len(body))
+    for r in range(2):
+        body += struct.pack("<4BHBBB5xH", t // 2, t % 2, r + 1, 0, 2, 0, 0, 0, 128) + floppy[:128]
+d88 = bytes(26) + b"\0\x20" + struct.pack("<I", 0x2B0 + len(body)) + struct.pack("<164I", *(tracks + [0] * 160))
+open(out + "/seed.d88", "wb").write(b"\x03\x81" + d88 + body)
 PYTHON

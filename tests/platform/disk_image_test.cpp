@@ -154,6 +154,7 @@ TEST(DiskImage, DamagedImagesAreRefused) {
         {"D88 record past the end", "x.d88",
          [](std::vector<uint8_t>& f) { store_le16(&f[f.size() - 1024 - 16 + 14], 1025); }, "damaged sector record"},
         {"D88 no sectors", "x.d88", [](std::vector<uint8_t>& f) { store_le16(&f[0x2B0 + 4], 0); }, "damaged sector record"},
+        {"D88 tracks overlap", "x.d88", [](std::vector<uint8_t>& f) { store_le32(&f[32 + 4], load_le32(&f[32])); }, "overlap"},
         {"D88 header only", "x.d88", [](std::vector<uint8_t>& f) { f.resize(100); }, "too short"},
     };
     TempDrive drive;

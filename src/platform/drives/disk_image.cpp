@@ -329,10 +329,11 @@ struct D88Track {
 
 class D88Image final : public DiskImage {
 public:
+    // `table_tracks`: how many entries the file's track table has (160 or 164).
     D88Image(std::string path, const DiskGeometry& geometry, bool write_protected, HostFile file,
-             std::vector<D88Track> tracks, uint8_t media)
+             std::vector<D88Track> tracks, int table_tracks, uint8_t media)
         : DiskImage(std::move(path), ImageFormat::D88, geometry, write_protected), file_(std::move(file)),
-          tracks_(std::move(tracks)), media_(media) {
+          tracks_(std::move(tracks)), table_tracks_(table_tracks), media_(media) {
         logical_count_ = uint32_t(geometry_.cylinders) * geometry_.heads * geometry_.sectors_per_track;
     }
 
@@ -405,7 +406,7 @@ public:
 
 private:
     int track_index(uint16_t cylinder, uint8_t head) const {
-        if (head > 1 || cylinder >= D88_TRACKS / 2)
+        if (head > 1 || cylinder >= table_tracks_ / 2)
             return -1;
         return cylinder * 2 + head;
     }
@@ -474,6 +475,7 @@ private:
 
     HostFile file_;
     std::vector<D88Track> tracks_;
+    int table_tracks_;
     uint8_t media_;
 };
 
@@ -539,7 +541,19 @@ std::unique_ptr<DiskImage> open_d88(const std::string& path, HostFile& file, uin
         }
     }
     const bool protect = read_only || (header[D88_WRITE_PROTECT] & 0x10);
-    return std::make_unique<D88Image>(path, g, protect, std::move(file), std::move(tracks), header[D88_MEDIA]);
+    // Tracks that share bytes would change each other when one is formatted.
+    std::vector<std::pair<uint64_t, uint64_t>> extents;
+    for (const D88Track& t : tracks)
+        if (t.offset != 0)
+            extents.push_back({t.offset, t.offset + t.bytes});
+    std::sort(extents.begin(), extents.end());
+    for (size_t i = 1; i < extents.size(); ++i)
+        if (extents[i].first < extents[i - 1].second) {
+            error = "its tracks overlap";
+            return nullptr;
+        }
+    return std::make_unique<D88Image>(path, g, protect, std::move(file), std::move(tracks), table_tracks,
+                                      header[D88_MEDIA]);
 }
 
 // ---- recognising a file ----
@@ -721,7 +735,8 @@ std::unique_ptr<DiskImage> DiskImage::create(const std::string& path, ImageForma
     }
     if (format == ImageFormat::D88) {
         const uint8_t media = density_of(geometry, false) == Density::DOUBLE ? 0x10 : 0x20;
-        auto image = std::make_unique<D88Image>(path, geometry, false, HostFile(fd), std::vector<D88Track>(D88_TRACKS), media);
+        auto image = std::make_unique<D88Image>(path, geometry, false, HostFile(fd), std::vector<D88Track>(D88_TRACKS),
+                                                  D88_TRACKS, media);
         if (!image->write_blank(fill)) {
             error = std::strerror(errno);
             return nullptr;
