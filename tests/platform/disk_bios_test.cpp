@@ -5,6 +5,7 @@
 #include "support/disk_images.h"
 #include "support/temp_drive.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace {
@@ -158,6 +159,32 @@ TEST_F(DiskBios, FormattingABlankDiskMakesTheImage) {
     EXPECT_EQ(d88->format(), ImageFormat::D88);
     EXPECT_EQ(d88->geometry().sectors_per_track, 18);
     EXPECT_EQ(read_bytes(drive.host("copy.hdm")).size(), 1474560u);
+}
+
+// The next disk: an image renamed, replaced or removed between copies is noticed at the next
+// RECALIBRATE, and the renamed file is never written again.
+TEST_F(DiskBios, ADiskChangeIsNoticedAtRecalibrate) {
+    std::vector<uint8_t> first = make_fat_floppy(FloppyKind::MB_125);
+    first[3] = 'F';
+    std::vector<uint8_t> second = first;
+    second[3] = 'S';
+    write_bytes(drive.host("a.hdm"), first);
+    map_drives_for_test({"A=" + drive.host("a.hdm")});
+    std::vector<uint8_t> track(8192);
+    ASSERT_FALSE(request(0x56, 0x90, 3, 0, 0, 1, 8192, track.data()).failed);
+    EXPECT_EQ(track[3], 'F');
+    ASSERT_EQ(std::rename(drive.host("a.hdm").c_str(), drive.host("disk1.hdm").c_str()), 0);
+    write_bytes(drive.host("a.hdm"), second);
+    ASSERT_FALSE(request(0x07, 0x90, 0, 0, 0, 0, 0, nullptr).failed);
+    ASSERT_FALSE(request(0x56, 0x90, 3, 0, 0, 1, 8192, track.data()).failed);
+    EXPECT_EQ(track[3], 'S');
+    std::vector<uint8_t> cylinder(16384, 0x77);
+    ASSERT_FALSE(request(0xD5, 0x90, 3, 0, 0, 1, 16384, cylinder.data()).failed);
+    EXPECT_EQ(read_bytes(drive.host("disk1.hdm")), first) << "the renamed disk stays as it was";
+
+    std::remove(drive.host("a.hdm").c_str());
+    ASSERT_FALSE(request(0x07, 0x90, 0, 0, 0, 0, 0, nullptr).failed);
+    EXPECT_EQ(request(0x56, 0x90, 3, 0, 0, 1, 8192, track.data()).ah, 0xE0) << "a blank disk now";
 }
 
 }  // namespace

@@ -719,7 +719,17 @@ std::unique_ptr<DiskImage> DiskImage::open(const std::string& path, std::string&
         error = "it is not a regular file";
         return nullptr;
     }
-    return recognise(path, file, uint64_t(st.st_size), read_only, error);
+    std::unique_ptr<DiskImage> image = recognise(path, file, uint64_t(st.st_size), read_only, error);
+    if (image) {
+        image->file_device_ = uint64_t(st.st_dev);
+        image->file_inode_ = uint64_t(st.st_ino);
+    }
+    return image;
+}
+
+bool DiskImage::still_at_path() const {
+    struct stat st {};
+    return ::stat(path_.c_str(), &st) == 0 && uint64_t(st.st_dev) == file_device_ && uint64_t(st.st_ino) == file_inode_;
 }
 
 std::unique_ptr<DiskImage> DiskImage::create(const std::string& path, ImageFormat format, const DiskGeometry& geometry,
@@ -733,6 +743,8 @@ std::unique_ptr<DiskImage> DiskImage::create(const std::string& path, ImageForma
         error = std::strerror(errno);
         return nullptr;
     }
+    struct stat st {};
+    ::fstat(fd, &st);
     if (format == ImageFormat::D88) {
         const uint8_t media = density_of(geometry, false) == Density::DOUBLE ? 0x10 : 0x20;
         auto image = std::make_unique<D88Image>(path, geometry, false, HostFile(fd), std::vector<D88Track>(D88_TRACKS),
@@ -741,6 +753,8 @@ std::unique_ptr<DiskImage> DiskImage::create(const std::string& path, ImageForma
             error = std::strerror(errno);
             return nullptr;
         }
+        image->file_device_ = uint64_t(st.st_dev);
+        image->file_inode_ = uint64_t(st.st_ino);
         return image;
     }
     const uint64_t data_offset = format == ImageFormat::FDI ? FDI_HEADER_BYTES : 0;
@@ -749,6 +763,8 @@ std::unique_ptr<DiskImage> DiskImage::create(const std::string& path, ImageForma
         error = std::strerror(errno);
         return nullptr;
     }
+    image->file_device_ = uint64_t(st.st_dev);
+    image->file_inode_ = uint64_t(st.st_ino);
     return image;
 }
 

@@ -102,6 +102,9 @@ public:
     Density density() const { return density_of(geometry_, is_hard_disk()); }
     bool write_protected() const { return write_protected_; }
     const std::string& path() const { return path_; }
+    // False once the file at path() is another one or none (the image was renamed, removed or
+    // replaced behind us).
+    bool still_at_path() const;
 
     // The sector whose ID is `id` on the track of `cylinder` and `head`; `data` holds
     // 128 << id.size_code bytes.
@@ -133,4 +136,6 @@ protected:
     bool write_protected_;
     uint32_t logical_first_ = 0;   // physical sector number of logical sector 0
     uint32_t logical_count_ = 0;
+    uint64_t file_device_ = 0;     // the open file's identity on the host
+    uint64_t file_inode_ = 0;
 };

@@ -216,6 +216,16 @@ const DriveMapping* floppy_drive(int unit) {
     return nullptr;
 }
 
+void notice_disk_change(int drive) {
+    for (DriveMapping& m : mappings)
+        if (m.drive == drive && m.backing == DriveBacking::FLOPPY_IMAGE && !(m.image && m.image->still_at_path())) {
+            std::string error;
+            m.image = DiskImage::open(m.root, error);
+            if (m.image && m.image->is_hard_disk())
+                m.image.reset();
+        }
+}
+
 DiskImage* make_floppy_image(int drive, const DiskGeometry& geometry, uint8_t fill, std::string& error) {
     for (DriveMapping& m : mappings)
         if (m.drive == drive && m.backing == DriveBacking::FLOPPY_IMAGE) {

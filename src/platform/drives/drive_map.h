@@ -53,6 +53,10 @@ const DriveMapping* drive_mapping(int drive);
 bool drive_for_host_path(const std::string& host_path, int& drive, std::string& relative);
 // The floppy drive of unit `unit` (0-3: the low bits of its DA/UA), or null.
 const DriveMapping* floppy_drive(int unit);
+// Looks at a floppy drive's image file again, as a drive notices a disk change: when the file
+// at its path is gone, the drive has no image (a blank disk); when another file is there, it
+// is opened instead (no image when it is no usable one).
+void notice_disk_change(int drive);
 // Makes the image file of a floppy drive that has none yet (its format by the file's
 // extension) in `geometry`, every byte `fill`, and puts it in the drive; null with a reason
 // in `error` when the file cannot be made.

@@ -141,8 +141,12 @@ DiskBiosResult carry_out(const DiskBiosRequest& request) {
     const uint8_t command = request.ah & 0x0F;
     switch (command) {
     case INITIALIZE:
-    case RECALIBRATE: return done(STATUS_NORMAL);
-    case SENSE: return sense(request.ah, *drive);
+    case RECALIBRATE:
+        notice_disk_change(drive->drive);
+        return done(STATUS_NORMAL);
+    case SENSE:
+        notice_disk_change(drive->drive);
+        return sense(request.ah, *drive);
     case FORMAT_TRACK: return format_track(request, *drive, mode);
     case READ_DATA:
     case WRITE_DATA:

@@ -28,7 +28,9 @@
 //
 // A floppy drive whose image file does not exist yet holds a blank, unformatted disk: it is
 // ready, reads find no address marks, and formatting a track makes the image file (its format
-// by the file's extension, its layout that of the ID list) in the drive.
+// by the file's extension, its layout that of the ID list) in the drive. INITIALIZE,
+// RECALIBRATE and SENSE notice a disk change: an image file renamed, removed or replaced
+// since it was opened.
 #pragma once
 
 #include <cstdint>
