@@ -2,8 +2,6 @@
 // so every one is read, formatted, written and read back) copied to another image on a
 // temporary drive. Time per copy. Not a test: run with `make bench`.
 #include "disk/floppy_copy.h"
-#include "platform/drives/drive_map.h"
-#include "platform/machine.h"
 #include "platform/pc98/keyboard.h"
 #include "platform/pc98/ports.h"
 #include "support/temp_drive.h"
@@ -11,7 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <random>
-#include <stdexcept>
 #include <string>
 
 namespace {
@@ -25,12 +22,7 @@ void map_images(const TempDrive& drive, const std::string& destination) {
     for (char& c : image)
         c = char(random());
     drive.write_file("source.hdm", image);
-    std::string error;
-    if (!build_drive_map({"A=" + drive.host("source.hdm"), "B=new:" + drive.host(destination)}, nullptr, nullptr, error))
-        throw std::runtime_error(error);
-    MachineSettings settings;
-    settings.clock = ClockMode::Virtual;
-    machine_power_on(settings);
+    map_drives_for_test({"A=" + drive.host("source.hdm"), "B=new:" + drive.host(destination)});
     keyboard_tap(SCAN_RETURN, 0);   // the last key is not ESC
     in_port(0x41);
 }

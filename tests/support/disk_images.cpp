@@ -1,8 +1,6 @@
 #include "support/disk_images.h"
 
-#include "platform/drives/drive_map.h"
 #include "platform/little_endian.h"
-#include "platform/machine.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -130,15 +128,6 @@ std::vector<uint8_t> make_hdi(const DiskGeometry& g, const std::vector<uint8_t>&
     store_le32(&file[28], g.cylinders);
     file.insert(file.end(), disk.begin(), disk.end());
     return file;
-}
-
-void map_drives_for_test(const std::vector<std::string>& options) {
-    std::string error;
-    if (!build_drive_map(options, nullptr, nullptr, error))
-        throw std::runtime_error(error);
-    MachineSettings settings;
-    settings.clock = ClockMode::Virtual;
-    machine_power_on(settings);
 }
 
 void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {

@@ -26,9 +26,5 @@ std::vector<uint8_t> wrap_d88(const std::vector<uint8_t>& raw, const DiskGeometr
 // partition from cylinder 1 holding `partition`.
 std::vector<uint8_t> make_hdi(const DiskGeometry& geometry, const std::vector<uint8_t>& partition);
 
-// The drive map of `options` (X=PATH) on a freshly powered-on machine; fails the test with the
-// map's message when it is refused.
-void map_drives_for_test(const std::vector<std::string>& options);
-
 void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> read_bytes(const std::string& path);

@@ -10,10 +10,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-namespace {
-
-// The drive map of `options` on a freshly powered-on machine with the virtual clock.
-void map_drives(const std::vector<std::string>& options) {
+void map_drives_for_test(const std::vector<std::string>& options) {
     std::string error;
     if (!build_drive_map(options, nullptr, nullptr, error))
         throw std::runtime_error(error);
@@ -22,18 +19,16 @@ void map_drives(const std::vector<std::string>& options) {
     machine_power_on(settings);
 }
 
-}  // namespace
-
 TempDrive::TempDrive() {
     char pattern[] = "/tmp/quen-test-XXXXXX";
     if (!mkdtemp(pattern))
         throw std::runtime_error("mkdtemp failed");
     root_ = pattern;
     setenv("TZ", "UTC", 1);
-    map_drives({"A=" + root_});
+    map_drives_for_test({"A=" + root_});
 }
 
-void TempDrive::map_with_drive_b(const TempDrive& b) const { map_drives({"A=" + root_, "B=" + b.root_}); }
+void TempDrive::map_with_drive_b(const TempDrive& b) const { map_drives_for_test({"A=" + root_, "B=" + b.root_}); }
 
 TempDrive::~TempDrive() {
     const std::string command = "chmod -R u+w '" + root_ + "' && rm -rf '" + root_ + "'";

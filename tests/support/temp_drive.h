@@ -2,6 +2,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+// The drive map of `options` (X=PATH) on a freshly powered-on machine with the virtual clock;
+// throws with the map's message when it is refused.
+void map_drives_for_test(const std::vector<std::string>& options);
 
 class TempDrive {
 public:

@@ -48,32 +48,12 @@ public:
     bool is_open() const { return fd_ >= 0; }
 
     bool read_at(uint64_t offset, void* data, size_t size) const {
-        auto* p = static_cast<uint8_t*>(data);
-        while (size > 0) {
-            const ssize_t n = ::pread(fd_, p, size, off_t(offset));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            p += n;
-            offset += uint64_t(n);
-            size -= size_t(n);
-        }
-        return true;
+        return whole(offset, static_cast<uint8_t*>(data), size,
+                     [this](uint8_t* p, size_t n, off_t at) { return ::pread(fd_, p, n, at); });
     }
     bool write_at(uint64_t offset, const void* data, size_t size) const {
-        auto* p = static_cast<const uint8_t*>(data);
-        while (size > 0) {
-            const ssize_t n = ::pwrite(fd_, p, size, off_t(offset));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            p += n;
-            offset += uint64_t(n);
-            size -= size_t(n);
-        }
-        return true;
+        return whole(offset, static_cast<const uint8_t*>(data), size,
+                     [this](const uint8_t* p, size_t n, off_t at) { return ::pwrite(fd_, p, n, at); });
     }
     bool resize(uint64_t size) const { return ::ftruncate(fd_, off_t(size)) == 0; }
     bool size(uint64_t& bytes) const {
@@ -97,6 +77,22 @@ public:
     }
 
 private:
+    // `call` (pread or pwrite) until all `size` bytes are moved; false on an error or the end.
+    template <typename Byte, typename Call>
+    static bool whole(uint64_t offset, Byte* p, size_t size, Call call) {
+        while (size > 0) {
+            const ssize_t n = call(p, size, off_t(offset));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            p += n;
+            offset += uint64_t(n);
+            size -= size_t(n);
+        }
+        return true;
+    }
+
     int fd_ = -1;
 };
 
@@ -776,7 +772,8 @@ void DiskImage::locate_logical(uint32_t sector, uint16_t& cylinder, uint8_t& hea
     id = {uint8_t(cylinder), head, uint8_t(physical % geometry_.sectors_per_track + 1), geometry_.size_code};
 }
 
-ImageStatus DiskImage::read_logical(uint32_t first, uint32_t count, uint8_t* data) {
+template <typename Data, typename Step>
+ImageStatus DiskImage::each_logical(uint32_t first, uint32_t count, Data* data, Step step) {
     if (first > logical_count_ || count > logical_count_ - first)
         return IMAGE_OUT_OF_RANGE;
     for (uint32_t i = 0; i < count; ++i) {
@@ -784,24 +781,21 @@ ImageStatus DiskImage::read_logical(uint32_t first, uint32_t count, uint8_t* dat
         uint8_t head;
         SectorId id;
         locate_logical(first + i, cylinder, head, id);
-        const ImageStatus status = read_sector(cylinder, head, id, data + size_t(i) * geometry_.bytes_per_sector);
+        const ImageStatus status = step(cylinder, head, id, data + size_t(i) * geometry_.bytes_per_sector);
         if (status != IMAGE_OK)
             return status;
     }
     return IMAGE_OK;
 }
 
+ImageStatus DiskImage::read_logical(uint32_t first, uint32_t count, uint8_t* data) {
+    return each_logical(first, count, data, [this](uint16_t c, uint8_t h, SectorId id, uint8_t* sector) {
+        return read_sector(c, h, id, sector);
+    });
+}
+
 ImageStatus DiskImage::write_logical(uint32_t first, uint32_t count, const uint8_t* data) {
-    if (first > logical_count_ || count > logical_count_ - first)
-        return IMAGE_OUT_OF_RANGE;
-    for (uint32_t i = 0; i < count; ++i) {
-        uint16_t cylinder;
-        uint8_t head;
-        SectorId id;
-        locate_logical(first + i, cylinder, head, id);
-        const ImageStatus status = write_sector(cylinder, head, id, data + size_t(i) * geometry_.bytes_per_sector);
-        if (status != IMAGE_OK)
-            return status;
-    }
-    return IMAGE_OK;
+    return each_logical(first, count, data, [this](uint16_t c, uint8_t h, SectorId id, const uint8_t* sector) {
+        return write_sector(c, h, id, sector);
+    });
 }

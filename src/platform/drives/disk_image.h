@@ -129,6 +129,9 @@ protected:
         : path_(std::move(path)), format_(format), geometry_(geometry), write_protected_(write_protected) {}
     // The track and ID of logical sector `sector`.
     void locate_logical(uint32_t sector, uint16_t& cylinder, uint8_t& head, SectorId& id) const;
+    // `step` (track, ID, sector data) for each of `count` logical sectors from `first`, by their IDs.
+    template <typename Data, typename Step>
+    ImageStatus each_logical(uint32_t first, uint32_t count, Data* data, Step step);
 
     std::string path_;
     ImageFormat format_;
