@@ -32,14 +32,14 @@ mkdir -p "$corpus/disk_image_fuzz"
 python3 - "$corpus/disk_image_fuzz" <<'PYTHON'
 import struct, sys
 out = sys.argv[1]
-def anex(kind, cylinders, heads, sectors, size, body):
+def fdi_or_hdi(kind, cylinders, heads, sectors, size, body):
     return struct.pack("<8I", 0, kind, 32, len(body), size, sectors, heads, cylinders) + body
 floppy = bytes(range(256)) * 8
-open(out + "/seed.fdi", "wb").write(b"\0\x05" + anex(0x90, 2, 2, 2, 128, floppy[:1024]))
+open(out + "/seed.fdi", "wb").write(b"\0\x05" + fdi_or_hdi(0x90, 2, 2, 2, 128, floppy[:1024]))
 table = bytes(512)
 table = struct.pack("<BB6xBBHBBH16s", 0xA0, 0xA1, 0, 0, 1, 0, 0, 3, b"MS-DOS") + bytes(480)
 disk = bytes(512) + table + bytes(4 * 4 * 2 * 512 - 1024)
-open(out + "/seed.hdi", "wb").write(b"\x01\x00" + anex(0, 4, 4, 2, 512, disk))
+open(out + "/seed.hdi", "wb").write(b"\x01\x00" + fdi_or_hdi(0, 4, 4, 2, 512, disk))
 nhd = b"T98HDDIMAGE.R0\0".ljust(272, b"\0") + struct.pack("<IIHHH", 512, 4, 4, 2, 512)
 open(out + "/seed.nhd", "wb").write(b"\x02\x00" + nhd.ljust(512, b"\0") + disk)
 tracks, body = [], b""

@@ -581,7 +581,7 @@ std::string lower_extension(const std::string& path) {
 }
 
 // An FDI or HDI header: the geometry and the header size, checked against the file.
-bool read_anex_header(const uint8_t* h, uint64_t file_size, bool hard_disk, DiskGeometry& g, uint64_t& data_offset,
+bool read_fdi_or_hdi_header(const uint8_t* h, uint64_t file_size, bool hard_disk, DiskGeometry& g, uint64_t& data_offset,
                       std::string& error) {
     const uint32_t header = load_le32(h + HEADER_SIZE);
     const uint32_t sector = load_le32(h + HEADER_SECTOR_SIZE), sectors = load_le32(h + HEADER_SECTORS);
@@ -645,7 +645,7 @@ std::unique_ptr<DiskImage> recognise(const std::string& path, HostFile& file, ui
             error = "it is too short for its header";
             return nullptr;
         }
-        if (!read_anex_header(head, size, format == ImageFormat::HDI, g, data_offset, error))
+        if (!read_fdi_or_hdi_header(head, size, format == ImageFormat::HDI, g, data_offset, error))
             return nullptr;
     } else if (extension == "d88" || extension == "d98" || extension == "88d" || extension == "98d") {
         return open_d88(path, file, size, read_only, error);
