@@ -62,7 +62,7 @@ int drive_line_of(char letter) {
     if (letter >= 'a' && letter <= 'z')
         letter = char(letter - 'a' + 'A');
     for (int i = 0; i < drive_count; ++i)
-        if (file_table[i].name[0] == letter && letter != '\0')
+        if (drive_table[i].letter == letter && letter != '\0')
             return i;
     return -1;
 }
@@ -236,7 +236,7 @@ void directory_tree(char drive_letter) {
     tree_lines = static_cast<TreeLine*>(block);
 
     for (int i = 0; i < drive_count; ++i) {
-        const char drive[4] = {file_table[i].name[0], ':', '\\', '\0'};
+        const char drive[4] = {drive_table[i].letter, ':', '\\', '\0'};
         copy_text(tree_lines[i].path, drive);
         copy_text(tree_lines[i].text, "  ");
         append_text(tree_lines[i].text, drive);

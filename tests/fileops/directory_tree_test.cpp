@@ -89,11 +89,13 @@ protected:
         set_frontend(nullptr);
     }
 
-    // The drive rows given, then README.TXT.
+    // The drive rows given, with their drive-table cells, then README.TXT.
     void show_list(const std::vector<std::string>& drives) {
         clear_file_table();
+        std::memset(drive_table, 0, sizeof drive_table);
         int row = 0;
         for (const std::string& d : drives) {
+            drive_table[row] = DriveTableEntry{d[0], 0, DEVICE_UNKNOWN};
             std::memcpy(file_table[row].name, d.c_str(), d.size() + 1);
             file_table[row].attr = ATTR_DRIVE_ENTRY;
             file_table[row].mark = -1;
