@@ -13,6 +13,7 @@ struct BrowserState {
     FileTable file_table = {};
     int32_t entry_count = 0;
     int16_t drive_count = 0;
+    bool archive_browsing = false;
     char current_drive[3] = "A:";
     char current_dir[65] = "\\";
     char parsed_drive[3] = "A:";

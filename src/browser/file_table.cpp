@@ -25,6 +25,7 @@
 FileTable& file_table = browser_state.file_table;
 int32_t& entry_count = browser_state.entry_count;
 int16_t& drive_count = browser_state.drive_count;
+bool& archive_browsing = browser_state.archive_browsing;
 char (&current_drive)[3] = browser_state.current_drive;
 char (&current_dir)[65] = browser_state.current_dir;
 char (&parsed_drive)[3] = browser_state.parsed_drive;
@@ -58,14 +59,6 @@ const char* find_char(const char* text, char c) {
         if (*p == c)
             return p;
     return nullptr;
-}
-
-char* find_last_char(char* text, char c) {
-    char* last = nullptr;
-    for (char* p = text; *p != 0; p += char_length(p))
-        if (*p == c)
-            last = p;
-    return last;
 }
 
 // At most `limit` bytes of `text` (up to its NUL or `end`) into `out`, which holds limit + 1
@@ -162,6 +155,15 @@ void FileTable::set_size(int row, uint64_t bytes) {
 }
 
 void FileTable::swap_rows(int a, int b) { std::swap(at(a), at(b)); }
+
+char* find_last_char(char* text, char c) {
+    char* last = nullptr;
+    for (char* p = text; *p != 0; p += char_length(p))
+        if (*p == c)
+            last = p;
+    return last;
+}
+
 
 int attr_has(int row, uint8_t bits) { return (file_table[row].attr & bits) == bits ? 1 : 0; }
 

@@ -95,6 +95,10 @@ private:
     Row spare_ = {};
 };
 
+// While archive browsing runs the rows are the members of an archive level: none of them is
+// a drive row, and the spare row holds the archive's own row.
+extern bool& archive_browsing;
+
 // Pseudo attributes of the rows that are not directory entries.
 constexpr uint8_t ATTR_DRIVE_ENTRY = 0x40;
 constexpr uint8_t ATTR_PARENT_ENTRY = 0x41;   // ".."
@@ -164,6 +168,10 @@ const char* row_name_text(int row, char (&text)[ROW_NAME_TEXT_SIZE]);
 // At the first "." of `name`: up to 3 characters after it to `ext` (4 bytes); `name` ends
 // there and is cut to 8 characters.
 void split_name_ext(char* name, char* ext);
+
+// The last `c` of `text` that is a character of its own (never the second byte of a
+// double-byte character), or null.
+char* find_last_char(char* text, char c);
 
 int ends_with_backslash(const char* path);
 void strip_trailing_backslash(char* path);

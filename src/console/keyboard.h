@@ -25,6 +25,16 @@ constexpr KeyCode KEY_VF3 = 0x100A;
 constexpr KeyCode KEY_VF4 = 0x200A;
 constexpr KeyCode KEY_VF5 = 0x400A;
 
+// Held-key codes of ESC, RETURN and the letter keys A to Z.
+constexpr KeyCode KEY_ESC = 0x0100;
+constexpr KeyCode KEY_RETURN = 0x1003;
+constexpr KeyCode LETTER_KEY_CODES[26] = {
+    0x2003, 0x2005, 0x0805, 0x8003, 0x0402, 0x0104, 0x0204, 0x0404, 0x8002, 0x0804, 0x1004,
+    0x2004, 0x8005, 0x4005, 0x0103, 0x0203, 0x0102, 0x0802, 0x4003, 0x1002, 0x4002, 0x1005,
+    0x0202, 0x0405, 0x2002, 0x0205,
+};
+constexpr KeyCode letter_key(char letter) { return LETTER_KEY_CODES[letter - 'A']; }
+
 constexpr KeyCode KEY_ROLL_UP = 0x12;
 constexpr KeyCode KEY_ROLL_DOWN = 0x03;
 constexpr KeyCode KEY_INS = 0x0A;

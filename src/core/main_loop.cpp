@@ -127,13 +127,6 @@ void follow_directory_changes() {
 
 // ---- GRPH pop-up ----
 
-// Held-key codes of the letter keys A to Z.
-constexpr uint16_t LETTER_KEY_CODES[26] = {
-    0x2003, 0x2005, 0x0805, 0x8003, 0x0402, 0x0104, 0x0204, 0x0404, 0x8002, 0x0804, 0x1004,
-    0x2004, 0x8005, 0x4005, 0x0103, 0x0203, 0x0102, 0x0802, 0x4003, 0x1002, 0x4002, 0x1005,
-    0x0202, 0x0405, 0x2002, 0x0205,
-};
-
 constexpr KeyCode FUNCTION_KEY_CODES[10] = {
     KEY_F1, KEY_F2, KEY_F3, KEY_F4, KEY_F5, KEY_F6, KEY_F7, KEY_F8, KEY_F9, KEY_F10,
 };
