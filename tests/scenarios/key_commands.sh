@@ -4,21 +4,10 @@
 # by patching the configuration block in a copy of the program, as the installer does.
 source "$(dirname "$0")/../support/scenario.sh"
 out=$TEST_DIR/out
-log=$TEST_DIR/runs
-mkdir -p "$TEST_DIR/bin"
-export PATH=$TEST_DIR/bin:$PATH
 # The adapters edit and miel come first on the children's PATH and hand over to these.
 export VISUAL=$TEST_DIR/bin/edit
 unset EDITOR
-
-# Each stand-in adds one line to $log: its name, then each argument in brackets.
-for name in MAGLA GIF98 MXDRV MXP edit SHOWARGS; do
-    cat > "$TEST_DIR/bin/$name" <<EOF
-#!/bin/sh
-{ printf '%s' '$name'; for a in "\$@"; do printf ' [%s]' "\$a"; done; echo; } >> '$log'
-EOF
-    chmod +x "$TEST_DIR/bin/$name"
-done
+for name in MAGLA GIF98 MXDRV MXP edit SHOWARGS; do stand_in "$name"; done
 
 # directory NAME FILE...: a directory holding the files.
 directory() {
@@ -27,21 +16,6 @@ directory() {
     mkdir -p "$dir"
     for f in "$@"; do touch "$dir/$f"; done
     echo "$dir"
-}
-
-# expect_runs DESCRIPTION LINE...: what the stand-ins recorded, in order; the record is emptied.
-expect_runs() {
-    local what=$1
-    shift
-    local expected=""
-    [ $# -eq 0 ] || expected=$(printf '%s\n' "$@")
-    local got=""
-    [ -f "$log" ] && got=$(cat "$log")
-    [ "$got" = "$expected" ] || fail "$what: ran
-$got
-  expected
-$expected"
-    rm -f "$log"
 }
 
 # set_key_row PROGRAM ROW COMMAND FLAGS: GRPH row ROW of the configuration block that follows

@@ -70,6 +70,35 @@ wait_until() {
     done
 }
 
+# stand_in NAME [BODY]: a program in $TEST_DIR/bin, which goes first on PATH. It adds a line
+# to $runs (its name, then each argument in brackets), then runs BODY (sh).
+runs=$TEST_DIR/runs
+stand_in() {
+    mkdir -p "$TEST_DIR/bin"
+    case ":$PATH:" in *":$TEST_DIR/bin:"*) ;; *) export PATH=$TEST_DIR/bin:$PATH ;; esac
+    cat > "$TEST_DIR/bin/$1" <<EOF
+#!/bin/sh
+{ printf '%s' '$1'; for a in "\$@"; do printf ' [%s]' "\$a"; done; echo; } >> '$runs'
+${2:-}
+EOF
+    chmod +x "$TEST_DIR/bin/$1"
+}
+
+# expect_runs DESCRIPTION LINE...: what the stand-ins recorded, in order; the record is emptied.
+expect_runs() {
+    local what=$1
+    shift
+    local expected=""
+    [ $# -eq 0 ] || expected=$(printf '%s\n' "$@")
+    local got=""
+    [ -f "$runs" ] && got=$(cat "$runs")
+    [ "$got" = "$expected" ] || fail "$what: ran
+$got
+  expected
+$expected"
+    rm -f "$runs"
+}
+
 finish() {
     if [ "$failures" -ne 0 ]; then
         echo "$failures failure(s)" >&2
