@@ -5,6 +5,7 @@
 
 #include "archive/archive_listing.h"
 #include "browser/file_table.h"
+#include "console/drive_table.h"
 
 #include <cstdint>
 
@@ -20,6 +21,12 @@ struct ArchiveState {
     uint16_t name_slots[NAME_SLOTS] = {};
     bool name_slots_used = false;
     int rows_listed = 0;
+
+    // archive_browsing.h, and the browsed archive's archiver row and the marks kept over one
+    // redraw
+    DriveTable drive_table_save = {};
+    int browsed_archiver = -1;
+    bool keep_marks_once = false;
 };
 
 inline constinit ArchiveState archive_state;

@@ -45,7 +45,8 @@ void beep_at_end() {
         beep();
 }
 
-int current_drive_row() { return drive_row_index(current_drive[0]); }
+// An archive level has no drive rows: its first row stands in for the current drive's.
+int current_drive_row() { return archive_browsing ? 0 : drive_row_index(current_drive[0]); }
 
 constexpr size_t WILD_ANSWER_MAX = 12;
 

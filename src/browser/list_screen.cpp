@@ -68,7 +68,7 @@ const char* size_marker(int row) {
     return nullptr;
 }
 
-bool is_drive_row(int row) { return file_table[row].attr == ATTR_DRIVE_ENTRY; }
+bool is_drive_row(int row) { return !archive_browsing && file_table[row].attr == ATTR_DRIVE_ENTRY; }
 
 const char* device_name_of(int row) {
     const int type = drive_table[row].device_type;
@@ -253,9 +253,9 @@ void draw_cursor(int row, int change_page, int highlighted) {
     row_position(row, x, y);
     put_blanks(x, y, column_width, highlighted ? row_color(row) + 8 : BLANK_COLOUR);
     draw_row(row, highlighted);
-    draw_file_line(row);
+    draw_file_line(archive_browsing ? FILE_TABLE_SPARE_ROW : row);
     const int drive_row = drive_row_index(current_drive[0]);
-    if (highlighted && current_page == 0 && drive_row != row && drive_row < drive_count) {
+    if (highlighted && !archive_browsing && current_page == 0 && drive_row != row && drive_row < drive_count) {
         int dx, dy;
         row_position(drive_row, dx, dy);
         put_text(dx, dy, config.color_current_drive, file_table[drive_row].name);

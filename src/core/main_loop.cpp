@@ -2,6 +2,7 @@
 // the start place and the saved directories.
 #include "core/main_loop.h"
 
+#include "archive/archive_browsing.h"
 #include "archive/archive_commands.h"
 #include "archive/archiver_conditions.h"
 #include "archive/archiver_table.h"
@@ -58,10 +59,6 @@ int16_t& waits_before_directory_check = core_state.waits_before_directory_check;
 // The list looks for changes of its directory once in this many idle waits (about a tenth
 // of a second in a terminal), so that a directory that keeps changing is not read all the time.
 constexpr int16_t WAITS_BETWEEN_DIRECTORY_CHECKS = 6;
-
-// ---- commands that are not built yet ----
-
-void not_yet_built() { double_beep(); }
 
 // ---- the refresh cascade ----
 
@@ -196,7 +193,7 @@ constexpr FunctionKeyRow FUNCTION_KEYS[10] = {
     {KEY_F3, true, {mask_command<2>, copy_command_plain, make_self_extracting}},
     {KEY_F4, true, {mask_command<3>, make_dir_copy_command, list_archive}},
     {KEY_F5, true, {mask_command<4>, delete_command, unpack_archives}},
-    {KEY_F6, true, {mask_command<5>, show_pictures, not_yet_built}},
+    {KEY_F6, true, {mask_command<5>, show_pictures, browse_archive}},
     {KEY_F7, true, {mask_command<6>, play_marked, undo_self_extracting_command}},
     {KEY_F8, true, {mask_command<7>, rename_command, grep_after_pause}},
     {KEY_F9, true, {mask_command<8>, move_command, edit_file}},
@@ -253,8 +250,8 @@ void return_key() {
     }
     constexpr const char* BROWSABLE[] = {"LZS", "LZH", "ARC", "PAK", "ZIP", "ARJ", "ZOO"};
     for (const char* ext : BROWSABLE)
-        if (std::strcmp(file_table[cursor_index].ext, ext) == 0) {
-            not_yet_built();   // archive browsing
+        if (is_plain_file(cursor_index) && std::strcmp(file_table[cursor_index].ext, ext) == 0) {
+            browse_archive();
             return;
         }
     open_entry(0);
