@@ -116,6 +116,18 @@ bool run_on_members(const char* program, const char* before) {
     return true;
 }
 
+// The destination asked for (or the current path taken) and the extraction confirmed; false
+// after ESC, "no", or a destination that fails its check, whose error is shown.
+bool confirm_extraction(bool to_destination) {
+    if (input_path_prompt(to_destination ? 1 : 0, 0, archive_prompt_text(12), "") != 1) {
+        show_error_box(1);
+        return false;
+    }
+    show_destination_free(input_buffer[0]);
+    char name[ROW_NAME_TEXT_SIZE];
+    return ask_yes_no("[Extract]", nullptr, "from ", archive_name(name), " to ", input_buffer, 1) == 1;
+}
+
 bool mag_allowed() {
     return browsed_archiver == ARCHIVER_LHA && std::strcmp(file_table[cursor_index].ext, "MAG") == 0 &&
            !high_resolution && config.archive_mag_view != 0;
@@ -323,6 +335,7 @@ void run_key_loop() {
         archive_browse_redraw(mode);
         put_clock(58, 0, 68, 0, config.color_clock);
         saved_cursor = cursor_index;
+        last_error = ERR_NONE;   // what a command left is shown by it, or ends the mode
         mode = handle_key();
     }
 }
@@ -446,20 +459,16 @@ void extract_members() {
     }
     const ArchiverEntry& row = archiver();
     const bool to_destination = row.takes_dest_dir != 0;
-    char name[ROW_NAME_TEXT_SIZE];
-    if (input_path_prompt(to_destination ? 1 : 0, 0, archive_prompt_text(12), "") == 1) {
-        show_destination_free(input_buffer[0]);
-        if (ask_yes_no("[Extract]", nullptr, "from ", archive_name(name), " to ", input_buffer, 1) == 1) {
-            add_trailing_backslash(input_buffer, sizeof input_buffer);
-            // The destination and the member are two arguments, for PAK too.
-            char head[PATH_BUFFER_SIZE + 2] = " ";
-            if (to_destination)
-                append_text(head, input_buffer);
-            append_text(head, " ");
-            prepare_child_output();
-            if (run_on_members(row.extract_cmd, head) && marked_count != 0)
-                keep_marks_once = true;
-        }
+    if (confirm_extraction(to_destination)) {
+        add_trailing_backslash(input_buffer, sizeof input_buffer);
+        // The destination and the member are two arguments, for PAK too.
+        char head[PATH_BUFFER_SIZE + 2] = " ";
+        if (to_destination)
+            append_text(head, input_buffer);
+        append_text(head, " ");
+        prepare_child_output();
+        if (run_on_members(row.extract_cmd, head) && marked_count != 0)
+            keep_marks_once = true;
     }
     pause_frames(5);
 }

@@ -135,6 +135,10 @@ screen_line 1 1 | grep -q 'Marked Files:    2' || fail "the marks stay after Ext
 
 browse "$z" 'S-RET E ESC SCREEN E "A:\\OUT" RET N SCREEN' TEST.ZIP
 expect_runs "Extract refused at the prompt or the question"
+browse "$z" 'S-RET E "Q:\\X" RET SCREEN SPC SCREEN' TEST.ZIP
+screen 1 "$out" | grep -q 'No Media or Media Err' || fail "Extract to a drive that is not there: its error"
+expect_list 2 "then the level again" "${ZIP_ROOT[@]}"
+expect_runs "Extract to a drive that is not there"
 
 # The directory tree at the prompt lists the drives, not the members' first letters.
 browse "$z" 'S-RET E HELP SCREEN ESC ESC' TEST.ZIP
