@@ -145,6 +145,18 @@ browse "$z" 'S-RET E HELP SCREEN ESC ESC' TEST.ZIP
 screen 1 "$out" | grep -qF '  A:\' || fail "HELP at the Extract prompt: the tree of drive A:"
 screen 1 "$out" | grep -qE '  [RNDE]:\\' && fail "HELP at the Extract prompt: no drive lines of members"
 
+# With the PKZIP row's destination switch off (as the ZOO row has it), no destination is
+# asked for: the current directory is the one in the question, and the command has none.
+banner=' << QUEN Ver 4.30 by Q.Zandoval >> '
+no_destination=$TEST_DIR/quen-no-destination
+cp "$QUEN" "$no_destination"
+at=$(($(LC_ALL=C grep -obUaF -- "$banner" "$no_destination" | cut -d: -f1) + ${#banner} + 1 + 0x13B2 + 126 * 4 + 122))
+printf '\0\0' | dd of="$no_destination" bs=1 seek="$at" conv=notrunc status=none
+"$no_destination" --headless --drive "A=$z" --child-log "$TEST_DIR/child" --keys 'S-RET E SCREEN RET' "$z/TEST.ZIP" > "$out"
+screen_line 1 23 | grep -qF '[Extract] from TEST.ZIP to A:\  OK (y/n) ? Y' ||
+    fail "Extract without a destination asks for none: '$(screen_line 1 23)'"
+expect_runs "Extract without a destination" "PKUNZIP [-Jhsr] [TEST.ZIP] [README.TXT]"
+
 # ---- Delete ----
 browse "$z" 'S-RET DOWN DOWN RET DOWN RET D SCREEN RET SCREEN SPC SCREEN ESC' TEST.ZIP
 screen_line 1 23 | grep -qF '[Delete] from TEST.ZIP  OK (y/n) ? Y' || fail "Delete asks: '$(screen_line 1 23)'"
@@ -196,6 +208,15 @@ expect_list 1 "ARC: the members" "NOTES   .TXT        6" "README  .TXT        6"
 expect_list 2 "ARC: \\ does nothing" "NOTES   .TXT        6" "README  .TXT        6"
 [ "$(beeps_of 2)" = 0 ] || fail "ARC: \\ does not beep ($(beeps_of 2))"
 expect_list 3 "ARC: BS reads the members again" "NOTES   .TXT        6" "README  .TXT        6"
+
+# ---- MAG pictures: the picture program in an LHA archive, the text view in a ZIP ----
+mag_files=$TEST_DIR/mag-files && mkdir -p "$mag_files" && echo picture > "$mag_files/PIC.MAG"
+m=$(archive_dir mag 'cd "'"$mag_files"'" && jlha a1q "$dir/PIC.LZH" PIC.MAG && zip -q "$dir/PIC.ZIP" PIC.MAG')
+browse "$m" 'S-RET RET SCREEN G SCREEN Z SCREEN' PIC.LZH
+expect_runs "RETURN and G on a MAG member of an LZH" "team [-k] [-u] [PIC.LZH]" "team [-k] [-u] [PIC.LZH]"
+list_of 3 | grep -q '^  PIC     MAG$' || fail "Z: the brief listing ($(list_of 3))"
+browse "$m" 'S-RET RET SPC G SCREEN' PIC.ZIP
+expect_runs "RETURN and G on a MAG member of a ZIP" "PKUNZIP [-cm] [PIC.ZIP] [PIC.MAG]"
 
 # ---- names that are no DOS names ----
 odd=$TEST_DIR/odd-files
