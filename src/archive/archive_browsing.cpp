@@ -133,13 +133,9 @@ bool mag_allowed() {
            !high_resolution && config.archive_mag_view != 0;
 }
 
-// archive_dir = the root, listed; false (with the double beep) while files are marked or
-// when the listing fails, which leaves last_error set.
+// archive_dir = the root, listed; false (with the double beep) when the listing fails, which
+// leaves last_error set.
 bool open_root() {
-    if (marked_count != 0) {
-        double_beep();
-        return false;
-    }
     archive_dir[0] = 0;
     read_level();
     if (last_error != ERR_NONE) {
@@ -366,9 +362,9 @@ void browse_archive() {
     browsed_archiver = archiver_for_file(cursor_index);
     keep_marks_once = false;
     const bool readable = browsed_archiver >= ARCHIVER_LHA && browsed_archiver <= ARCHIVER_ZOO;
-    if (!readable)
+    if (!readable || marked_count != 0) {
         double_beep();
-    if (readable && open_root()) {
+    } else if (open_root()) {
         pause_frames(5);
         cursor_index = 0;
         run_key_loop();
@@ -385,7 +381,7 @@ void archive_browse_redraw(int mode) {
     }
     if (mode == REDRAW_FULL || mode == REDRAW_LIST) {
         if (cursor_index >= entry_count)
-            cursor_index = int16_t(entry_count - 1);
+            cursor_index = entry_count - 1;
         if (cursor_index < 0)
             cursor_index = 0;
         if (!keep_marks_once)
