@@ -89,7 +89,7 @@ done
 browse "$z" 'S-RET SPC SCREEN HOMECLR SCREEN HOMECLR SCREEN \ SCREEN T SCREEN / SCREEN * SCREEN * SCREEN DOWN RET SCREEN' \
     TEST.ZIP
 screen_line 1 1 | grep -q 'Marked Files:    1' || fail "SPACE marks a member"
-list_of 1 | head -1 | grep -q '^ \*README' || fail "the mark column: $(list_of 1 | head -1)"
+list_of 1 | sed -n 1p | grep -q '^ \*README' || fail "the mark column: $(list_of 1 | sed -n 1p)"
 screen_line 2 1 | grep -q 'Marked Files:    0' || fail "HOME/CLR clears the marks"
 screen_line 3 1 | grep -q 'Marked Files:    2' || fail "HOME/CLR again marks the two files, not the directories"
 expect_list 4 "\\ with marks stays" "${ZIP_ROOT[@]}"
@@ -163,8 +163,9 @@ screen_line 1 23 | grep -qF '[Delete] from TEST.ZIP  OK (y/n) ? Y' || fail "Dele
 screen 2 "$out" | grep -q 'No Archived Files' || fail "deleting the only member of MAN: No Archived Files"
 expect_list 3 "then the parent level" "A       .TXT        2" "MAN          < dir >"
 expect_runs "Delete" "PKZIP [-d] [TEST.ZIP] [DOC/MAN/B.TXT]"
-unzip -l "$z/TEST.ZIP" | grep -q 'B.TXT' && fail "DOC/MAN/B.TXT is deleted from the archive"
-unzip -l "$z/TEST.ZIP" | grep -q 'DOC/A.TXT' || fail "DOC/A.TXT is still in the archive"
+members=$(unzip -l "$z/TEST.ZIP")
+grep -q 'B.TXT' <<< "$members" && fail "DOC/MAN/B.TXT is deleted from the archive"
+grep -q 'DOC/A.TXT' <<< "$members" || fail "DOC/A.TXT is still in the archive"
 
 browse "$z" 'S-RET D N SCREEN DOWN DOWN D SCREEN' TEST.ZIP
 [ "$(beeps_of 2)" = 2 ] || fail "Delete on a directory row: a double beep ($(beeps_of 2))"
@@ -189,7 +190,8 @@ for level in 1 2; do
     [ "$(file_line 7)" = 'TEST    .LZH' ] || fail "LZH level $level: back on the archive"
     expect_runs "LZH level $level: Type and Delete" 'LHA [p] [TEST.LZH] [DOC\MAN\B.TXT]' 'LHA [d] [TEST.LZH] [DOC\MAN\B.TXT]'
     grep -q '^bb$' "$TEST_DIR/child" || fail "LZH level $level: Type through the pager printed B.TXT"
-    jlha l "$l/TEST.LZH" | grep -q 'B.TXT' && fail "LZH level $level: B.TXT deleted"
+    members=$(jlha l "$l/TEST.LZH")
+    grep -q 'B.TXT' <<< "$members" && fail "LZH level $level: B.TXT deleted"
 done
 
 # ---- ARJ ----
