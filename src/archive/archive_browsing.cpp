@@ -6,6 +6,7 @@
 
 #include "archive/archive_listing.h"
 #include "archive/archive_state.h"
+#include "archive/archive_steps.h"
 #include "archive/archiver_table.h"
 #include "browser/cursor_marks.h"
 #include "browser/drive_figures.h"
@@ -85,12 +86,6 @@ void member_argument(int row, char (&argument)[QUOTED_MEMBER_SIZE]) {
     }
     append_text(path, member_name(row));
     quote_argument(path, argument, sizeof argument);
-}
-
-// The screen cleared for the archiver's output.
-void prepare_child_output() {
-    clear_screen();
-    put_blanks(0, label_row, 80, 7);
 }
 
 // Runs `program` on each marked member in table order, or on the cursor row when none is
@@ -277,12 +272,26 @@ int listing_key(bool) {
     return REDRAW_PAGE;
 }
 
+// A key of HELD_KEYS that was typed: the character comes when the key was pressed between
+// the look at the held keys and the read of the type-ahead, and it is up by the next look.
+template <int (*Action)()>
+int typed(bool) {
+    return Action();
+}
+
 struct CharacterKeyRow {
     KeyCode ch;
     int (*action)(bool shift);
 };
 
 constexpr CharacterKeyRow CHARACTER_KEYS[] = {
+    {0x1B, typed<leave_key>},
+    {'Q', typed<leave_key>},
+    {'D', typed<delete_key>},
+    {'E', typed<extract_key>},
+    {'U', typed<extract_key>},
+    {'T', typed<type_key>},
+    {0x0D, typed<return_key>},
     {'\\', root_key},
     {0x08, up_key},
     {KEY_ROLL_DOWN, list_key<previous_page>},
