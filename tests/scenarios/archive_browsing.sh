@@ -1,16 +1,16 @@
 #!/bin/bash
 # Archive browsing through the headless frontend, on archives that zip, jlha, arj and arc
 # make at test time: the levels, marks, the way out, damaged and foreign files, and Delete,
-# Extract and Type through stand-in archivers on PATH (the names of the compiled-in
-# templates) that record their arguments and do the work with the real tools.
+# Extract and Type through the archiver adapters and the real tools.
 source "$(dirname "$0")/../support/scenario.sh"
 out=$TEST_DIR/out
-stand_in PKUNZIP 'case "$1" in -cm) unzip -p "$2" "$3" ;; *) unzip -q -o -j "$2" "$4" -d "$3" ;; esac'
-stand_in PKZIP 'zip -q -d "$2" "$3"'
-# LHA names members as MS-DOS does, with backslashes; jlha wants slashes.
-stand_in LHA 'member=$(printf "%s" "$3" | tr "\\\\" /)
-case "$1" in p) jlha p "$2" "$member" ;; d) jlha d "$2" "$member" >/dev/null ;; esac'
-stand_in ARJ '[ "$1" = d ] && arj d -y "$2" "$3" >/dev/null'
+# The adapters are moved from beside the program (where they would come first on the
+# children's PATH) behind stand-ins of their names, which record their arguments and hand
+# over to them.
+[ -d "$TEST_DIR/adapters" ] || { fail "no adapters beside $1"; finish; }
+dos_adapters=$TEST_DIR/dos-adapters
+mv "$TEST_DIR/adapters" "$dos_adapters"
+for name in PKUNZIP PKZIP LHA ARJ; do stand_in "$name" "exec '$dos_adapters/$name' \"\$@\""; done
 stand_in team
 
 screen_line() { screen "$1" "$out" | sed -n "$(($2 + 1))p"; }
@@ -122,14 +122,14 @@ screen_line 2 23 | grep -qF '[Extract] from TEST.ZIP to A:\OUT  OK (y/n) ? Y' ||
     fail "Extract asks to go on: '$(screen_line 2 23)'"
 screen_line 2 22 | grep -q 'Destination' || fail "the question shows the destination's free space"
 expect_list 3 "after Extract, the level again" "${ZIP_ROOT[@]}"
-expect_runs "Extract" "PKUNZIP [-Jhsr] [TEST.ZIP] [$z/OUT] [README.TXT]" "PKUNZIP [-Jhsr] [TEST.ZIP] [$z/OUT] [DOC/A.TXT]"
+expect_runs "Extract" "PKUNZIP [-Jhsr] [TEST.ZIP] [$z/OUT/] [README.TXT]" "PKUNZIP [-Jhsr] [TEST.ZIP] [$z/OUT/] [DOC/A.TXT]"
 [ "$(cat "$z/OUT/README.TXT" 2>/dev/null)" = hello ] || fail "README.TXT extracted into OUT"
 [ "$(cat "$z/OUT/A.TXT" 2>/dev/null)" = a ] || fail "DOC/A.TXT extracted into OUT"
 
 rm -rf "$z/OUT" && mkdir "$z/OUT"
 browse "$z" 'S-RET HOMECLR E "A:\\OUT" RET RET SCREEN' TEST.ZIP
-expect_runs "Extract of the marked members, in table order" "PKUNZIP [-Jhsr] [TEST.ZIP] [$z/OUT] [README.TXT]" \
-    "PKUNZIP [-Jhsr] [TEST.ZIP] [$z/OUT] [NOTES.TXT]"
+expect_runs "Extract of the marked members, in table order" "PKUNZIP [-Jhsr] [TEST.ZIP] [$z/OUT/] [README.TXT]" \
+    "PKUNZIP [-Jhsr] [TEST.ZIP] [$z/OUT/] [NOTES.TXT]"
 screen_line 1 1 | grep -q 'Marked Files:    2' || fail "the marks stay after Extract"
 [ -f "$z/OUT/NOTES.TXT" ] && [ -f "$z/OUT/README.TXT" ] || fail "both marked members extracted"
 
@@ -180,7 +180,10 @@ expect_list 2 "then the root again" "README  .TXT        6" "NOTES   .TXT       
 # ---- LZH (jlha, header levels 1 and 2): the DOC and MAN levels, "\" in member paths ----
 for level in 1 2; do
     l=$(archive_dir "lzh$level" "jlha a${level}q \"\$dir/TEST.LZH\" README.TXT NOTES.TXT DOC")
-    browse "$l" 'S-RET SCREEN DOWN DOWN RET SCREEN DOWN RET SCREEN T SPC D RET SCREEN SPC SCREEN BS SCREEN ESC' TEST.LZH
+    mkdir "$l/OUT"
+    : > "$TEST_DIR/child"
+    browse "$l" 'S-RET SCREEN DOWN DOWN RET SCREEN DOWN RET SCREEN T SPC E "A:\\OUT" RET RET D RET SCREEN SPC SCREEN BS SCREEN ESC' \
+        TEST.LZH
     expect_list 1 "LZH level $level: the root" "README  .TXT        6" "NOTES   .TXT        6" "DOC          < dir >"
     expect_list 2 "LZH level $level: DOC" "A       .TXT        2" "MAN          < dir >"
     expect_list 3 "LZH level $level: DOC\\MAN" "B       .TXT        3"
@@ -188,8 +191,10 @@ for level in 1 2; do
     expect_list 5 "LZH level $level: then DOC" "A       .TXT        2" "MAN          < dir >"
     expect_list 6 "LZH level $level: BS" "README  .TXT        6" "NOTES   .TXT        6" "DOC          < dir >"
     [ "$(file_line 7)" = 'TEST    .LZH' ] || fail "LZH level $level: back on the archive"
-    expect_runs "LZH level $level: Type and Delete" 'LHA [p] [TEST.LZH] [DOC\MAN\B.TXT]' 'LHA [d] [TEST.LZH] [DOC\MAN\B.TXT]'
-    grep -q '^bb$' "$TEST_DIR/child" || fail "LZH level $level: Type through the pager printed B.TXT"
+    expect_runs "LZH level $level: Type, Extract and Delete" 'LHA [p] [TEST.LZH] [DOC\MAN\B.TXT]' \
+        "LHA [e] [-a1c1] [TEST.LZH] [$l/OUT/] [DOC\\MAN\\B.TXT]" 'LHA [d] [TEST.LZH] [DOC\MAN\B.TXT]'
+    grep -q "^bb$" "$TEST_DIR/child" || fail "LZH level $level: Type through the pager printed B.TXT: $(cat "$TEST_DIR/child")"
+    [ "$(cat "$l/OUT/"[Bb].[Tt][Xx][Tt] 2>/dev/null)" = bb ] || fail "LZH level $level: B.TXT extracted: $(ls "$l/OUT")"
     members=$(jlha l "$l/TEST.LZH")
     grep -q 'B.TXT' <<< "$members" && fail "LZH level $level: B.TXT deleted"
 done

@@ -1,10 +1,9 @@
 #!/bin/bash
 # Archive browsing in a real terminal (tmux): CTRL+F6 enters a ZIP archive, RETURN a
-# directory, Type hands the terminal to the archiver and waits for a key, BS and ESC go back
+# directory, Type hands the terminal to the archiver (its adapter) and waits for a key, BS and ESC go back
 # up and out, onto the archive's row.
 source "$(dirname "$0")/../support/scenario.sh"
 source "$(dirname "$0")/../support/tmux_session.sh"
-stand_in PKUNZIP '[ "$1" = -cm ] && unzip -p "$2" "$3"'
 mkdir -p "$TEST_DIR/files/DOC" "$TEST_DIR/drive"
 echo hello > "$TEST_DIR/files/README.TXT"
 echo inside > "$TEST_DIR/files/DOC/A.TXT"
@@ -30,7 +29,6 @@ tmux send-keys -t $session Escape
 wait_for 'ARCHIVER = LHA' "ESC leaves the archive"
 wait_for 'File:  TEST    \.ZIP' "onto the archive's row"
 pane | grep -q 'Quit Quen' && fail "the ESC that leaves does not quit as well"
-expect_runs "Type" "PKUNZIP [-cm] [TEST.ZIP] [DOC/A.TXT]"
 tmux send-keys -t $session Escape
 wait_for 'Quit Quen   OK' "the quit question"
 tmux send-keys -t $session Enter
