@@ -9,8 +9,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -64,19 +62,7 @@ BENCHMARK(BM_HeadlessArchive)
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    char pattern[] = "/tmp/quen-bench-XXXXXX";
-    if (!mkdtemp(pattern))
-        return 1;
-    temp_root = pattern;
-    // A copy of the program, so that its history file lands in the temporary directory.
-    quen_copy = temp_root + "/quen";
-    std::filesystem::copy_file(QUEN_BINARY, quen_copy);
-    make_member_archives(temp_root);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::filesystem::remove_all(temp_root);
-    return 0;
+    return run_benchmarks_with_program(argc, argv, QUEN_BINARY, temp_root, quen_copy, [] {
+        make_member_archives(temp_root);
+    });
 }

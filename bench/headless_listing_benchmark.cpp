@@ -115,20 +115,8 @@ BENCHMARK(BM_ReadingPath)->ArgName("entries")->Arg(100000)->Iterations(7)->UseMa
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    char pattern[] = "/tmp/quen-bench-XXXXXX";
-    if (!mkdtemp(pattern))
-        return 1;
-    temp_root = pattern;
-    // A copy of the program, so that its history file lands in the temporary directory.
-    quen_copy = temp_root + "/quen";
-    std::filesystem::copy_file(QUEN_BINARY, quen_copy);
-    make_directory_of(1000);
-    make_directory_of(100000);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::filesystem::remove_all(temp_root);
-    return 0;
+    return run_benchmarks_with_program(argc, argv, QUEN_BINARY, temp_root, quen_copy, [] {
+        make_directory_of(1000);
+        make_directory_of(100000);
+    });
 }

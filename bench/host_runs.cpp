@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -86,4 +87,22 @@ std::vector<double> median_seconds(benchmark::State& state, const std::vector<st
     for (const std::vector<double>& run : runs)
         medians.push_back(median(run));
     return medians;
+}
+
+int run_benchmarks_with_program(int argc, char** argv, const char* program, std::string& directory,
+                                std::string& copy, const std::function<void()>& prepare) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    char pattern[] = "/tmp/quen-bench-XXXXXX";
+    if (!mkdtemp(pattern))
+        return 1;
+    directory = pattern;
+    copy = directory + "/quen";
+    std::filesystem::copy_file(program, copy);
+    prepare();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::filesystem::remove_all(directory);
+    return 0;
 }

@@ -29,3 +29,9 @@ double median(std::vector<double> values);
 // each side's median, which one slow read of a shared disk cannot move.
 std::vector<double> median_seconds(benchmark::State& state, const std::vector<std::function<bool()>>& sides,
                                    const std::function<void()>& prepare_one);
+
+// The main of a benchmark that runs the program: a temporary directory /tmp/quen-bench-XXXXXX
+// (`directory`) with a copy of `program` in it (`copy`, so that its history file lands there
+// too), then `prepare` and the benchmarks; the directory is removed at the end.
+int run_benchmarks_with_program(int argc, char** argv, const char* program, std::string& directory,
+                                std::string& copy, const std::function<void()>& prepare);
