@@ -154,12 +154,15 @@ bool take_temporary_name(const char* target, TemporaryFile& temporary, Take take
         char path[DOS_PATH_MAX];
         if (!copy_text(path, directory) || !append_text(path, name))
             return false;
+        // A stop between making the file and noting it would leave it behind.
+        dos_begin_critical_section();
         const DosError result = take(path);
-        const bool device_error = take_guard_error() != NO_DEVICE_ERROR;
-        if (result == DOS_OK) {
+        if (result == DOS_OK)
             temporary.name_temporarily(path);
+        dos_end_critical_section();
+        const bool device_error = take_guard_error() != NO_DEVICE_ERROR;
+        if (result == DOS_OK)
             return !device_error;   // after a device error the file goes again with `temporary`
-        }
         if (result != DOS_ERR_FILE_EXISTS || device_error)
             return false;
     }

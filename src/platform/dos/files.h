@@ -260,6 +260,10 @@ void inject_no_unnamed_files(bool on);
 void set_file_removed_at_stop(const char* path);
 // Removes that file, for the handlers of those signals (async-signal-safe).
 void remove_file_at_stop();
+// A critical section (INT 2Ah 80h/81h): a stop that comes between begin and end waits for the
+// end, so that making a file and naming it for removal happen as one step. Not nested.
+void dos_begin_critical_section();
+void dos_end_critical_section();
 
 // Back to power-on state: all handles closed, searches forgotten, drive A current.
 void reset_files();

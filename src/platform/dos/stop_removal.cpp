@@ -1,5 +1,6 @@
 // The file a stop removes: a copy's temporary file, by its host path, for the handlers of the
-// signals that end the program. Writes only that path; the handlers only unlink it.
+// signals that end the program, and the critical section that holds those signals back while
+// such a file is made and noted. Writes only that path and the signal mask.
 #include "platform/dos/files_internal.h"
 
 #include <atomic>
@@ -24,6 +25,29 @@ void set_file_removed_at_stop(const char* path) {
     std::memcpy(host_path, r.host_path.c_str(), r.host_path.size() + 1);
     std::atomic_signal_fence(std::memory_order_seq_cst);
     marked = 1;
+}
+
+namespace {
+
+sigset_t stop_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
+    return set;
+}
+
+}  // namespace
+
+void dos_begin_critical_section() {
+    const sigset_t set = stop_signals();
+    sigprocmask(SIG_BLOCK, &set, nullptr);
+}
+
+void dos_end_critical_section() {
+    const sigset_t set = stop_signals();
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 void remove_file_at_stop() {
