@@ -5,6 +5,7 @@
 #include "browser/list_screen.h"
 #include "browser/sorting.h"
 #include "core/main_loop.h"
+#include "core/start_up.h"
 #include "platform/screen.h"
 #include "platform/term/renderer.h"
 #include "support/temp_drive.h"

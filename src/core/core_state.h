@@ -9,7 +9,8 @@
 #include <cstdint>
 
 struct CoreState {
-    // main_loop.h, and the GRPH pop-up and mark clearing of the main loop
+    // main_loop.h, start_up.h, the GRPH pop-up of the key tables and the mark clearing of the
+    // main loop
     int16_t key_bank = 0;
     int16_t handoff_mode = 0;
     char start_drive[3] = "A:";

@@ -5,6 +5,7 @@
 #include "console/text_buffers.h"
 #include "core/history.h"
 #include "core/main_loop.h"
+#include "core/start_up.h"
 #include "dialogs/messages.h"
 #include "launch/child_screen.h"
 #include "platform/dos/console.h"
