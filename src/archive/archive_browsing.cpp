@@ -23,6 +23,7 @@
 #include "launch/child_screen.h"
 #include "launch/tool_command.h"
 #include "platform/dos/command_interpreter.h"
+#include "platform/dos/file_attributes.h"
 
 #include <cstring>
 
@@ -32,7 +33,6 @@ namespace {
 
 constexpr int LABEL_BANK = 4;
 constexpr int LEAVE = -1;   // what a key's action answers to end the mode
-constexpr int DIRECTORY_ATTR = 0x10;
 // A member's path: archive_dir, a separator and the member's whole name; quoted, every
 // character may take an escape, and the quotes and the pager suffix come with it.
 constexpr int MEMBER_ARGUMENT_SIZE = ARCHIVE_DIR_SIZE + MEMBER_PATH_SIZE;
@@ -45,7 +45,7 @@ bool has_levels(int a) { return a == ARCHIVER_LHA || a == ARCHIVER_PKZIP || a ==
 
 char separator_of(int a) { return a == ARCHIVER_PKZIP || a == ARCHIVER_ARJ ? '/' : '\\'; }
 
-bool cursor_on_directory() { return (file_table[cursor_index].attr & DIRECTORY_ATTR) != 0; }
+bool cursor_on_directory() { return (file_table[cursor_index].attr & DOS_ATTR_DIRECTORY) != 0; }
 
 const ArchiverEntry& archiver() { return config.archivers[browsed_archiver]; }
 

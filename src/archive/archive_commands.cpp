@@ -16,6 +16,7 @@
 #include "dialogs/line_input.h"
 #include "dialogs/messages.h"
 #include "launch/tool_command.h"
+#include "platform/dos/file_attributes.h"
 #include "platform/dos/files.h"
 
 #include <cstdio>
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr uint8_t ATTR_DIRECTORY = 0x10;
 constexpr int ISH_MENU_WIDTH = 33;
 constexpr int ISH_MENU_HEIGHT = 8;
 constexpr int WSP_FREEZE_LENGTH = 6;   // "WSP -W"
@@ -46,7 +46,7 @@ bool is_difference_tool(int archiver) {
     return archiver == ARCHIVER_BDIFF || archiver == ARCHIVER_LDIFF || archiver == ARCHIVER_WSP;
 }
 
-bool is_directory_or_drive(int row) { return (file_table[row].attr & ATTR_DIRECTORY) != 0 || row < drive_count; }
+bool is_directory_or_drive(int row) { return (file_table[row].attr & DOS_ATTR_DIRECTORY) != 0 || row < drive_count; }
 
 // The cursor row's name without its extension.
 const char* cursor_base_name() { return file_table[cursor_index].name; }
@@ -114,7 +114,7 @@ void freeze_one(int row, int tree) {
         run_tool_command(command, "", input_buffer, NO_FILE, file_table[row].name, all_files, 1);
         return;
     }
-    if ((file_table[row].attr & ATTR_DIRECTORY) != 0) {
+    if ((file_table[row].attr & DOS_ATTR_DIRECTORY) != 0) {
         run_tool_command(command, "", input_buffer, row, tree && archiver == ARCHIVER_TAR ? "" : "\\*.*", "", 1);
         return;
     }

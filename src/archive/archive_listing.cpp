@@ -10,6 +10,7 @@
 #include "console/text_buffers.h"
 #include "console/text_screen.h"
 #include "dialogs/messages.h"
+#include "platform/dos/file_attributes.h"
 
 #include <cstring>
 
@@ -137,14 +138,12 @@ void list_flat_member(const ArchiveMember& member) {
 }
 
 uint8_t member_attributes_of_dos(uint8_t dos_attributes) {
-    constexpr uint8_t READ_ONLY_HIDDEN_SYSTEM = 0x07;
-    return uint8_t(dos_attributes & READ_ONLY_HIDDEN_SYSTEM);
+    return uint8_t(dos_attributes & (DOS_ATTR_READ_ONLY | DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM));
 }
 
 uint8_t member_attributes_of_unix_mode(uint32_t mode) {
     constexpr uint32_t ANY_WRITE = 0222;
-    constexpr uint8_t READ_ONLY = 0x01;
-    return (mode & ANY_WRITE) == 0 ? READ_ONLY : 0;
+    return (mode & ANY_WRITE) == 0 ? DOS_ATTR_READ_ONLY : 0;
 }
 
 void read_archive_listing(const char* archive_path, int row) {

@@ -13,6 +13,7 @@
 #include "console/refresh.h"
 #include "console/text_screen.h"
 #include "dialogs/messages.h"
+#include "platform/dos/file_attributes.h"
 #include "platform/dos/files.h"
 
 #include <cstdint>
@@ -33,10 +34,6 @@ uint64_t& dir_size_clusters = browser_state.dir_size_clusters;
 
 namespace {
 
-constexpr uint8_t ATTR_LABEL = 0x08;
-constexpr uint8_t ATTR_DIRECTORY = 0x10;
-constexpr uint8_t SEARCH_DIRECTORIES = 0x16;   // directories, hidden and system ones too
-constexpr uint8_t SEARCH_ALL = 0xFF;
 constexpr uint32_t DIRECTORY_ENTRY_BYTES = 32;
 
 constexpr int WAIT_COLUMN = 38;
@@ -138,7 +135,7 @@ void draw_cursor_figure(int query) {
 bool is_drive_row(int row) { return row >= 0 && row < entry_count && file_table[row].attr == ATTR_DRIVE_ENTRY; }
 
 bool is_directory_row(int row) {
-    return row >= 0 && row < entry_count && (file_table[row].attr & ATTR_DIRECTORY) != 0;
+    return row >= 0 && row < entry_count && (file_table[row].attr & DOS_ATTR_DIRECTORY) != 0;
 }
 
 }  // namespace
@@ -197,11 +194,12 @@ uint64_t directory_size(char* path, int path_size) {
     if (!append_component(path, path_size, "*.*"))
         last_error = ERR_DRIVE_OR_PATH;
     if (last_error == ERR_NONE) {
-        for (DosError e = dos_find_first(path, SEARCH_DIRECTORIES); e == DOS_OK; e = dos_find_next()) {
+        for (DosError e = dos_find_first(path, DOS_SEARCH_FILES_AND_DIRECTORIES); e == DOS_OK;
+             e = dos_find_next()) {
             poll_user_break();
             if (last_error != ERR_NONE)
                 break;
-            if (found.name[0] == '.' || !(found.attribute & ATTR_DIRECTORY))
+            if (found.name[0] == '.' || !(found.attribute & DOS_ATTR_DIRECTORY))
                 continue;
             path[base] = 0;
             if (!append_component(path, path_size, found.name)) {
@@ -219,8 +217,8 @@ uint64_t directory_size(char* path, int path_size) {
     path[base] = 0;
     uint64_t counted = 0;
     if (last_error == ERR_NONE && append_component(path, path_size, "*.*")) {
-        for (DosError e = dos_find_first(path, SEARCH_ALL); e == DOS_OK && last_error == ERR_NONE; e = dos_find_next()) {
-            if (found.attribute & (ATTR_DIRECTORY | ATTR_LABEL))
+        for (DosError e = dos_find_first(path, DOS_SEARCH_ALL); e == DOS_OK && last_error == ERR_NONE; e = dos_find_next()) {
+            if (found.attribute & (DOS_ATTR_DIRECTORY | DOS_ATTR_VOLUME))
                 continue;
             dir_size_clusters = add_clusters(dir_size_clusters, clusters_for(dos_found_size(found), cluster));
             ++counted;

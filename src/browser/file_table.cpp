@@ -15,6 +15,7 @@
 #include "dialogs/line_input.h"
 #include "dialogs/messages.h"
 #include "dialogs/prompts.h"
+#include "platform/dos/file_attributes.h"
 #include "platform/dos/files.h"
 
 #include <algorithm>
@@ -38,9 +39,6 @@ namespace {
 
 uint64_t& listed_version = browser_state.listed_version;
 
-constexpr uint8_t ATTR_VOLUME_LABEL = 0x08;
-constexpr uint8_t ATTR_DIRECTORY = 0x10;
-constexpr uint8_t SEARCH_ALL_ENTRIES = 0xFF;
 constexpr uint16_t REMOTE_DRIVE_BIT = 0x1000;
 constexpr int NAME_CHARS = FILE_NAME_SIZE - 1;
 constexpr int EXT_CHARS = FILE_EXT_SIZE - 1;
@@ -168,7 +166,7 @@ char* find_last_char(char* text, char c) {
 int attr_has(int row, uint8_t bits) { return (file_table[row].attr & bits) == bits ? 1 : 0; }
 
 int is_plain_file(int row) {
-    return file_table[row].attr & (ATTR_DIRECTORY | ATTR_VOLUME_LABEL | ATTR_DRIVE_ENTRY) ? 0 : 1;
+    return file_table[row].attr & (DOS_ATTR_DIRECTORY | DOS_ATTR_VOLUME | ATTR_PSEUDO_ENTRY) ? 0 : 1;
 }
 
 void read_current_directory() {
@@ -484,7 +482,7 @@ void read_directory() {
     FindData* caller_area = dos_get_transfer_area();
     dos_set_transfer_area(&search_area);
     install_error_guard();
-    DosError error = dos_find_first(pattern, SEARCH_ALL_ENTRIES);
+    DosError error = dos_find_first(pattern, DOS_SEARCH_ALL);
     bool table_full = false;
     while (error == DOS_OK) {
         if (!file_table.make_room(row + 1)) {
@@ -499,7 +497,7 @@ void read_directory() {
         entry.time = search_area.time;
         if (row >= rows_before)
             entry.mark = -1;   // a row not in use before carries no mark
-        if ((entry.attr & ATTR_DIRECTORY) && search_area.name[0] == '.')
+        if ((entry.attr & DOS_ATTR_DIRECTORY) && search_area.name[0] == '.')
             entry.attr = search_area.name[1] != 0 ? ATTR_PARENT_ENTRY : ATTR_SELF_ENTRY;
         if (!is_plain_file(row) || mask_accepts(row))
             ++row;

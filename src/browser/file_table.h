@@ -99,10 +99,12 @@ private:
 // a drive row, and the spare row holds the archive's own row.
 extern bool& archive_browsing;
 
-// Pseudo attributes of the rows that are not directory entries.
-constexpr uint8_t ATTR_DRIVE_ENTRY = 0x40;
-constexpr uint8_t ATTR_PARENT_ENTRY = 0x41;   // ".."
-constexpr uint8_t ATTR_SELF_ENTRY = 0x42;     // "."
+// Pseudo attributes of the rows that are not directory entries; each holds ATTR_PSEUDO_ENTRY,
+// a bit no MS-DOS entry has.
+constexpr uint8_t ATTR_PSEUDO_ENTRY = 0x40;
+constexpr uint8_t ATTR_DRIVE_ENTRY = ATTR_PSEUDO_ENTRY;
+constexpr uint8_t ATTR_PARENT_ENTRY = ATTR_PSEUDO_ENTRY | 0x01;   // ".."
+constexpr uint8_t ATTR_SELF_ENTRY = ATTR_PSEUDO_ENTRY | 0x02;     // "."
 
 // ---- the table and the current place ----
 
@@ -120,9 +122,9 @@ extern int16_t& restore_request;
 
 constexpr int PATH_BUFFER_SIZE = 80;   // paths built from current_dir and an entry name
 
-// 1 when every bit of `bits` is set in the row's attr (the pseudo values hold 0x40).
+// 1 when every bit of `bits` is set in the row's attr (the pseudo values hold ATTR_PSEUDO_ENTRY).
 int attr_has(int row, uint8_t bits);
-// 1 unless the row is a directory, a volume label or has bit 0x40.
+// 1 unless the row is a directory, a volume label or a pseudo row.
 int is_plain_file(int row);
 
 // Asks MS-DOS for the current directory of the current drive and adopts it.

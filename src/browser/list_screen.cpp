@@ -14,6 +14,7 @@
 #include "console/refresh.h"
 #include "console/text_screen.h"
 #include "dialogs/list_view.h"
+#include "platform/dos/file_attributes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -61,9 +62,9 @@ const char* size_marker(int row) {
         return "<mother> ";
     if (e.attr == ATTR_SELF_ENTRY)
         return " <child> ";
-    if (e.attr & 0x10)
+    if (e.attr & DOS_ATTR_DIRECTORY)
         return " < dir > ";
-    if (e.attr & 0x08)
+    if (e.attr & DOS_ATTR_VOLUME)
         return " <label> ";
     return nullptr;
 }
@@ -125,13 +126,13 @@ void row_position(int row, int& x, int& y) {
 
 int row_color(int row) {
     const uint8_t attr = file_table[row].attr;
-    if (attr & 0x40)
+    if (attr & ATTR_PSEUDO_ENTRY)
         return config.color_parent_entry;
-    if (attr & 0x06)
+    if (attr & (DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM))
         return config.color_file_hidden;
-    if (attr & 0x09)
+    if (attr & (DOS_ATTR_READ_ONLY | DOS_ATTR_VOLUME))
         return config.color_file_readonly;
-    if (attr & 0x10)
+    if (attr & DOS_ATTR_DIRECTORY)
         return config.color_directory;
     return config.color_file;
 }
@@ -288,11 +289,12 @@ void draw_file_line(int row) {
         put_date(e.date, 34, 3, colour);
         put_time(e.time, 8, 43, 3, colour);
     }
-    const bool no_rh = (e.attr & 0x40) || (e.attr & 0x08);
-    put_text(52, 3, colour, !no_rh && (e.attr & 0x01) ? "R" : "_");
-    put_text(54, 3, colour, !no_rh && (e.attr & 0x02) ? "H" : "_");
-    put_text(56, 3, colour, !(e.attr & 0x40) && (e.attr & 0x04) ? "S" : "_");
-    put_text(58, 3, colour, !(e.attr & 0x40) && (e.attr & 0x20) ? "A" : "_");
+    const bool pseudo = (e.attr & ATTR_PSEUDO_ENTRY) != 0;
+    const bool no_rh = pseudo || (e.attr & DOS_ATTR_VOLUME);
+    put_text(52, 3, colour, !no_rh && (e.attr & DOS_ATTR_READ_ONLY) ? "R" : "_");
+    put_text(54, 3, colour, !no_rh && (e.attr & DOS_ATTR_HIDDEN) ? "H" : "_");
+    put_text(56, 3, colour, !pseudo && (e.attr & DOS_ATTR_SYSTEM) ? "S" : "_");
+    put_text(58, 3, colour, !pseudo && (e.attr & DOS_ATTR_ARCHIVE) ? "A" : "_");
 }
 
 void draw_page_numbers() {

@@ -9,6 +9,7 @@
 #include "console/refresh.h"
 #include "console/text_screen.h"
 #include "dialogs/messages.h"
+#include "platform/dos/file_attributes.h"
 
 #include <cstdint>
 
@@ -26,20 +27,16 @@ enum Rank {
     RANK_GROUP = 4,
 };
 
-constexpr uint8_t ATTR_LABEL = 0x08;
-constexpr uint8_t ATTR_DIRECTORY = 0x10;
-constexpr uint8_t ATTR_PSEUDO = 0x40;
-
 constexpr int KIND_FILE = 0;
 constexpr int KIND_LABEL = 8;
 constexpr int KIND_DIRECTORY = 16;
 
 int row_kind(const FileEntry& e) {
-    if (e.attr & ATTR_DIRECTORY)
+    if (e.attr & DOS_ATTR_DIRECTORY)
         return KIND_DIRECTORY;
-    if (e.attr & ATTR_LABEL)
+    if (e.attr & DOS_ATTR_VOLUME)
         return KIND_LABEL;
-    if (e.attr & ATTR_PSEUDO)
+    if (e.attr & ATTR_PSEUDO_ENTRY)
         return e.attr;
     return KIND_FILE;
 }

@@ -3,6 +3,7 @@
 #include "console/drive_table.h"
 
 #include "console/console_layer_state.h"
+#include "platform/dos/file_attributes.h"
 #include "platform/dos/files.h"
 #include "platform/dos/system.h"
 #include "platform/pc98/disk_bios.h"
@@ -158,7 +159,7 @@ uint8_t probe_drive(char letter) {
     FindData area;
     dos_set_transfer_area(&area);
     install_error_guard();
-    const DosError error = dos_find_first(probe_pattern, 0xFF);
+    const DosError error = dos_find_first(probe_pattern, DOS_SEARCH_ALL);
     // The recorded error is taken on every path, so that it cannot reach a later probe.
     const uint8_t recorded = take_guard_error();
     uint8_t result;

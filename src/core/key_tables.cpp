@@ -104,11 +104,6 @@ void dispatch_vf_key(int k) {
 
 // ---- plain keys ----
 
-bool cursor_row_is_container() {
-    const uint8_t attr = file_table[cursor_index].attr;
-    return (attr & 0x10) || (attr & 0x40);
-}
-
 void toggle_background() {
     config.back_color = int16_t(config.back_color ? 0 : 1);
     if (config.back_color)

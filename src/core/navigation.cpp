@@ -17,6 +17,7 @@
 #include "dialogs/messages.h"
 #include "launch/program_commands.h"
 #include "launch/tables.h"
+#include "platform/dos/file_attributes.h"
 #include "platform/dos/files.h"
 
 #include <cstdint>
@@ -36,14 +37,19 @@ bool ext_listed(const char* ext, const char (*list)[EXT_SIZE], int count, int ca
 
 }  // namespace
 
+bool cursor_row_is_container() {
+    const uint8_t attr = file_table[cursor_index].attr;
+    return (attr & DOS_ATTR_DIRECTORY) || (attr & ATTR_PSEUDO_ENTRY);
+}
+
 void open_entry(int stay_resident) {
     flush_keyboard();
-    const FileEntry& e = file_table[cursor_index];
-    if ((e.attr & 0x10) || (e.attr & 0x40)) {
+    if (cursor_row_is_container()) {
         enter_entry();
         return;
     }
-    if (e.attr & 0x08) {
+    const FileEntry& e = file_table[cursor_index];
+    if (e.attr & DOS_ATTR_VOLUME) {
         double_beep();
         return;
     }
@@ -104,7 +110,7 @@ void enter_entry() {
         } else {
             draw_cursor(cursor_index, 1, 1);
         }
-    } else if ((e.attr & 0x10) && e.attr != ATTR_SELF_ENTRY) {
+    } else if ((e.attr & DOS_ATTR_DIRECTORY) && e.attr != ATTR_SELF_ENTRY) {
         char path[PATH_BUFFER_SIZE];
         current_path(path);
         if (check_path(path, 0) > 0) {

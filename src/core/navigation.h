@@ -2,6 +2,8 @@
 // drive, the parent directory and the root.
 #pragma once
 
+// The cursor row is entered rather than opened: a directory, a drive, "." or "..".
+bool cursor_row_is_container();
 // RETURN on the cursor row: a directory, drive or parent row is entered; a file is run,
 // edited, viewed, shown or played by its extension, else viewed as text. `stay_resident` is
 // handed to the run of an executable.

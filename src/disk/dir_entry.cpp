@@ -4,13 +4,12 @@
 #include "disk/dir_entry.h"
 
 #include "console/text_buffers.h"
+#include "platform/dos/file_attributes.h"
 #include "platform/dos/files.h"
 
 #include <cstring>
 
 namespace {
-
-constexpr uint16_t ATTR_DIRECTORY = 0x10;
 
 enum class EntryStore {
     HOST_DIRECTORY,   // a host directory seen through the 8.3 view
@@ -40,7 +39,7 @@ bool entry_exists(const char* path, bool& is_directory) {
     uint16_t attributes = 0;
     if (dos_get_attributes(path, attributes) != DOS_OK)
         return false;
-    is_directory = (attributes & ATTR_DIRECTORY) != 0;
+    is_directory = (attributes & DOS_ATTR_DIRECTORY) != 0;
     return true;
 }
 
@@ -72,9 +71,9 @@ ErrorCode update_host_entry(int operation, const char* drive, const char* direct
     }
 
     // DIRENT_ATTR_TIME, and every code above it. The directory bit stays what the entry is.
-    uint16_t bits = uint16_t(attribute & ~ATTR_DIRECTORY);
+    uint16_t bits = uint16_t(attribute & ~DOS_ATTR_DIRECTORY);
     if (is_directory)
-        bits = uint16_t(bits | ATTR_DIRECTORY);
+        bits = uint16_t(bits | DOS_ATTR_DIRECTORY);
     if (dos_set_path_time(path, date, time) != DOS_OK || dos_set_attributes(path, bits) != DOS_OK)
         return ERR_WRITE_FAULT;
     return ERR_NONE;

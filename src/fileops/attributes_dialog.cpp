@@ -10,20 +10,18 @@
 #include "console/text_screen.h"
 #include "dialogs/messages.h"
 #include "disk/dir_entry.h"
+#include "platform/dos/file_attributes.h"
 #include "platform/dos/files.h"
 
-const uint8_t ATTR_DIALOG_BITS[ATTR_DIALOG_ROWS] = {0x01, 0x02, 0x04, 0x20};
+const uint8_t ATTR_DIALOG_BITS[ATTR_DIALOG_ROWS] = {
+    DOS_ATTR_READ_ONLY, DOS_ATTR_HIDDEN, DOS_ATTR_SYSTEM, DOS_ATTR_ARCHIVE,
+};
 
 namespace {
 
 constexpr KeyCode CHAR_BS = 0x08;
 constexpr KeyCode CHAR_RETURN = 0x0D;
 constexpr KeyCode CHAR_ESC = 0x1B;
-
-constexpr uint8_t DIALOG_BITS = 0x27;
-constexpr uint8_t ATTR_VOLUME = 0x08;
-constexpr uint8_t ATTR_DIRECTORY = 0x10;
-constexpr uint8_t ATTR_PSEUDO = 0x40;
 
 constexpr int BOX_WIDTH = 34;
 constexpr int BOX_HEIGHT = 14;
@@ -196,18 +194,20 @@ void apply_to_row(int row, int mode, uint16_t date, uint16_t time, uint16_t attr
     const FileEntry& e = file_table[row];
     const uint8_t own_attr = e.attr;
     const uint16_t row_date = e.date, row_time = e.time;
-    const uint8_t new_attr = mode == ATTR_MODE_ATTRIBUTES ? uint8_t((own_attr & ~DIALOG_BITS) | (attribute & DIALOG_BITS)) : own_attr;
+    const uint8_t new_attr = mode == ATTR_MODE_ATTRIBUTES
+                                 ? uint8_t((own_attr & ~DOS_ATTR_FILE_BITS) | (attribute & DOS_ATTR_FILE_BITS))
+                                 : own_attr;
     if (mode == ATTR_MODE_ATTRIBUTES) {
         date = row_date;
         time = row_time;
     }
 
     int operation = -1;
-    if (own_attr & ATTR_PSEUDO)
+    if (own_attr & ATTR_PSEUDO_ENTRY)
         operation = DIRENT_SELF_TIME;
-    else if (own_attr & ATTR_VOLUME)
+    else if (own_attr & DOS_ATTR_VOLUME)
         operation = DIRENT_LABEL_TIME;
-    else if (own_attr & ATTR_DIRECTORY)
+    else if (own_attr & DOS_ATTR_DIRECTORY)
         operation = DIRENT_ATTR_TIME;
 
     ErrorCode result = ERR_NONE;
@@ -259,7 +259,7 @@ int attribute_dialog(char* date_text, char* time_text, uint16_t& attribute) {
 }
 
 void attribute_command() {
-    if (marked_count == 0 && (file_table[cursor_index].attr & ATTR_PSEUDO)) {
+    if (marked_count == 0 && (file_table[cursor_index].attr & ATTR_PSEUDO_ENTRY)) {
         double_beep();
         return;
     }

@@ -13,7 +13,7 @@ enum AttributeDialogMode : int {
 
 // The four bits the dialog edits, in its row order.
 constexpr int ATTR_DIALOG_ROWS = 4;
-extern const uint8_t ATTR_DIALOG_BITS[ATTR_DIALOG_ROWS];   // 0x01, 0x02, 0x04, 0x20
+extern const uint8_t ATTR_DIALOG_BITS[ATTR_DIALOG_ROWS];   // read-only, hidden, system, archive
 
 // Key `a`: refused with a double beep on a drive, "." or ".." row when nothing is marked.
 // Plain files through MS-DOS, directories and "." / ".." through update_dir_entry.

@@ -16,16 +16,14 @@
 #include "dialogs/messages.h"
 #include "fileops/copy_engine.h"
 #include "fileops/delete_rename.h"
+#include "platform/dos/file_attributes.h"
 #include "platform/dos/files.h"
 
 #include <cstring>
 
 namespace {
 
-constexpr uint8_t ATTR_ARCHIVE = 0x20;
-constexpr uint8_t ATTR_DIRECTORY = 0x10;
-constexpr uint8_t SEARCH_FILES_AND_DIRS = 0x16;   // hidden, system and directories too
-constexpr uint8_t SEARCH_FILES = 0x07;
+constexpr uint8_t SEARCH_FILES = DOS_ATTR_READ_ONLY | DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM;
 
 constexpr int MENU_WIDTH = 30;
 constexpr int MENU_HEIGHT = 8;
@@ -487,7 +485,7 @@ int check_catenate_target(const char* path) {
     if (std::strlen(dir) > 3) {
         uint16_t attributes = 0;
         install_error_guard();
-        const bool is_dir = dos_get_attributes(dir, attributes) == DOS_OK && (attributes & ATTR_DIRECTORY);
+        const bool is_dir = dos_get_attributes(dir, attributes) == DOS_OK && (attributes & DOS_ATTR_DIRECTORY);
         end_guard();
         if (!is_dir)
             return TARGET_BAD_PATH;
@@ -502,13 +500,13 @@ int check_catenate_target(const char* path) {
 
     FindData found{};
     install_error_guard();
-    const bool exists = find_entry(path, SEARCH_FILES_AND_DIRS, found);
+    const bool exists = find_entry(path, DOS_SEARCH_FILES_AND_DIRECTORIES, found);
     end_guard();
     if (!exists)
         return TARGET_NEW_FILE;
-    if (found.attribute & ATTR_DIRECTORY)
+    if (found.attribute & DOS_ATTR_DIRECTORY)
         return TARGET_DIRECTORY;
-    if (found.attribute != 0 && found.attribute != ATTR_ARCHIVE)
+    if (found.attribute != 0 && found.attribute != DOS_ATTR_ARCHIVE)
         return TARGET_ABNORMAL;
     return TARGET_EXISTING_FILE;
 }
@@ -520,7 +518,7 @@ uint8_t check_piece_names(const char* base) {
         number_extension(name, n, sizeof name);
         FindData found{};
         install_error_guard();
-        const bool exists = find_entry(name, SEARCH_FILES_AND_DIRS, found);
+        const bool exists = find_entry(name, DOS_SEARCH_FILES_AND_DIRECTORIES, found);
         end_guard();
         if (exists)
             return ERR_SAME_NAME_EXISTS;

@@ -7,6 +7,7 @@
 #include "console/drive_table.h"
 #include "console/text_buffers.h"
 #include "console/text_screen.h"
+#include "platform/dos/file_attributes.h"
 #include "platform/dos/files.h"
 
 #include <cstdio>
@@ -15,9 +16,6 @@
 namespace {
 
 constexpr uint8_t NO_DEVICE_ERROR = 0xFF;
-constexpr uint8_t ATTRIBUTE_ARCHIVE = 0x20;
-constexpr uint8_t ATTRIBUTE_VOLUME = 0x08;
-constexpr uint8_t ATTRIBUTE_DIRECTORY = 0x10;
 constexpr uint8_t TEXT_END_MARK = 0x1A;
 constexpr uint8_t MODE_BINARY = 1;
 
@@ -261,8 +259,8 @@ ErrorCode copy_contents(uint16_t source, uint16_t target, uint8_t* data, uint8_t
 // The attribute byte the copied file gets.
 uint16_t copied_attributes(uint16_t source_attributes, uint8_t keep_attributes, uint8_t archive_only) {
     if (!(keep_attributes & 1) || (archive_only & 1))
-        return ATTRIBUTE_ARCHIVE;
-    return source_attributes == 0 ? ATTRIBUTE_ARCHIVE : source_attributes;
+        return DOS_ATTR_ARCHIVE;
+    return source_attributes == 0 ? DOS_ATTR_ARCHIVE : source_attributes;
 }
 
 // Puts the complete temporary file in the target's place. With `target_exists` the target's
@@ -272,9 +270,9 @@ uint16_t copied_attributes(uint16_t source_attributes, uint8_t keep_attributes, 
 bool replace_target(const char* temporary, const char* target, uint8_t target_exists) {
     uint16_t old_attributes = 0;
     const bool clear_first = (target_exists & 1) && !failed(dos_get_attributes(target, old_attributes)) &&
-                             !(old_attributes & (ATTRIBUTE_DIRECTORY | ATTRIBUTE_VOLUME));
+                             !(old_attributes & (DOS_ATTR_DIRECTORY | DOS_ATTR_VOLUME));
     if (clear_first)
-        failed(dos_set_attributes(target, ATTRIBUTE_ARCHIVE));
+        failed(dos_set_attributes(target, DOS_ATTR_ARCHIVE));
     DosError result = dos_rename_replace(temporary, target);
     bool done = !failed(result);
     if (!done && result == DOS_ERR_INVALID_FUNCTION) {
@@ -509,9 +507,9 @@ ErrorCode copy_file(const char* source, const char* target, uint8_t verify, uint
     if (failed(dos_open(source, DOS_OPEN_READ, in.number)))
         return ERR_READ_FAILURE;
     in.open = true;
-    uint16_t source_attributes = ATTRIBUTE_ARCHIVE;
+    uint16_t source_attributes = DOS_ATTR_ARCHIVE;
     if (failed(dos_get_attributes(source, source_attributes)))
-        source_attributes = ATTRIBUTE_ARCHIVE;
+        source_attributes = DOS_ATTR_ARCHIVE;
     uint16_t date = 0, time = 0;
     if (failed(dos_get_file_time(in.number, date, time)))
         return ERR_READ_FAILURE;
@@ -539,7 +537,7 @@ ErrorCode copy_file(const char* source, const char* target, uint8_t verify, uint
         return ERR_WRITE_FAULT;
     if (!temporary.file.close())
         return ERR_WRITE_FAULT;
-    if (!unnamed && attributes != ATTRIBUTE_ARCHIVE)   // a file just made has the archive attribute alone
+    if (!unnamed && attributes != DOS_ATTR_ARCHIVE)   // a file just made has the archive attribute alone
         failed(dos_set_attributes(temporary.path, attributes));
     if (into_directory)
         return put_after_source(temporary, target, source, target_exists);

@@ -20,6 +20,7 @@
 #include "fileops/delete_rename.h"
 #include "fileops/directory_copy.h"
 #include "fileops/fileops_state.h"
+#include "platform/dos/file_attributes.h"
 #include "platform/dos/files.h"
 
 #include <cstring>
@@ -30,10 +31,6 @@ int16_t& target_abnormal = fileops_state.target_abnormal;
 namespace {
 
 constexpr KeyCode CHAR_RETURN = 0x0D;
-
-constexpr uint8_t ATTR_DIRECTORY = 0x10;
-constexpr uint8_t ATTR_ARCHIVE = 0x20;
-constexpr uint8_t SEARCH_FILES_AND_DIRS = 0x16;   // hidden, system and directories too
 
 constexpr int PLAIN_COLOUR = 7;
 constexpr int MESSAGE_COLUMN = 2;
@@ -87,7 +84,7 @@ bool find_entry(const char* path, FindData& found) {
     FindData* const saved = dos_get_transfer_area();
     dos_set_transfer_area(&found);
     install_error_guard();
-    const DosError error = dos_find_first(path, SEARCH_FILES_AND_DIRS);
+    const DosError error = dos_find_first(path, DOS_SEARCH_FILES_AND_DIRECTORIES);
     collect_critical_error();
     dos_set_transfer_area(saved);
     return error == DOS_OK;
@@ -184,7 +181,7 @@ PathKind path_kind(const char* path) {
     collect_critical_error();
     if (error != DOS_OK)
         return PATH_NOTHING;
-    return (attributes & ATTR_DIRECTORY) ? PATH_DIRECTORY : PATH_FILE;
+    return (attributes & DOS_ATTR_DIRECTORY) ? PATH_DIRECTORY : PATH_FILE;
 }
 
 int same_name_state(const char* source_dir, const char* target_dir, const char* name) {
@@ -193,14 +190,14 @@ int same_name_state(const char* source_dir, const char* target_dir, const char* 
     if (!join_path(source_path, sizeof source_path, source_dir, name) || !find_namesake(source_path, target_dir, path) ||
         !find_entry(path, target))
         return STATE_NO_TARGET;
-    if (target.attribute & ATTR_DIRECTORY) {
+    if (target.attribute & DOS_ATTR_DIRECTORY) {
         last_error = ERR_DRIVE_OR_PATH;
         return STATE_DIRECTORY_IN_WAY;
     }
-    target_abnormal = int16_t(target.attribute != 0 && target.attribute != ATTR_ARCHIVE ? 1 : 0);
+    target_abnormal = int16_t(target.attribute != 0 && target.attribute != DOS_ATTR_ARCHIVE ? 1 : 0);
     if (!find_entry(source_path, source))
         return STATE_NO_TARGET;
-    if (source.attribute & ATTR_DIRECTORY) {
+    if (source.attribute & DOS_ATTR_DIRECTORY) {
         last_error = ERR_DRIVE_OR_PATH;
         return STATE_DIRECTORY_IN_WAY;
     }
@@ -498,7 +495,7 @@ void copy_command(int kind) {
     const int row = cursor_index;
     if (!is_plain_file(row)) {
         const uint8_t attr = file_table[row].attr;
-        const bool container = attr == ATTR_DRIVE_ENTRY || (attr < ATTR_DRIVE_ENTRY && (attr & ATTR_DIRECTORY));
+        const bool container = attr == ATTR_DRIVE_ENTRY || (attr < ATTR_PSEUDO_ENTRY && (attr & DOS_ATTR_DIRECTORY));
         if (kind == COPY_KIND_COPY && container) {
             directory_copy(row);
             return;

@@ -17,15 +17,13 @@
 #include "dialogs/prompts.h"
 #include "disk/dir_entry.h"
 #include "fileops/copy_move.h"
+#include "platform/dos/file_attributes.h"
 #include "platform/dos/files.h"
 
 #include <cstring>
 
 namespace {
 
-constexpr uint8_t ATTR_VOLUME_LABEL = 0x08;
-constexpr uint8_t ATTR_DIRECTORY = 0x10;
-constexpr uint8_t ATTR_ARCHIVE = 0x20;
 constexpr int ENTRY_NAME_SIZE = FILE_NAME_SIZE + FILE_EXT_SIZE;   // "NAME.EXT" and NUL
 
 size_t char_length(const char* p) { return is_kanji_lead_byte(uint8_t(p[0])) && p[1] != 0 ? 2 : 1; }
@@ -46,7 +44,7 @@ bool row_path(char* path, size_t size, int row) {
 }
 
 bool is_directory_row(int row) {
-    return (file_table[row].attr & ATTR_DIRECTORY) != 0 && (file_table[row].attr & ATTR_DRIVE_ENTRY) == 0;
+    return (file_table[row].attr & DOS_ATTR_DIRECTORY) != 0 && (file_table[row].attr & ATTR_PSEUDO_ENTRY) == 0;
 }
 
 void remove_cursor_directory() {
@@ -97,7 +95,7 @@ int delete_file(const char* dir, const char* name, int row) {
         }
     } else {
         const uint8_t attr = file_table[row].attr;
-        if (attr != ATTR_ARCHIVE && attr != 0) {
+        if (attr != DOS_ATTR_ARCHIVE && attr != 0) {
             last_error = ERR_ABNORMAL_ATTRIBUTE;
             return -1;
         }
@@ -248,7 +246,7 @@ void rename_command() {
     copy_text(input_buffer, old_name);
     if (prompt_edit_line("[Rename]", 0) == -1)
         return;
-    const bool label = (entry.attr & ATTR_VOLUME_LABEL) != 0;
+    const bool label = (entry.attr & DOS_ATTR_VOLUME) != 0;
     if (!label)
         upcase_ascii(input_buffer);
     if (ask_yes_no("[Rename]", old_name, "to ", input_buffer, "", "", 1) != 1)
@@ -270,7 +268,7 @@ void rename_command() {
         if (label)
             result = update_dir_entry(DIRENT_LABEL_RENAME, current_drive, current_dir, old_name, new_name, entry.date,
                                       entry.time, entry.attr);
-        else if (entry.attr & ATTR_DIRECTORY)
+        else if (entry.attr & DOS_ATTR_DIRECTORY)
             result = update_dir_entry(DIRENT_RENAME, current_drive, current_dir, old_name, new_name, entry.date,
                                       entry.time, entry.attr);
         else if (!from_fits || !to_fits || dos_rename(from, to) != DOS_OK)

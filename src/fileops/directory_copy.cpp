@@ -15,6 +15,7 @@
 #include "dialogs/messages.h"
 #include "fileops/copy_move.h"
 #include "fileops/delete_rename.h"
+#include "platform/dos/file_attributes.h"
 #include "platform/dos/files.h"
 #include "platform/host_files.h"
 
@@ -23,9 +24,7 @@
 
 namespace {
 
-constexpr uint8_t SEARCH_EVERYTHING = 0x3F;
-constexpr uint8_t ATTR_VOLUME_LABEL = 0x08;
-constexpr uint8_t ATTR_DIRECTORY = 0x10;
+constexpr uint8_t SEARCH_EVERYTHING = DOS_ATTR_FILE_BITS | DOS_ATTR_VOLUME | DOS_ATTR_DIRECTORY;
 constexpr int MESSAGE_COLUMN = 2;
 constexpr int NOTICE_SIZE = 77;
 
@@ -176,7 +175,7 @@ int deepest_directory_below(char* directory) {
     int deepest = 0;
     for (DosError e = find_first_entry(directory, found, pattern_base); e == DOS_OK && last_error == ERR_NONE;
          e = find_next_entry(found)) {
-        if (!(found.attribute & ATTR_DIRECTORY) || found.name[0] == '.')
+        if (!(found.attribute & DOS_ATTR_DIRECTORY) || found.name[0] == '.')
             continue;
         directory[pattern_base] = 0;
         if (!is_symbolic_link(directory, found.name)) {
@@ -250,8 +249,8 @@ int copy_tree(char* source_dir, char* target_dir) {
     while (result == DOS_OK && last_error == ERR_NONE) {
         char name[sizeof found.name];
         copy_text(name, found.name);
-        const bool directory = (found.attribute & ATTR_DIRECTORY) != 0;
-        if (directory ? name[0] != '.' : !(found.attribute & ATTR_VOLUME_LABEL)) {
+        const bool directory = (found.attribute & DOS_ATTR_DIRECTORY) != 0;
+        if (directory ? name[0] != '.' : !(found.attribute & DOS_ATTR_VOLUME)) {
             // The directory with its backslash, then the pattern again.
             source_dir[pattern_base] = 0;
             if (is_symbolic_link(source_dir, name)) {

@@ -15,6 +15,7 @@
 #include "fileops/copy_engine.h"
 #include "fileops/fileops_state.h"
 #include "launch/tool_command.h"
+#include "platform/dos/file_attributes.h"
 #include "platform/dos/files.h"
 
 #include <cstring>
@@ -29,9 +30,9 @@ namespace {
 constexpr KeyCode CHAR_RETURN = 0x0D;
 constexpr KeyCode CHAR_ESC = 0x1B;
 
-constexpr uint8_t SEARCH_DIRECTORIES = 0x1F;   // read-only, hidden, system, volume, directory
-constexpr uint8_t SEARCH_FILES = 0x27;         // everything but directories and labels
-constexpr uint8_t ATTR_DIRECTORY = 0x10;
+constexpr uint8_t SEARCH_DIRECTORIES = DOS_ATTR_READ_ONLY | DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM | DOS_ATTR_VOLUME |
+                                       DOS_ATTR_DIRECTORY;
+constexpr uint8_t SEARCH_FILES = DOS_ATTR_FILE_BITS;
 
 constexpr int TREE_COLUMN = 1;
 constexpr int RULE_COLUMN = 64;
@@ -89,7 +90,7 @@ void list_files() {
     int shown = 0;
     for (DosError e = dos_find_first(pattern, SEARCH_FILES); e == DOS_OK && shown < rows_per_column;
          e = dos_find_next()) {
-        if (found.attribute & ATTR_DIRECTORY)
+        if (found.attribute & DOS_ATTR_DIRECTORY)
             continue;
         found.name[sizeof found.name - 1] = '\0';
         put_text(FILES_COLUMN, LIST_FIRST_ROW + shown, FILES_COLOUR, found.name);
@@ -135,7 +136,7 @@ void scan_directory(const char* path) {
         if (last_error != ERR_NONE)
             break;
         found.name[sizeof found.name - 1] = '\0';
-        if (!(found.attribute & ATTR_DIRECTORY) || found.name[0] == '.')
+        if (!(found.attribute & DOS_ATTR_DIRECTORY) || found.name[0] == '.')
             continue;
         char child[DOS_PATH_MAX];
         // A path longer than MS-DOS can say is neither listed nor searched.

@@ -8,6 +8,7 @@
 #include "console/keyboard.h"
 #include "console/text_screen.h"
 #include "platform/dos/console.h"
+#include "platform/dos/file_attributes.h"
 #include "platform/dos/files.h"
 
 #include <cstdio>
@@ -21,8 +22,6 @@ constexpr const char* PROGRAM_NAMES[] = {"QUEN.EXE", "QUEN"};
 constexpr const char BANNER[] = " << QUEN Ver 4.30 by Q.Zandoval >> ";
 static_assert(sizeof BANNER == sizeof ProgramData::banner);
 
-constexpr uint8_t ALL_ATTRIBUTES = 0x27;   // read-only, hidden, system, archive
-constexpr uint16_t READ_ONLY_ATTRIBUTE = 0x01;
 constexpr uint16_t IO_CHUNK = 32768;
 constexpr uint32_t COPY_STEP = 1u << 20;
 // The new program file until it replaces the old one.
@@ -169,7 +168,7 @@ constexpr int LAST_INSTALLED_ARCHIVER = 8;    // GZIP
 // MS-DOS refuses a read-only file for writing, whoever the host user is.
 bool is_read_only(const char* name) {
     uint16_t attributes = 0;
-    return dos_get_attributes(name, attributes) != DOS_OK || (attributes & READ_ONLY_ATTRIBUTE);
+    return dos_get_attributes(name, attributes) != DOS_OK || (attributes & DOS_ATTR_READ_ONLY);
 }
 
 DosError open_for_writing(const char* name, uint16_t& handle) {
@@ -305,7 +304,7 @@ void install() {
     require_program_file();
     FindData found{};
     dos_set_transfer_area(&found);
-    if (dos_find_first(program_name, ALL_ATTRIBUTES) != DOS_OK)
+    if (dos_find_first(program_name, DOS_ATTR_FILE_BITS) != DOS_OK)
         stop_on_program_file("find");
     uint16_t date = found.date;
     uint16_t time = found.time;

@@ -16,6 +16,7 @@
 #include "launch/tool_command.h"
 #include "platform/dos/command_interpreter.h"
 #include "platform/dos/console.h"
+#include "platform/dos/file_attributes.h"
 
 #include <cstring>
 
@@ -23,8 +24,6 @@ namespace {
 
 constexpr const char* LIST_VIEWER = "miel -L";
 constexpr int PROGRESS_LINE_SIZE = 80;
-constexpr uint8_t ATTR_ARCHIVE = 0x20;
-constexpr uint8_t ATTR_VOLUME = 0x08;
 
 void console_print(const char* text) {
     for (const char* p = text; *p != 0; ++p)
@@ -49,7 +48,7 @@ void print_search_progress(const char* word, int row) {
 }  // namespace
 
 void execute_cursor(int stay_resident) {
-    if (marked_count != 0 || (file_table[cursor_index].attr & ATTR_VOLUME)) {
+    if (marked_count != 0 || (file_table[cursor_index].attr & DOS_ATTR_VOLUME)) {
         double_beep();
         return;
     }
@@ -85,7 +84,7 @@ void execute_line(int not_executable, int stay_resident) {
 void edit_file() {
     const int row = cursor_index;
     const uint8_t attr = file_table[row].attr;
-    if (attr != 0 && attr != ATTR_ARCHIVE) {
+    if (attr != 0 && attr != DOS_ATTR_ARCHIVE) {
         double_beep();
         return;
     }

@@ -5,18 +5,13 @@
 //   without a stored value has archive on.
 #pragma once
 
+#include "platform/dos/file_attributes.h"
+
 #include <cstdint>
 #include <ctime>
 #include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
-
-constexpr uint8_t DOS_ATTR_READ_ONLY = 0x01;
-constexpr uint8_t DOS_ATTR_HIDDEN = 0x02;
-constexpr uint8_t DOS_ATTR_SYSTEM = 0x04;
-constexpr uint8_t DOS_ATTR_VOLUME = 0x08;
-constexpr uint8_t DOS_ATTR_DIRECTORY = 0x10;
-constexpr uint8_t DOS_ATTR_ARCHIVE = 0x20;
 
 // Parses a user.DOSATTRIB value; false when it is none of the known forms.
 bool parse_dos_attrib_xattr(const std::string& value, uint8_t& attributes);
