@@ -108,108 +108,108 @@ ProgramData program_data = {
         .key_commands = {
             {"A:", 0}, {"B:", 0}, {"C:", 0}, {"D:", 0}, {"E:", 0},  // f1-f5
             {"F:", 0}, {"G:", 0}, {"H:", 0}, {"I:", 0}, {"J:", 0},  // f6-f10
-            {"", 0x60},  // A
-            {"", 0x60},  // B
-            {"", 0x60},  // C
-            {"", 0x60},  // D
-            {"", 0x60},  // E
-            {"", 0x60},  // F
-            {"", 0x60},  // G
-            {"", 0x60},  // H
-            {"", 0x60},  // I
-            {"", 0x60},  // J
-            {"", 0x60},  // K
-            {"", 0x60},  // L
-            {"", 0x60},  // M
-            {"", 0x60},  // N
-            {"", 0x60},  // O
-            {"", 0x60},  // P
-            {"", 0x60},  // Q
-            {"", 0x60},  // R
-            {"", 0x60},  // S
-            {"", 0x60},  // T
-            {"", 0x60},  // U
-            {"", 0x60},  // V
-            {"", 0x60},  // W
-            {"", 0x60},  // X
-            {"", 0x60},  // Y
-            {"", 0x60},  // Z
+            {"", ROW_RELOAD | ROW_ANY_DISPLAY},  // A
+            {"", ROW_RELOAD | ROW_ANY_DISPLAY},  // B
+            {"", ROW_RELOAD | ROW_ANY_DISPLAY},  // C
+            {"", ROW_RELOAD | ROW_ANY_DISPLAY},  // D
+            {"", ROW_RELOAD | ROW_ANY_DISPLAY},  // E
+            {"", ROW_RELOAD | ROW_ANY_DISPLAY},  // F
+            {"", ROW_RELOAD | ROW_ANY_DISPLAY},  // G
+            {"", ROW_RELOAD | ROW_ANY_DISPLAY},  // H
+            {"", ROW_RELOAD | ROW_ANY_DISPLAY},  // I
+            {"", ROW_RELOAD | ROW_ANY_DISPLAY},  // J
+            {"", ROW_RELOAD | ROW_ANY_DISPLAY},  // K
+            {"", ROW_RELOAD | ROW_ANY_DISPLAY},  // L
+            {"", ROW_RELOAD | ROW_ANY_DISPLAY},  // M
+            {"", ROW_RELOAD | ROW_ANY_DISPLAY},  // N
+            {"", ROW_RELOAD | ROW_ANY_DISPLAY},  // O
+            {"", ROW_RELOAD | ROW_ANY_DISPLAY},  // P
+            {"", ROW_RELOAD | ROW_ANY_DISPLAY},  // Q
+            {"", ROW_RELOAD | ROW_ANY_DISPLAY},  // R
+            {"", ROW_RELOAD | ROW_ANY_DISPLAY},  // S
+            {"", ROW_RELOAD | ROW_ANY_DISPLAY},  // T
+            {"", ROW_RELOAD | ROW_ANY_DISPLAY},  // U
+            {"", ROW_RELOAD | ROW_ANY_DISPLAY},  // V
+            {"", ROW_RELOAD | ROW_ANY_DISPLAY},  // W
+            {"", ROW_RELOAD | ROW_ANY_DISPLAY},  // X
+            {"", ROW_RELOAD | ROW_ANY_DISPLAY},  // Y
+            {"", ROW_RELOAD | ROW_ANY_DISPLAY},  // Z
         },
 
         .ext_commands = {
-            {"UP", "edit", 0x74},
+            {"UP", "edit", ROW_FILE_ARG | ROW_CHILD_COLORS | ROW_RELOAD | ROW_ANY_DISPLAY},
         },
 
         //  ext     program     option       option2  flags
         .viewers = {
-            {"NAP", "NAPLPS", "", "", 0x04},          // 0
-            {"NPB", "NEWNAP", "", "", 0x04},
-            {"NIF", "NEWNAP", "", "", 0x04},
-            {"PDI", "NEWNAP", "", "", 0x04},
-            {"GRA", "QLD", "", "", 0x07},
-            {"ST4", "QLD", "", "", 0x05},             // 5
-            {"STF", "QLD", "", "", 0x05},
-            {"B1", "QLD", "", "", 0x05},
-            {"GIF", "GIF98", "", "", 0x04},
-            {"IMG", "LOADIMG", "", "", 0x05},
-            {"Q4", "XLD4HS", "", "", 0x07},           // 10
-            {"ZIM", "ZEUS", "-K", "", 0x06},
-            {"IM4", "PCG", "", "", 0x05},
-            {"KTY", "PCG", "", "", 0x05},
-            {"KT4", "PCG", "", "", 0x05},
-            {"WML", "WMLOAD", "-200 -txt", "", 0x05}, // 15
-            {"SCR", "PCG", "", "", 0x05},
-            {"MB", "MB2LOAD", "", "", 0x04},
-            {"MB2", "MB2LOAD", "", "", 0x04},
-            {"FY1", "FLD98", "", "", 0x04},
-            {"EMI", "FLD98", "", "", 0x04},           // 20
-            {"MKI", "MAKI", "", "", 0x05},
-            {"FCG", "FLD98", "", "", 0x04},
-            {"DBL", "DBL", "", "-s", 0x04},
-            {"PIC", "PICL", "", "", 0x04},
-            {"CND", "RSTGRF", "", "", 0x0D},          // 25
-            {"SIX", "SIXEL", "", "", 0x04},
-            {"DRA", "DRALD", "", "", 0x04},
-            {"DRH", "DRALD", "", "", 0x04},
-            {"PI", "PI98", "", "", 0x05},
-            {"SCN", "ANIMAX", "", "", 0x04},          // 30
-            {"MAG", "MAGLA", " -k", "", 0x06},
-            {"ANM", "ACTORBAT", "", "", 0x0E},
-            {"MSA", "MISAV", "", "", 0x04},
-            {"QK", "KAMI16", "", "", 0x04},
-            {"Q", "ALD", "", "", 0x05},               // 35
-            {"Q0", "Q0V98", "", "", 0x06},
-            {"QNH", "Q0WL", "", "", 0x06},
-            {"GRP", "DSP", "", "", 0x05},
-            {"QPC", "QPC", "", "", 0x04},
-            {"TIF", "TIFW98", "", "", 0x04},          // 40
-            {"JPG", "JPGV", "", "1 4", 0x04},
-            {"BMP", "BMLAY", "-t", "", 0x05},
-            {"MSL", "MASL", "", "", 0x06},
+            {"NAP", "NAPLPS", "", "", ROW_FILE_ARG},                                 // 0
+            {"NPB", "NEWNAP", "", "", ROW_FILE_ARG},
+            {"NIF", "NEWNAP", "", "", ROW_FILE_ARG},
+            {"PDI", "NEWNAP", "", "", ROW_FILE_ARG},
+            {"GRA", "QLD", "", "", ROW_PAUSE | ROW_LOADER | ROW_FILE_ARG},
+            {"ST4", "QLD", "", "", ROW_PAUSE | ROW_FILE_ARG},                        // 5
+            {"STF", "QLD", "", "", ROW_PAUSE | ROW_FILE_ARG},
+            {"B1", "QLD", "", "", ROW_PAUSE | ROW_FILE_ARG},
+            {"GIF", "GIF98", "", "", ROW_FILE_ARG},
+            {"IMG", "LOADIMG", "", "", ROW_PAUSE | ROW_FILE_ARG},
+            {"Q4", "XLD4HS", "", "", ROW_PAUSE | ROW_LOADER | ROW_FILE_ARG},         // 10
+            {"ZIM", "ZEUS", "-K", "", ROW_LOADER | ROW_FILE_ARG},
+            {"IM4", "PCG", "", "", ROW_PAUSE | ROW_FILE_ARG},
+            {"KTY", "PCG", "", "", ROW_PAUSE | ROW_FILE_ARG},
+            {"KT4", "PCG", "", "", ROW_PAUSE | ROW_FILE_ARG},
+            {"WML", "WMLOAD", "-200 -txt", "", ROW_PAUSE | ROW_FILE_ARG},            // 15
+            {"SCR", "PCG", "", "", ROW_PAUSE | ROW_FILE_ARG},
+            {"MB", "MB2LOAD", "", "", ROW_FILE_ARG},
+            {"MB2", "MB2LOAD", "", "", ROW_FILE_ARG},
+            {"FY1", "FLD98", "", "", ROW_FILE_ARG},
+            {"EMI", "FLD98", "", "", ROW_FILE_ARG},                                  // 20
+            {"MKI", "MAKI", "", "", ROW_PAUSE | ROW_FILE_ARG},
+            {"FCG", "FLD98", "", "", ROW_FILE_ARG},
+            {"DBL", "DBL", "", "-s", ROW_FILE_ARG},
+            {"PIC", "PICL", "", "", ROW_FILE_ARG},
+            {"CND", "RSTGRF", "", "", ROW_PAUSE | ROW_FILE_ARG | ROW_STRIP_EXT},     // 25
+            {"SIX", "SIXEL", "", "", ROW_FILE_ARG},
+            {"DRA", "DRALD", "", "", ROW_FILE_ARG},
+            {"DRH", "DRALD", "", "", ROW_FILE_ARG},
+            {"PI", "PI98", "", "", ROW_PAUSE | ROW_FILE_ARG},
+            {"SCN", "ANIMAX", "", "", ROW_FILE_ARG},                                 // 30
+            {"MAG", "MAGLA", " -k", "", ROW_LOADER | ROW_FILE_ARG},
+            {"ANM", "ACTORBAT", "", "", ROW_LOADER | ROW_FILE_ARG | ROW_STRIP_EXT},
+            {"MSA", "MISAV", "", "", ROW_FILE_ARG},
+            {"QK", "KAMI16", "", "", ROW_FILE_ARG},
+            {"Q", "ALD", "", "", ROW_PAUSE | ROW_FILE_ARG},                          // 35
+            {"Q0", "Q0V98", "", "", ROW_LOADER | ROW_FILE_ARG},
+            {"QNH", "Q0WL", "", "", ROW_LOADER | ROW_FILE_ARG},
+            {"GRP", "DSP", "", "", ROW_PAUSE | ROW_FILE_ARG},
+            {"QPC", "QPC", "", "", ROW_FILE_ARG},
+            {"TIF", "TIFW98", "", "", ROW_FILE_ARG},                                 // 40
+            {"JPG", "JPGV", "", "1 4", ROW_FILE_ARG},
+            {"BMP", "BMLAY", "-t", "", ROW_PAUSE | ROW_FILE_ARG},
+            {"MSL", "MASL", "", "", ROW_LOADER | ROW_FILE_ARG},
         },
 
         //  ext     driver        player           release     flags
         .players = {
-            {"MDT", "", "BPLAY -I3 -A1", "BPLAY -R", 0x05},    // 0
-            {"MDC", "", "BPLAY -I3 -A1", "BPLAY -R", 0x05},
-            {"OPI", "FMP s -#16", "PLAY", "FMP r", 0x05},
-            {"OVI", "FMP s", "PLAY", "FMP r", 0x05},
-            {"SNG", "", "MIMPIV3 /E", "", 0x04},
-            {"STD", "", "MIMPIV3 /E", "", 0x04},               // 5
-            {"MID", "", "MIMPIV3 /E", "", 0x04},
-            {"MFF", "", "MIMPIV3 /E", "", 0x04},
-            {"MM2", "", "MIMPIV3 /E", "", 0x04},
-            {"MCP", "", "MIMPIV3 /E", "", 0x04},
-            {"RCP", "", "MIMPIV3 /E", "", 0x04},               // 10
-            {"MPC", "", "MSLX", "", 0x0C},
-            {"MDX", "MXDRV", "MXP", "MXDRV -R", 0x0C},
-            {"PDX", "MXDRV", "MXP2", "MXDRV -R", 0x0C},
-            {"SOV", "", "PCM", "", 0x0C},
-            {"SPK", "", "PCM", "", 0x0C},                      // 15
-            {"PCM", "", "PCM", "", 0x0C},
-            {"QMD", "", "QPLY", "", 0x0C},
-            {"RAY", "", "RAY", "", 0x0C},
-            {"MLX", "FMX /A", "MLX", "FMX /R", 0x05},
+            {"MDT", "", "BPLAY -I3 -A1", "BPLAY -R", ROW_PAUSE | ROW_FILE_ARG},  // 0
+            {"MDC", "", "BPLAY -I3 -A1", "BPLAY -R", ROW_PAUSE | ROW_FILE_ARG},
+            {"OPI", "FMP s -#16", "PLAY", "FMP r", ROW_PAUSE | ROW_FILE_ARG},
+            {"OVI", "FMP s", "PLAY", "FMP r", ROW_PAUSE | ROW_FILE_ARG},
+            {"SNG", "", "MIMPIV3 /E", "", ROW_FILE_ARG},
+            {"STD", "", "MIMPIV3 /E", "", ROW_FILE_ARG},                         // 5
+            {"MID", "", "MIMPIV3 /E", "", ROW_FILE_ARG},
+            {"MFF", "", "MIMPIV3 /E", "", ROW_FILE_ARG},
+            {"MM2", "", "MIMPIV3 /E", "", ROW_FILE_ARG},
+            {"MCP", "", "MIMPIV3 /E", "", ROW_FILE_ARG},
+            {"RCP", "", "MIMPIV3 /E", "", ROW_FILE_ARG},                         // 10
+            {"MPC", "", "MSLX", "", ROW_FILE_ARG | ROW_STRIP_EXT},
+            {"MDX", "MXDRV", "MXP", "MXDRV -R", ROW_FILE_ARG | ROW_STRIP_EXT},
+            {"PDX", "MXDRV", "MXP2", "MXDRV -R", ROW_FILE_ARG | ROW_STRIP_EXT},
+            {"SOV", "", "PCM", "", ROW_FILE_ARG | ROW_STRIP_EXT},
+            {"SPK", "", "PCM", "", ROW_FILE_ARG | ROW_STRIP_EXT},                // 15
+            {"PCM", "", "PCM", "", ROW_FILE_ARG | ROW_STRIP_EXT},
+            {"QMD", "", "QPLY", "", ROW_FILE_ARG | ROW_STRIP_EXT},
+            {"RAY", "", "RAY", "", ROW_FILE_ARG | ROW_STRIP_EXT},
+            {"MLX", "FMX /A", "MLX", "FMX /R", ROW_PAUSE | ROW_FILE_ARG},
         },
 
         // freeze, unpack, extract, delete, list, sfx, tree freeze, print, takes_dest_dir,
