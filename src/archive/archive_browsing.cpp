@@ -31,7 +31,6 @@ DriveTable& drive_table_save = archive_state.drive_table_save;
 
 namespace {
 
-constexpr int LABEL_BANK = 4;
 constexpr int LEAVE = -1;   // what a key's action answers to end the mode
 // A member's path: archive_dir, a separator and the member's whole name; quoted, every
 // character may take an escape, and the quotes and the pager suffix come with it.
@@ -330,7 +329,7 @@ int handle_key() {
         ch = KeyCode(ch - 'a' + 'A');
     for (const CharacterKeyRow& row : CHARACTER_KEYS)
         if (ch == row.ch)
-            return row.action(bank == 1);
+            return row.action(bank == KEY_BANK_SHIFT);
     return REDRAW_NOTHING;
 }
 
@@ -403,7 +402,7 @@ void archive_browse_redraw(int mode) {
         draw_page(cursor_index, 1);
         draw_cursor(cursor_index, 1, 1);
     }
-    draw_label_row(LABEL_BANK, mask_type);
+    draw_label_row(KEY_BANK_ARCHIVE_BROWSING, mask_type);
     pause_frames(10);
 }
 

@@ -312,16 +312,16 @@ void draw_page_numbers() {
     put_number(uint32_t(last_page + 1), cells, start + cells + 3, PAGE_ROW, value);
 }
 
-void draw_label_row(int bank, int mask) {
+void draw_label_row(KeyBank bank, int mask) {
     for (int k = 0; k < KEY_LABELS_PER_BANK; ++k) {
-        const bool lit = bank == 0 && k == mask;
+        const bool lit = bank == KEY_BANK_NONE && k == mask;
         put_text(label_column(k), label_row, lit ? config.color_fkey_highlight : config.color_fkey_label,
                  config.key_labels[bank][k]);
     }
     put_text(78, label_row, config.color_file, sort_order != SORT_NONE ? "S" : " ");
 }
 
-void highlight_label(int bank, int k) {
+void highlight_label(KeyBank bank, int k) {
     put_text(label_column(k), label_row, config.color_fkey_highlight, config.key_labels[bank][k]);
 }
 

@@ -2,6 +2,7 @@
 // columns, the message line and the function-key label row.
 #pragma once
 
+#include "console/keyboard.h"
 #include "console/screen_rows.h"
 
 #include <cstdint>
@@ -30,8 +31,8 @@ void draw_row(int row, int highlighted);
 void draw_cursor(int row, int change_page, int highlighted);
 void draw_file_line(int row);
 void draw_page_numbers();
-void draw_label_row(int bank, int mask);
-void highlight_label(int bank, int k);
+void draw_label_row(KeyBank bank, int mask);
+void highlight_label(KeyBank bank, int k);
 void draw_mark_column(int row);
 void redraw_mark_columns();
 

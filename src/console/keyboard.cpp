@@ -36,19 +36,19 @@ bool& stop_vector_saved = console_layer_state.stop_vector_saved;
 
 }  // namespace
 
-int read_key_bank() {
+KeyBank read_key_bank() {
     const uint8_t shift = crt_bios_shift_state();
     const bool shift_down = shift & SHIFT_STATE_SHIFT;
     const bool ctrl_down = shift & SHIFT_STATE_CTRL;
     if (shift_down && ctrl_down)
-        return 3;
+        return KEY_BANK_GRPH;
     if (shift_down)
-        return 1;
+        return KEY_BANK_SHIFT;
     if (ctrl_down)
-        return 2;
+        return KEY_BANK_CTRL;
     if (shift & SHIFT_STATE_GRPH)
-        return 3;
-    return 0;
+        return KEY_BANK_GRPH;
+    return KEY_BANK_NONE;
 }
 
 KeyCode read_held_key(int& key_bank) {

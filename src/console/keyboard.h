@@ -55,8 +55,17 @@ extern FunctionKeySet& user_key_set;
 extern FunctionKeySet& program_key_set;
 extern uint8_t& user_break_state;
 
-// Returns 0-3: 3 SHIFT+CTRL, 1 SHIFT, 2 CTRL, 3 GRPH alone, 0 none.
-int read_key_bank();
+// The modifier bank a key is read in: it picks the row of function-key labels and the
+// command of a key.
+enum KeyBank : int16_t {
+    KEY_BANK_NONE = 0,
+    KEY_BANK_SHIFT = 1,
+    KEY_BANK_CTRL = 2,
+    KEY_BANK_GRPH = 3,   // GRPH alone, or SHIFT and CTRL together
+    KEY_BANK_ARCHIVE_BROWSING = 4,   // no modifier: the label row while an archive is browsed
+};
+
+KeyBank read_key_bank();
 // The first matrix group (13 down to 0) with a key down, as a held-key code; KEY_NONE if none.
 // Stores the key bank first. Never waits.
 KeyCode read_held_key(int& key_bank);

@@ -3,6 +3,7 @@
 // modules (the private ones in their .cpp); the fields give the start-up values.
 #pragma once
 
+#include "console/keyboard.h"
 #include "core/directory_slots.h"
 #include "platform/host_files.h"
 
@@ -11,7 +12,7 @@
 struct CoreState {
     // main_loop.h, start_up.h, the GRPH pop-up of the key tables and the mark clearing of the
     // main loop
-    int16_t key_bank = 0;
+    KeyBank key_bank = KEY_BANK_NONE;
     int16_t handoff_mode = 0;
     char start_drive[3] = "A:";
     char start_dir[65] = "";

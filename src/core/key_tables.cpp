@@ -52,10 +52,11 @@ constexpr KeyCode VF_KEY_CODES[5] = {KEY_VF1, KEY_VF2, KEY_VF3, KEY_VF4, KEY_VF5
 
 using Command = void (*)();
 
+// The commands of a function key in the banks none, SHIFT and CTRL; with GRPH the pop-up has it.
 struct FunctionKeyRow {
     KeyCode code;
     bool gate;
-    Command banks[3];
+    Command banks[KEY_BANK_GRPH];
 };
 
 template <int K> void mask_command() { set_mask(K); }
@@ -89,14 +90,14 @@ constexpr FunctionKeyRow FUNCTION_KEYS[10] = {
 };
 
 // f·1 is gated in banks 0 and 2 only.
-bool function_key_gated(int k, int bank) {
+bool function_key_gated(int k, KeyBank bank) {
     if (k == 0)
-        return bank == 0 || bank == 2;
+        return bank == KEY_BANK_NONE || bank == KEY_BANK_CTRL;
     return FUNCTION_KEYS[k].gate;
 }
 
 void dispatch_vf_key(int k) {
-    if (key_bank == 1)
+    if (key_bank == KEY_BANK_SHIFT)
         save_directory_slot(k, 1);
     else
         go_to_directory_slot(k);
@@ -118,7 +119,7 @@ void toggle_detail_view() {
 }
 
 void return_key() {
-    if (key_bank == 0) {
+    if (key_bank == KEY_BANK_NONE) {
         open_entry(1);
         return;
     }
@@ -132,7 +133,7 @@ void return_key() {
 }
 
 struct Highlight {
-    int bank;
+    KeyBank bank;
     int k;   // -1: none
 };
 
@@ -144,31 +145,31 @@ struct PlainKeyRow {
     Highlight shifted;
 };
 
-constexpr Highlight NONE = {0, -1};
+constexpr Highlight NONE = {KEY_BANK_NONE, -1};
 
 constexpr PlainKeyRow PLAIN_KEYS[] = {
-    {0x02, true, NONE, NONE},             // ^B disk copy
-    {0x06, true, {2, 1}, {2, 1}},         // ^F recursive freeze
-    {0x08, true, NONE, NONE},             // BS
-    {0x09, true, NONE, NONE},             // TAB
-    {0x15, true, NONE, NONE},             // ^U gate check only
-    {'C', true, {1, 2}, {1, 3}},
-    {'D', true, {1, 4}, {1, 4}},
-    {'E', true, {2, 8}, {2, 8}},
-    {'F', true, {2, 0}, NONE},
-    {'G', true, {2, 7}, NONE},
+    {0x02, true, NONE, NONE},                                 // ^B disk copy
+    {0x06, true, {KEY_BANK_CTRL, 1}, {KEY_BANK_CTRL, 1}},     // ^F recursive freeze
+    {0x08, true, NONE, NONE},                                 // BS
+    {0x09, true, NONE, NONE},                                 // TAB
+    {0x15, true, NONE, NONE},                                 // ^U gate check only
+    {'C', true, {KEY_BANK_SHIFT, 2}, {KEY_BANK_SHIFT, 3}},
+    {'D', true, {KEY_BANK_SHIFT, 4}, {KEY_BANK_SHIFT, 4}},
+    {'E', true, {KEY_BANK_CTRL, 8}, {KEY_BANK_CTRL, 8}},
+    {'F', true, {KEY_BANK_CTRL, 0}, NONE},
+    {'G', true, {KEY_BANK_CTRL, 7}, NONE},
     {'H', true, NONE, NONE},
     {'K', true, NONE, NONE},
-    {'L', false, {1, 0}, {1, 0}},
-    {'M', true, {1, 1}, {1, 1}},
-    {'P', true, {1, 6}, {1, 6}},
-    {'R', true, {1, 7}, {1, 7}},
-    {'S', false, {2, 9}, NONE},
+    {'L', false, {KEY_BANK_SHIFT, 0}, {KEY_BANK_SHIFT, 0}},
+    {'M', true, {KEY_BANK_SHIFT, 1}, {KEY_BANK_SHIFT, 1}},
+    {'P', true, {KEY_BANK_SHIFT, 6}, {KEY_BANK_SHIFT, 6}},
+    {'R', true, {KEY_BANK_SHIFT, 7}, {KEY_BANK_SHIFT, 7}},
+    {'S', false, {KEY_BANK_CTRL, 9}, NONE},
     {'T', true, NONE, NONE},
-    {'U', true, {2, 4}, {2, 4}},
-    {'V', true, {1, 8}, {1, 8}},
-    {'W', true, {0, 9}, {0, 9}},
-    {'Z', false, {1, 9}, {1, 9}},
+    {'U', true, {KEY_BANK_CTRL, 4}, {KEY_BANK_CTRL, 4}},
+    {'V', true, {KEY_BANK_SHIFT, 8}, {KEY_BANK_SHIFT, 8}},
+    {'W', true, {KEY_BANK_NONE, 9}, {KEY_BANK_NONE, 9}},
+    {'Z', false, {KEY_BANK_SHIFT, 9}, {KEY_BANK_SHIFT, 9}},
     {'\\', true, NONE, NONE},
 };
 
@@ -184,23 +185,23 @@ bool plain_key_gated(uint16_t ch, const PlainKeyRow* row) {
     if (ch == 0x0D || ch == 'X')
         return !cursor_row_is_container();
     if (ch == 'A')
-        return key_bank != 1;
+        return key_bank != KEY_BANK_SHIFT;
     if (ch == 'S')
-        return key_bank == 1;
+        return key_bank == KEY_BANK_SHIFT;
     return row && row->gate;
 }
 
 void dispatch_plain_key(uint16_t ch) {
-    const bool shift = key_bank == 1;
+    const bool shift = key_bank == KEY_BANK_SHIFT;
     switch (ch) {
     case 0x03: previous_page(); break;
     case 0x04: cursor_right(); break;
     case 0x05: if (shift) next_page(); else cursor_up(); break;
     case 0x08: go_up(); break;
     case 0x09:
-        if (key_bank == 1)
+        if (key_bank == KEY_BANK_SHIFT)
             tab_command(TAB_DETAB);
-        else if (key_bank == 2)
+        else if (key_bank == KEY_BANK_CTRL)
             tab_command(TAB_ENTAB);
         else
             toggle_mark_and_redraw();
@@ -240,7 +241,7 @@ void dispatch_plain_key(uint16_t ch) {
     case 'R': rename_command(); break;
     case 'V': move_command(); break;
     case 'T': view_text(0); break;
-    case 'X': execute_cursor(key_bank == 0 ? 1 : 0); break;
+    case 'X': execute_cursor(key_bank == KEY_BANK_NONE ? 1 : 0); break;
     case 'P': play_marked(); break;
     case 'N': if (shift) toggle_drive_free_space(); break;
     case 'S': if (shift) show_directory_size(1); else sort_menu(); break;
@@ -275,8 +276,8 @@ void dispatch_function_key(uint16_t code) {
     for (int k = 0; k < 10; ++k) {
         if (code != FUNCTION_KEYS[k].code)
             continue;
-        const int bank = key_bank;
-        if (bank > 2)
+        const KeyBank bank = key_bank;
+        if (bank == KEY_BANK_GRPH)
             return;
         highlight_label(bank, k);
         if (function_key_gated(k, bank) && !check_current_directory())
@@ -293,12 +294,12 @@ void dispatch_key(uint16_t ch) {
         ch = uint16_t(ch - 'a' + 'A');
     // SHIFT with the digit keys 1-5 types !"#$%; the saved-directory keys want the digit.
     constexpr char SHIFTED_DIGITS[] = "!\"#$%";
-    for (int i = 0; key_bank == 1 && i < 5; ++i)
+    for (int i = 0; key_bank == KEY_BANK_SHIFT && i < 5; ++i)
         if (ch == uint8_t(SHIFTED_DIGITS[i]))
             ch = uint16_t('1' + i);
     const PlainKeyRow* row = plain_key_row(ch);
     if (row) {
-        const Highlight h = key_bank == 1 ? row->shifted : row->plain;
+        const Highlight h = key_bank == KEY_BANK_SHIFT ? row->shifted : row->plain;
         if (h.k >= 0)
             highlight_label(h.bank, h.k);
     }

@@ -17,12 +17,10 @@
 #include "dialogs/messages.h"
 #include "launch/tables.h"
 
-int16_t& key_bank = core_state.key_bank;
+KeyBank& key_bank = core_state.key_bank;
 int16_t& handoff_mode = core_state.handoff_mode;
 
 namespace {
-
-constexpr int GRPH_BANK = 3;
 
 bool& suppress_mark_clearing = core_state.suppress_mark_clearing;
 int16_t& waits_before_directory_check = core_state.waits_before_directory_check;
@@ -113,11 +111,11 @@ void quen_main(const char* argument) {
         put_clock(58, 0, 68, 0, config.color_clock);
         int bank = 0;
         const KeyCode held = read_held_key(bank);
-        key_bank = int16_t(bank);
+        key_bank = KeyBank(bank);
         draw_label_row(key_bank, mask_type);
-        if (key_bank == GRPH_BANK && !grph_popup_is_open())
+        if (key_bank == KEY_BANK_GRPH && !grph_popup_is_open())
             open_grph_popup();
-        else if (key_bank != GRPH_BANK && grph_popup_is_open())
+        else if (key_bank != KEY_BANK_GRPH && grph_popup_is_open())
             close_grph_popup();
         if (grph_popup_is_open()) {
             const int row = grph_row_for_key(held);
@@ -132,7 +130,7 @@ void quen_main(const char* argument) {
             continue;
         }
         const KeyCode ch = read_command_key(bank);
-        key_bank = int16_t(bank);
+        key_bank = KeyBank(bank);
         if (ch != 0) {
             dispatch_key(ch);
         } else if (directory_check_due() && directory_changed_since_read()) {

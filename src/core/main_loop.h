@@ -2,11 +2,12 @@
 // the GRPH pop-up, the function-key table or the plain-key table.
 #pragma once
 
+#include "console/keyboard.h"
 #include "console/refresh.h"
 
 #include <cstdint>
 
-extern int16_t& key_bank;       // 0 none, 1 SHIFT, 2 CTRL, 3 GRPH or SHIFT+CTRL
+extern KeyBank& key_bank;       // the bank of the key read last
 extern int16_t& handoff_mode;   // always 0 here: no resident loader
 
 // The program: start-up, then the main loop until quit. `argument` is the start directory

@@ -37,7 +37,7 @@ void write_chosen_directory() {
 }  // namespace
 
 void quit_program() {
-    const bool in_place = key_bank != 0;
+    const bool in_place = key_bank != KEY_BANK_NONE;
     const char* title = in_place ? "Quit Quen in This Directory" : "Quit Quen";
     if (!ask_yes_no(title, nullptr, "", "", "", "", 1)) {
         flush_keyboard();
