@@ -107,7 +107,7 @@ void BM_CopyLargeFile(benchmark::State& state) {
     const char* const source = "A:\\BIG.DAT";
     const char* const target = "A:\\BIGCOPY.DAT";
     const std::vector<std::function<bool()>> copies = {
-        [&] { return copy_file(source, target, verify, 0, 0, 0) == ERR_NONE; },
+        [&] { return copy_file(source, target, {.verify = verify}) == ERR_NONE; },
         [&] { return run_program({"cp", drive->host(LARGE_NAME), drive->host(LARGE_COPY)}).succeeded; },
     };
     const std::vector<double> medians = median_seconds(state, copies, [&] { prepare(LARGE_COPY, sources); });
@@ -132,7 +132,7 @@ void BM_CopySmallFiles(benchmark::State& state) {
         [&] {
             drive->make_directory("dst");
             for (int i = 0; i < SMALL_COUNT; ++i)
-                if (copy_file(from[size_t(i)].c_str(), to[size_t(i)].c_str(), 0, 0, 0, 0) != ERR_NONE)
+                if (copy_file(from[size_t(i)].c_str(), to[size_t(i)].c_str(), {}) != ERR_NONE)
                     return false;
             return true;
         },

@@ -497,10 +497,9 @@ ErrorCode put_after_source(TemporaryFile& temporary, const char* directory, cons
 
 }  // namespace
 
-ErrorCode copy_file(const char* source, const char* target, uint8_t verify, uint8_t keep_attributes,
-                    uint8_t archive_only, uint8_t target_exists) {
+ErrorCode copy_file(const char* source, const char* target, CopyFlags flags) {
     EngineCall call;
-    const bool verifying = verify & 1;
+    const bool verifying = flags.verify & 1;
     if (!call.allocate(verifying ? 2u * COPY_BLOCK : COPY_BLOCK))
         return ERR_NO_MEMORY;
     OpenHandle in;
@@ -518,7 +517,7 @@ ErrorCode copy_file(const char* source, const char* target, uint8_t verify, uint
     // before it is complete and a stop leaves nothing; it takes a temporary name only at the end,
     // to replace an existing target or to take the source's host name. Elsewhere it is written
     // under a temporary name from the start.
-    const uint16_t attributes = copied_attributes(source_attributes, keep_attributes, archive_only);
+    const uint16_t attributes = copied_attributes(source_attributes, flags.keep_attributes, flags.archive_only);
     const bool into_directory = target[directory_part_length(target)] == '\0';
     TemporaryFile temporary;
     const bool unnamed = create_unnamed_beside(target, attributes, temporary);
@@ -531,7 +530,7 @@ ErrorCode copy_file(const char* source, const char* target, uint8_t verify, uint
     in.close();
     if (failed(dos_set_file_time(temporary.file.number, date, time)))
         return ERR_WRITE_FAULT;
-    if (unnamed && !into_directory && !(target_exists & 1))
+    if (unnamed && !into_directory && !(flags.target_exists & 1))
         return name_new_target(temporary, target);
     if (unnamed && !name_unnamed_beside(target, temporary))
         return ERR_WRITE_FAULT;
@@ -540,8 +539,8 @@ ErrorCode copy_file(const char* source, const char* target, uint8_t verify, uint
     if (!unnamed && attributes != DOS_ATTR_ARCHIVE)   // a file just made has the archive attribute alone
         failed(dos_set_attributes(temporary.path, attributes));
     if (into_directory)
-        return put_after_source(temporary, target, source, target_exists);
-    return put_in_place(temporary, target, target_exists);
+        return put_after_source(temporary, target, source, flags.target_exists);
+    return put_in_place(temporary, target, flags.target_exists);
 }
 
 uint8_t create_probe(const char* path) {

@@ -7,11 +7,17 @@
 
 #include <cstdint>
 
-// Copy flags (one byte each in the original interface; bit 0 counts). A `target` that names
-// only a directory ("B:\DIR\", "B:") takes the copy under the host name of `source`: a new entry
-// there, or with `target_exists` the namesake (dos_find_namesake) replaced.
-ErrorCode copy_file(const char* source, const char* target, uint8_t verify, uint8_t keep_attributes,
-                    uint8_t archive_only, uint8_t target_exists);
+// How copy_file copies; in each field only bit 0 counts.
+struct CopyFlags {
+    uint8_t verify = 0;            // every block read back and compared
+    uint8_t keep_attributes = 0;   // the source's attributes, else archive alone
+    uint8_t archive_only = 0;      // archive alone even with keep_attributes
+    uint8_t target_exists = 0;     // the target is replaced, its attributes cleared first
+};
+// A `target` that names only a directory ("B:\DIR\", "B:") takes the copy under the host name
+// of `source`: a new entry there, or with `target_exists` the namesake (dos_find_namesake)
+// replaced.
+ErrorCode copy_file(const char* source, const char* target, CopyFlags flags);
 // 255 when a file of that name could be created (it stays, empty), else the MS-DOS error.
 uint8_t create_probe(const char* path);
 // mode 1 binary catenation, 0 text (the end-of-file mark handled).

@@ -392,7 +392,8 @@ int copy_one(const char* source_dir, const char* target, const char* name, int i
         } else {
             show_progress("Copying ", name, " to ", target_dir);
         }
-        const ErrorCode error = copy_file(source_file, target_path, verify, keep, 0, uint8_t(d));
+        const CopyFlags flags = {.verify = verify, .keep_attributes = keep, .target_exists = uint8_t(d)};
+        const ErrorCode error = copy_file(source_file, target_path, flags);
         if (error != ERR_NONE)
             last_error = error;
         else if (kind == COPY_KIND_MOVE)
@@ -416,7 +417,8 @@ int copy_one(const char* source_dir, const char* target, const char* name, int i
             return 0;
         }
         show_progress("Renamecopying ", source_file, " to ", target_path);
-        const ErrorCode error = copy_file(source_file, target_path, verify, keep, 1, uint8_t(d));
+        const CopyFlags flags = {.verify = verify, .keep_attributes = keep, .archive_only = 1, .target_exists = uint8_t(d)};
+        const ErrorCode error = copy_file(source_file, target_path, flags);
         if (error != ERR_NONE) {
             last_error = error;
         } else if (kind == COPY_KIND_MOVE) {

@@ -109,7 +109,7 @@ TEST_F(CopyEngine, CopiesWholeFilesWithAndWithoutVerify) {
         for (const size_t size : sizes) {
             drive.write_file("src.bin", pattern(size));
             stamp("src.bin");
-            EXPECT_EQ(copy_file("A:\\SRC.BIN", "A:\\DST.BIN", verify, 0, 0, 0), ERR_NONE) << size;
+            EXPECT_EQ(copy_file("A:\\SRC.BIN", "A:\\DST.BIN", {.verify = verify}), ERR_NONE) << size;
             EXPECT_EQ(drive.read_file("dst.bin"), pattern(size)) << size << " verify " << int(verify);
             EXPECT_EQ(mtime("dst.bin"), STAMP - 1) << "the source's date and time, also when empty";
             EXPECT_FALSE(temporary_left());
@@ -122,7 +122,7 @@ TEST_F(CopyEngine, CopiesIntoASubdirectoryAndOverAnExistingFile) {
     drive.make_directory("sub");
     drive.write_file("src.txt", "new contents");
     drive.write_file("sub/Old.Txt", "old");
-    EXPECT_EQ(copy_file("SRC.TXT", "SUB\\OLD.TXT", 1, 0, 0, 5), ERR_NONE);
+    EXPECT_EQ(copy_file("SRC.TXT", "SUB\\OLD.TXT", {.verify = 1, .target_exists = 5}), ERR_NONE);
     EXPECT_EQ(drive.read_file("sub/Old.Txt"), "new contents") << "the host spelling is kept";
     EXPECT_FALSE(drive.exists("sub/old.txt"));
     EXPECT_FALSE(temporary_left("sub"));
@@ -137,18 +137,18 @@ TEST_F(CopyEngine, IntoADirectoryTheCopyKeepsTheSourcesHostName) {
     drive.write_file("sub/readme.txt", "old");
     const std::vector<std::string> after = {"a rather early.doc", "a rather long name.document", "readme.txt"};
 
-    ASSERT_EQ(copy_file("ARATHE~1.DOC", "SUB\\", 0, 0, 0, 0), ERR_NONE);
+    ASSERT_EQ(copy_file("ARATHE~1.DOC", "SUB\\", {}), ERR_NONE);
     EXPECT_EQ(drive.read_file("sub/a rather long name.document"), "long");
     EXPECT_EQ(drive.read_file("sub/a rather early.doc"), early);
     drive.write_file("sub/a rather long name.document", "old");
-    ASSERT_EQ(copy_file("ARATHE~1.DOC", "A:\\SUB\\", 0, 0, 0, 1), ERR_NONE) << "over its namesake";
+    ASSERT_EQ(copy_file("ARATHE~1.DOC", "A:\\SUB\\", {.target_exists = 1}), ERR_NONE) << "over its namesake";
     EXPECT_EQ(drive.read_file("sub/a rather long name.document"), "long");
     drive.write_file("sub/a rather long name.document", "old");
-    ASSERT_EQ(copy_file("ARATHE~1.DOC", "SUB\\", 0, 0, 0, 0), ERR_NONE) << "over a namesake that came meanwhile";
+    ASSERT_EQ(copy_file("ARATHE~1.DOC", "SUB\\", {}), ERR_NONE) << "over a namesake that came meanwhile";
     EXPECT_EQ(drive.read_file("sub/a rather long name.document"), "long");
     for (const uint8_t target_exists : {uint8_t(1), uint8_t(0)}) {
         drive.write_file("sub/readme.txt", "old");
-        ASSERT_EQ(copy_file("README.TXT", "SUB\\", 0, 0, 0, target_exists), ERR_NONE);
+        ASSERT_EQ(copy_file("README.TXT", "SUB\\", {.target_exists = target_exists}), ERR_NONE);
         EXPECT_EQ(drive.read_file("sub/readme.txt"), "plain") << "the same 8.3 name: the target's spelling stays";
     }
     std::vector<std::string> names = host_names("sub");
@@ -157,14 +157,14 @@ TEST_F(CopyEngine, IntoADirectoryTheCopyKeepsTheSourcesHostName) {
     EXPECT_EQ(drive.read_file("sub/a rather early.doc"), early);
 
     drive.make_directory("\u8868");
-    ASSERT_EQ(copy_file("ARATHE~1.DOC", "A:\\\x95\x5C\\", 0, 0, 0, 0), ERR_NONE) << "a directory whose name ends in 5C";
+    ASSERT_EQ(copy_file("ARATHE~1.DOC", "A:\\\x95\x5C\\", {}), ERR_NONE) << "a directory whose name ends in 5C";
     EXPECT_EQ(drive.read_file("\u8868/a rather long name.document"), "long");
 }
 
 TEST_F(CopyEngine, TheTemporaryFileLiesInATargetDirectoryWhoseNameEndsInA5C) {
     drive.make_directory("\u8868");   // Shift-JIS 95 5C: its trail byte is a backslash
     drive.write_file("src.txt", "data");
-    ASSERT_EQ(copy_file("SRC.TXT", "A:\\\x95\x5C\\DST.TXT", 0, 0, 0, 0), ERR_NONE);
+    ASSERT_EQ(copy_file("SRC.TXT", "A:\\\x95\x5C\\DST.TXT", {}), ERR_NONE);
     EXPECT_EQ(drive.read_file("\u8868/dst.txt"), "data");
     EXPECT_EQ(host_names().size(), 2u);
 }
@@ -184,7 +184,7 @@ TEST_F(CopyEngine, AttributesFollowKeepAndArchiveOnly) {
         {2, 0, DOS_ATTR_ARCHIVE},   // only bit 0 counts
     };
     for (const Case& c : cases) {
-        ASSERT_EQ(copy_file("RO.TXT", "OUT.TXT", 0, c.keep, c.archive_only, 0), ERR_NONE);
+        ASSERT_EQ(copy_file("RO.TXT", "OUT.TXT", {.keep_attributes = c.keep, .archive_only = c.archive_only}), ERR_NONE);
         EXPECT_EQ(attributes("OUT.TXT"), c.expected) << int(c.keep) << int(c.archive_only);
         dos_set_attributes("OUT.TXT", 0);
         dos_delete("OUT.TXT");
@@ -196,11 +196,11 @@ TEST_F(CopyEngine, HiddenAndSystemAttributesAreKept) {
         GTEST_SKIP() << "no extended attributes here";
     drive.write_file("sys.dat", "s");
     ASSERT_EQ(dos_set_attributes("SYS.DAT", DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM), DOS_OK);
-    ASSERT_EQ(copy_file("SYS.DAT", "COPY.DAT", 0, 1, 0, 0), ERR_NONE);
+    ASSERT_EQ(copy_file("SYS.DAT", "COPY.DAT", {.keep_attributes = 1}), ERR_NONE);
     EXPECT_EQ(attributes("COPY.DAT"), DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM);
     drive.write_file("zero.dat", "z");
     ASSERT_EQ(dos_set_attributes("ZERO.DAT", 0), DOS_OK);
-    ASSERT_EQ(copy_file("ZERO.DAT", "COPY0.DAT", 0, 1, 0, 0), ERR_NONE);
+    ASSERT_EQ(copy_file("ZERO.DAT", "COPY0.DAT", {.keep_attributes = 1}), ERR_NONE);
     EXPECT_EQ(attributes("COPY0.DAT"), DOS_ATTR_ARCHIVE) << "an attribute of 0 becomes 0x20";
 }
 
@@ -208,18 +208,18 @@ TEST_F(CopyEngine, AnExistingReadOnlyTargetIsReplacedOnlyWhenSaidToExist) {
     drive.write_file("src.txt", "new");
     drive.write_file("ro.txt", "old");
     chmod(drive.host("ro.txt").c_str(), 0444);
-    EXPECT_EQ(copy_file("SRC.TXT", "RO.TXT", 0, 0, 0, 0), ERR_WRITE_FAULT);
+    EXPECT_EQ(copy_file("SRC.TXT", "RO.TXT", {}), ERR_WRITE_FAULT);
     EXPECT_EQ(drive.read_file("ro.txt"), "old");
     EXPECT_EQ(attributes("RO.TXT"), DOS_ATTR_READ_ONLY | DOS_ATTR_ARCHIVE) << "left as it was";
     EXPECT_FALSE(temporary_left());
-    EXPECT_EQ(copy_file("SRC.TXT", "RO.TXT", 0, 0, 0, 9), ERR_NONE);
+    EXPECT_EQ(copy_file("SRC.TXT", "RO.TXT", {.target_exists = 9}), ERR_NONE);
     EXPECT_EQ(drive.read_file("ro.txt"), "new");
     EXPECT_EQ(attributes("RO.TXT"), DOS_ATTR_ARCHIVE);
 }
 
 TEST_F(CopyEngine, ACopyOntoItselfKeepsTheData) {
     drive.write_file("same.txt", "precious");
-    EXPECT_EQ(copy_file("SAME.TXT", "SAME.TXT", 1, 1, 0, 9), ERR_NONE);
+    EXPECT_EQ(copy_file("SAME.TXT", "SAME.TXT", {.verify = 1, .keep_attributes = 1, .target_exists = 9}), ERR_NONE);
     EXPECT_EQ(drive.read_file("same.txt"), "precious");
 }
 
@@ -227,7 +227,7 @@ TEST_F(CopyEngine, TheReplacedFileKeepsItsPermissionBits) {
     drive.write_file("src.sh", "echo new");
     drive.write_file("run.sh", "echo old");
     chmod(drive.host("run.sh").c_str(), 0750);
-    ASSERT_EQ(copy_file("SRC.SH", "RUN.SH", 0, 0, 0, 5), ERR_NONE);
+    ASSERT_EQ(copy_file("SRC.SH", "RUN.SH", {.target_exists = 5}), ERR_NONE);
     struct stat st {};
     stat(drive.host("run.sh").c_str(), &st);
     EXPECT_EQ(st.st_mode & 07777, 0750u);
@@ -235,10 +235,10 @@ TEST_F(CopyEngine, TheReplacedFileKeepsItsPermissionBits) {
 
 TEST_F(CopyEngine, OpenFailuresAnswerReadAndWriteFault) {
     drive.write_file("src.txt", "x");
-    EXPECT_EQ(copy_file("NONE.TXT", "DST.TXT", 0, 0, 0, 0), ERR_READ_FAILURE);
-    EXPECT_EQ(copy_file("SRC.TXT", "NODIR\\DST.TXT", 0, 0, 0, 0), ERR_WRITE_FAULT);
+    EXPECT_EQ(copy_file("NONE.TXT", "DST.TXT", {}), ERR_READ_FAILURE);
+    EXPECT_EQ(copy_file("SRC.TXT", "NODIR\\DST.TXT", {}), ERR_WRITE_FAULT);
     drive.make_directory("dir");
-    EXPECT_EQ(copy_file("SRC.TXT", "DIR", 0, 0, 0, 1), ERR_WRITE_FAULT) << "a directory is never replaced";
+    EXPECT_EQ(copy_file("SRC.TXT", "DIR", {.target_exists = 1}), ERR_WRITE_FAULT) << "a directory is never replaced";
     EXPECT_FALSE(temporary_left());
     EXPECT_FALSE(drive.exists("dst.txt"));
 }
@@ -250,7 +250,7 @@ TEST_F(CopyEngine, TheTemporaryNameSkipsNamesInUse) {
         drive.write_file("QTMP0001.$$$", "and another");
         drive.write_file("src.txt", "data");
         drive.write_file("dst.txt", "old");
-        ASSERT_EQ(copy_file("SRC.TXT", "DST.TXT", 0, 0, 0, target_exists), ERR_NONE);
+        ASSERT_EQ(copy_file("SRC.TXT", "DST.TXT", {.target_exists = target_exists}), ERR_NONE);
         EXPECT_EQ(drive.read_file("qtmp0000.$$$"), "someone else's");
         EXPECT_EQ(drive.read_file("QTMP0001.$$$"), "and another");
         EXPECT_EQ(drive.read_file("dst.txt"), "data") << int(target_exists);
@@ -261,15 +261,15 @@ TEST_F(CopyEngine, TheTemporaryNameSkipsNamesInUse) {
 TEST_F(CopyEngine, ANewTargetShowsOnlyWhenComplete) {
     drive.write_file("src.bin", pattern(50000));
     set_drive_write_limit(0, 20000);
-    EXPECT_EQ(copy_file("SRC.BIN", "NEW.BIN", 0, 0, 0, 0), ERR_DISK_FULL);
+    EXPECT_EQ(copy_file("SRC.BIN", "NEW.BIN", {}), ERR_DISK_FULL);
     set_drive_write_limit(0, DRIVE_WRITE_UNLIMITED);
     inject_host_io_failure(EIO, 1);
-    EXPECT_EQ(copy_file("SRC.BIN", "NEW.BIN", 1, 0, 0, 0), ERR_READ_FAILURE);
+    EXPECT_EQ(copy_file("SRC.BIN", "NEW.BIN", {.verify = 1}), ERR_READ_FAILURE);
     inject_host_io_failure(0, 0);
     EXPECT_EQ(host_names(), std::vector<std::string>{"src.bin"}) << "no part of a failed copy under any name";
     stamp("src.bin");
     chmod(drive.host("src.bin").c_str(), 0444);
-    ASSERT_EQ(copy_file("SRC.BIN", "NEW.BIN", 0, 1, 0, 0), ERR_NONE);
+    ASSERT_EQ(copy_file("SRC.BIN", "NEW.BIN", {.keep_attributes = 1}), ERR_NONE);
     EXPECT_EQ(drive.read_file("new.bin"), pattern(50000));
     EXPECT_EQ(mtime("new.bin"), STAMP - 1);
     EXPECT_EQ(attributes("NEW.BIN"), DOS_ATTR_READ_ONLY | DOS_ATTR_ARCHIVE);
@@ -312,7 +312,7 @@ TEST_F(CopyEngine, AFailedCopyLeavesTheOldTargetAndNoTemporaryFile) {
             inject_host_io_failure(f.io_error, f.after_calls);
         if (f.corrupt)
             inject_host_write_corruption(f.after_calls);
-        EXPECT_EQ(copy_file("SRC.BIN", "DST.BIN", f.verify, 0, 0, 1), f.expected) << f.what;
+        EXPECT_EQ(copy_file("SRC.BIN", "DST.BIN", {.verify = f.verify, .target_exists = 1}), f.expected) << f.what;
         inject_host_io_failure(0, 0);
         inject_host_write_corruption(0);
         set_drive_write_limit(0, DRIVE_WRITE_UNLIMITED);
@@ -334,13 +334,13 @@ TEST_F(CopyEngine, WithoutUnnamedFilesACopyGoesThroughATemporaryName) {
     drive.write_file("src.bin", pattern(50000));
     drive.write_file("dst.bin", "the old target");
     chmod(drive.host("dst.bin").c_str(), 0444);
-    EXPECT_EQ(copy_file("SRC.BIN", "NEW.BIN", 0, 0, 0, 0), ERR_NONE);
-    EXPECT_EQ(copy_file("ARATHE~1.DOC", "SUB\\", 0, 0, 0, 0), ERR_NONE);
+    EXPECT_EQ(copy_file("SRC.BIN", "NEW.BIN", {}), ERR_NONE);
+    EXPECT_EQ(copy_file("ARATHE~1.DOC", "SUB\\", {}), ERR_NONE);
     set_drive_write_limit(0, 20000);
-    EXPECT_EQ(copy_file("SRC.BIN", "DST.BIN", 1, 0, 0, 1), ERR_DISK_FULL);
+    EXPECT_EQ(copy_file("SRC.BIN", "DST.BIN", {.verify = 1, .target_exists = 1}), ERR_DISK_FULL);
     set_drive_write_limit(0, DRIVE_WRITE_UNLIMITED);
     EXPECT_EQ(drive.read_file("dst.bin"), "the old target");
-    EXPECT_EQ(copy_file("SRC.BIN", "DST.BIN", 1, 0, 0, 1), ERR_NONE);
+    EXPECT_EQ(copy_file("SRC.BIN", "DST.BIN", {.verify = 1, .target_exists = 1}), ERR_NONE);
     inject_host_io_failure(0, 0);
     EXPECT_EQ(drive.read_file("new.bin"), pattern(50000));
     EXPECT_EQ(drive.read_file("dst.bin"), pattern(50000));
@@ -377,7 +377,7 @@ TEST_F(CopyEngine, AStoppedCopyLeavesNoTemporaryFile) {
         if (child == 0) {
             install_termination_handlers();
             inject_no_unnamed_files(!c.unnamed_files);
-            copy_file("SRC.BIN", c.target, 0, 0, 0, c.target_exists);
+            copy_file("SRC.BIN", c.target, {.target_exists = c.target_exists});
             _exit(0);
         }
         ASSERT_GT(child, 0);
@@ -414,17 +414,17 @@ TEST_F(CopyEngine, AStoppedCopyLeavesNoTemporaryFile) {
 TEST_F(CopyEngine, BuffersComeFromMsDosMemory) {
     drive.write_file("src.txt", "x");
     set_dos_memory_limit(2047);
-    EXPECT_EQ(copy_file("SRC.TXT", "DST.TXT", 0, 0, 0, 0), ERR_NO_MEMORY);
+    EXPECT_EQ(copy_file("SRC.TXT", "DST.TXT", {}), ERR_NO_MEMORY);
     EXPECT_EQ(append_file("SRC.TXT", "DST.TXT", 0), ERR_NO_MEMORY);
     EXPECT_EQ(detab_file("SRC.TXT", "DST.TXT", 8), ERR_NO_MEMORY);
     EXPECT_FALSE(drive.exists("dst.txt"));
     set_dos_memory_limit(2048);
-    EXPECT_EQ(copy_file("SRC.TXT", "DST.TXT", 0, 0, 0, 0), ERR_NONE);
-    EXPECT_EQ(copy_file("SRC.TXT", "DST.TXT", 1, 0, 0, 1), ERR_NO_MEMORY) << "verify takes 64 KB";
+    EXPECT_EQ(copy_file("SRC.TXT", "DST.TXT", {}), ERR_NONE);
+    EXPECT_EQ(copy_file("SRC.TXT", "DST.TXT", {.verify = 1, .target_exists = 1}), ERR_NO_MEMORY) << "verify takes 64 KB";
     set_dos_memory_limit(4096);
-    EXPECT_EQ(copy_file("SRC.TXT", "DST.TXT", 1, 0, 0, 1), ERR_NONE);
+    EXPECT_EQ(copy_file("SRC.TXT", "DST.TXT", {.verify = 1, .target_exists = 1}), ERR_NONE);
     EXPECT_EQ(entab_file("SRC.TXT", "DST2.TXT", 8), ERR_NONE);
-    EXPECT_EQ(copy_file("SRC.TXT", "DST.TXT", 1, 0, 0, 1), ERR_NONE) << "every buffer was given back";
+    EXPECT_EQ(copy_file("SRC.TXT", "DST.TXT", {.verify = 1, .target_exists = 1}), ERR_NONE) << "every buffer was given back";
 }
 
 TEST_F(CopyEngine, TheLargeBlockHonoursTheMemoryLimit) {
