@@ -114,7 +114,7 @@ bool run_on_members(const char* program, const char* before) {
 // after ESC, "no", or a destination that fails its check, whose error is shown.
 bool confirm_extraction(bool to_destination) {
     if (input_path_prompt(to_destination ? 1 : 0, 0, archive_prompt_text(12), "") != 1) {
-        show_error_box(1);
+        show_error_box(BoxAfterwards::CLOSED);
         return false;
     }
     show_destination_free(input_buffer[0]);
@@ -355,7 +355,7 @@ void leave_archive(int32_t archive_row) {
     cursor_index = archive_row;
     saved_cursor = archive_row;
     pause_frames(10);
-    show_error_box(1);
+    show_error_box(BoxAfterwards::CLOSED);
 }
 
 }  // namespace
@@ -413,7 +413,7 @@ void reread_archive_level(int a, int strict) {
     read_level();
     if (strict == 1 && (last_error == ERR_DRIVE_OR_PATH || last_error == ERR_NO_ARCHIVED_FILES)) {
         archive_browse_redraw(REDRAW_FULL);
-        show_error_box(0);
+        show_error_box(BoxAfterwards::KEPT);
         cut_archive_dir();
         read_level();
     }

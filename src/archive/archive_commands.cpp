@@ -412,7 +412,7 @@ void freeze_files(int tree) {
         freeze_cursor_file();
     else
         freeze_directory(tree);
-    show_error_box(1);
+    show_error_box(BoxAfterwards::CLOSED);
 }
 
 void make_self_extracting() {
@@ -429,7 +429,7 @@ void make_self_extracting() {
     last_error = ERR_NONE;
     if (ask_self_extracting() != 1) {
         double_beep();
-        show_error_box(1);
+        show_error_box(BoxAfterwards::CLOSED);
         return;
     }
     prepare_child_output();
@@ -489,7 +489,7 @@ void unpack_archives() {
     unpack_marked();
     unmark_cursor_if_none();
     saved_cursor = cursor_index;
-    show_error_box(1);
+    show_error_box(BoxAfterwards::CLOSED);
 }
 
 void undo_self_extracting() {

@@ -270,7 +270,7 @@ void show_directory_size(int query) {
         }
         if (last_error != ERR_NONE) {
             saved_cursor = cursor_index;
-            show_error_box(1);
+            show_error_box(BoxAfterwards::CLOSED);
             return;
         }
     }

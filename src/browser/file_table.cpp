@@ -288,7 +288,7 @@ int check_current_directory() {
         return 1;
     last_error = ERR_DRIVE_OR_PATH;
     saved_cursor = cursor_index;
-    show_error_box(1);
+    show_error_box(BoxAfterwards::CLOSED);
     return 0;
 }
 
@@ -511,7 +511,7 @@ void read_directory() {
     if (table_full) {
         // Listed up to here, and told so.
         last_error = ERR_NO_MEMORY;
-        show_error_box(1);
+        show_error_box(BoxAfterwards::CLOSED);
     }
 }
 

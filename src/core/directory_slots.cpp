@@ -48,5 +48,5 @@ void go_to_directory_slot(int k) {
     }
     beep();
     saved_cursor = cursor_index;
-    show_error_box(1);
+    show_error_box(BoxAfterwards::CLOSED);
 }

@@ -125,7 +125,7 @@ void enter_entry() {
     beep();
     if (last_error == ERR_NONE)
         refresh_level = REFRESH_CURSOR_HOME;
-    show_error_box(1);
+    show_error_box(BoxAfterwards::CLOSED);
 }
 
 void go_up() {

@@ -133,7 +133,7 @@ void close_box(int height) {
         list_view.redraw_rows(top, bottom);
 }
 
-void show_error_box(int close_after) {
+void show_error_box(BoxAfterwards afterwards) {
     if (last_error == ERR_NONE)
         return;
     open_box(30, 2);
@@ -144,7 +144,7 @@ void show_error_box(int close_after) {
     move_cursor(box_left + 20, box_top + 1);
     pause_frames(5);
     wait_for_command_key();
-    if (close_after)
+    if (afterwards == BoxAfterwards::CLOSED)
         close_box(2);
     else
         set_cursor_visible(0);

@@ -55,8 +55,11 @@ void collect_critical_error();
 // One key without waiting; ESC sets last_error = ERR_USER_BREAK.
 void poll_user_break();
 void double_beep();
+// What is left of the error box once a key is hit: nothing (the list under it redrawn), or
+// the box for the caller to close.
+enum class BoxAfterwards { CLOSED, KEPT };
 // Shows last_error in a box, waits for a key, and resets it; nothing when it is ERR_NONE.
-void show_error_box(int close_after);
+void show_error_box(BoxAfterwards afterwards);
 void show_status_message(const char* text, const char* tail, int beeps, int pause, int clear_after, int cursor_after);
 // "title [file_name ]part1part2part3part4  OK (y/n) ? Y" on the message line; 1 for yes,
 // 0 for no. file_name null: no name in the question.

@@ -392,6 +392,6 @@ void disk_copy_command() {
     if (chosen && wait_until_ready(source, destination))
         copy_disks(source, destination);
     close_box(2);
-    show_error_box(1);
+    show_error_box(BoxAfterwards::CLOSED);
     refresh_level = REFRESH_READ;   // the current drive may be the one written
 }

@@ -286,5 +286,5 @@ void attribute_command() {
         finish_on_row(cursor_index);
     }
     unmark_cursor_if_none();
-    show_error_box(1);
+    show_error_box(BoxAfterwards::CLOSED);
 }

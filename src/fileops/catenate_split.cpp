@@ -632,6 +632,6 @@ void catenate_split_menu() {
         catenate_files(choice);
     else
         split_file(choice - 2);
-    show_error_box(1);
+    show_error_box(BoxAfterwards::CLOSED);
     erase_destination_free();
 }

@@ -444,7 +444,7 @@ void finish_copy_command(int kind, int attempted) {
     if (attempted)
         show_destination_free(target_letter(input_buffer));
     beep();
-    show_error_box(1);
+    show_error_box(BoxAfterwards::CLOSED);
     pause_frames(20);
     erase_destination_free();
     clear_message_line();
@@ -469,7 +469,7 @@ void copy_command(int kind) {
     if (marked_count > 0) {
         if (input_and_confirm_destination(prompt, title, -1, "to ", DestinationFree::SHOWN) != 1) {
             clear_message_line();
-            show_error_box(1);
+            show_error_box(BoxAfterwards::CLOSED);
             return;
         }
         Path target;
@@ -509,7 +509,7 @@ void copy_command(int kind) {
 
     if (input_and_confirm_destination(prompt, title, row, "to ", DestinationFree::SHOWN) != 1) {
         clear_message_line();
-        show_error_box(1);
+        show_error_box(BoxAfterwards::CLOSED);
         return;
     }
     Path target;

@@ -32,7 +32,7 @@ void show_error_if_any() {
     if (last_error == ERR_NONE)
         return;
     saved_cursor = cursor_index;
-    show_error_box(1);
+    show_error_box(BoxAfterwards::CLOSED);
 }
 
 // "X:\DIR\NAME.EXT" of a row in the current directory; false (last_error set) when it does

@@ -282,7 +282,7 @@ int copy_tree(char* source_dir, char* target_dir) {
 void directory_copy(int row) {
     if (input_destination("[Dircopy] Input Drive, Path >") != 1) {
         clear_message_line();
-        show_error_box(1);
+        show_error_box(BoxAfterwards::CLOSED);
         return;
     }
     char target[PATH_BUFFER_SIZE];

@@ -230,7 +230,7 @@ void directory_tree(char drive_letter) {
     void* block = nullptr;
     if (alloc_large_block(block) != 0) {
         last_error = ERR_NO_MEMORY;
-        show_error_box(1);
+        show_error_box(BoxAfterwards::CLOSED);
         finish("");
         return;
     }
@@ -267,7 +267,7 @@ void directory_tree(char drive_letter) {
             if (tree_length >= TREE_MAX_LINES) {
                 close_box(BOX_HEIGHT);
                 last_error = ERR_TOO_MANY_DIRS;
-                show_error_box(1);
+                show_error_box(BoxAfterwards::CLOSED);
             } else {
                 last_error = ERR_NONE;
                 beep();

@@ -103,12 +103,12 @@ void tab_command(int kind) {
             unmark_cursor_if_none();
         } else {
             convert_marked(kind, width);
-            show_error_box(1);
+            show_error_box(BoxAfterwards::CLOSED);
             query_disk_space(current_drive[0], 0);
             refresh_level = REFRESH_MARKS;
             unmark_cursor_if_none();
         }
     }
     erase_destination_free();
-    show_error_box(1);
+    show_error_box(BoxAfterwards::CLOSED);
 }

@@ -97,7 +97,7 @@ void change_to_drive(char letter) {
         dos_select_drive(letter - 'A');
         read_current_directory();
     } else {
-        show_error_box(1);
+        show_error_box(BoxAfterwards::CLOSED);
     }
     refresh_level = REFRESH_CURSOR_HOME;
 }
@@ -233,7 +233,7 @@ void run_key_command(int row) {
     if (build_key_command(row) == -1)
         last_error = ERR_USER_BREAK;
     if (last_error != ERR_NONE) {
-        show_error_box(1);
+        show_error_box(BoxAfterwards::CLOSED);
         finish_row_run(flags);
         return;
     }

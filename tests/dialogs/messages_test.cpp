@@ -88,7 +88,7 @@ TEST_F(MessagesTest, NoErrorShowsNothingAndReadsNoKey) {
     show_list(40, 3);
     const ScreenSnapshot before = capture_screen();
     const int polls = feeder.polls;
-    show_error_box(1);
+    show_error_box(BoxAfterwards::CLOSED);
     EXPECT_EQ(capture_screen(), before);
     EXPECT_EQ(feeder.polls, polls);
     EXPECT_EQ(feeder.bells, 0);
@@ -99,7 +99,7 @@ TEST_F(MessagesTest, ErrorBoxShowsMessageCentredAndClosesOnAnyKey) {
     const ScreenSnapshot before = capture_screen();
     last_error = ERR_DRIVE_OR_PATH;
     type({key_of('q')});
-    show_error_box(1);
+    show_error_box(BoxAfterwards::CLOSED);
 
     ASSERT_EQ(feeder.seen.size(), 1u);
     const ScreenSnapshot& box = feeder.seen[0];
@@ -143,7 +143,7 @@ TEST_F(MessagesTest, ErrorBoxMessages) {
         feeder.seen.clear();
         last_error = c.code;
         type({RETURN});
-        show_error_box(1);
+        show_error_box(BoxAfterwards::CLOSED);
         ASSERT_EQ(feeder.seen.size(), 1u);
         EXPECT_EQ(text_at(feeder.seen[0], 30, 13, int(std::strlen(c.message)) + 1), std::string(c.message) + " ");
     }
@@ -153,7 +153,7 @@ TEST_F(MessagesTest, ErrorBoxLeftOpenHidesTheCursor) {
     show_list(40, 0);
     last_error = ERR_DISK_FULL;
     type({ESC});
-    show_error_box(0);
+    show_error_box(BoxAfterwards::KEPT);
     const ScreenSnapshot after = capture_screen();
     EXPECT_EQ(text_at(after, 30, 13, 9), "Disk Full");
     EXPECT_EQ(code_at(after, 24, 12), CORNER_TOP_LEFT);
@@ -169,7 +169,7 @@ TEST_F(MessagesTest, ErrorBoxDropsTheCriticalErrorAlreadyCaught) {
     remove_error_guard();
     last_error = ERR_FILE_OPEN;
     type({RETURN});
-    show_error_box(1);
+    show_error_box(BoxAfterwards::CLOSED);
     EXPECT_EQ(last_error, ERR_NONE);
     EXPECT_EQ(take_guard_error(), 0xFF);
     EXPECT_EQ(dos_get_critical_error_vector(), before);
