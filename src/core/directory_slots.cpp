@@ -18,7 +18,7 @@ void save_directory_slot(int k, int announce) {
     copy_text(directory_slots[k].dir, current_dir);
     if (!announce)
         return;
-    show_status_message("Current Directory is Saved.", "", 1, 40, 1, 0);
+    show_status_message("Current Directory is Saved.", "", {.beeps = 1, .pause = 40, .clear_after = true});
     beep();
 }
 

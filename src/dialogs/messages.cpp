@@ -154,22 +154,22 @@ void show_error_box(BoxAfterwards afterwards) {
     last_error = ERR_NONE;
 }
 
-void show_status_message(const char* text, const char* tail, int beeps, int pause, int clear_after, int cursor_after) {
+void show_status_message(const char* text, const char* tail, StatusShowing showing) {
     clear_message_line();
     char line[STATUS_MESSAGE_MAX + 1];
     line[0] = '\0';
     int length = append_cut(line, 0, STATUS_MESSAGE_MAX, text);
     length = append_cut(line, length, STATUS_MESSAGE_MAX, tail);
     put_text(MESSAGE_COLUMN, message_row, PLAIN_COLOUR, line);
-    if (cursor_after)
+    if (showing.cursor_after)
         move_cursor(MESSAGE_COLUMN + length, message_row);
-    for (int i = 0; i < beeps; ++i) {
+    for (int i = 0; i < showing.beeps; ++i) {
         beep();
         wait_frames(3);
     }
-    if (pause != 0)
-        pause_frames(pause);
-    if (clear_after)
+    if (showing.pause != 0)
+        pause_frames(showing.pause);
+    if (showing.clear_after)
         clear_message_line();
 }
 

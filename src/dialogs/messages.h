@@ -60,7 +60,16 @@ void double_beep();
 enum class BoxAfterwards { CLOSED, KEPT };
 // Shows last_error in a box, waits for a key, and resets it; nothing when it is ERR_NONE.
 void show_error_box(BoxAfterwards afterwards);
-void show_status_message(const char* text, const char* tail, int beeps, int pause, int clear_after, int cursor_after);
+// How a status message is shown: the beeps after it, the frames it stays (the keyboard
+// flushed around them), then the line cleared or kept, the cursor after the text or not.
+struct StatusShowing {
+    int beeps = 0;
+    int pause = 0;
+    bool clear_after = false;
+    bool cursor_after = false;
+};
+// `text` and `tail` on the message line, cut to its length.
+void show_status_message(const char* text, const char* tail, StatusShowing showing);
 // "title [file_name ]part1part2part3part4  OK (y/n) ? Y" on the message line; 1 for yes,
 // 0 for no. file_name null: no name in the question.
 int ask_yes_no(const char* title, const char* file_name, const char* part1, const char* part2, const char* part3,

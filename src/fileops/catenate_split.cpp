@@ -196,7 +196,7 @@ void join_files(int kind, int existing) {
             break;
         draw_cursor(row, 0, 1);
         clear_message_line();
-        show_status_message("Catenating ", source, 0, STATUS_PAUSE, 0, 0);
+        show_status_message("Catenating ", source, {.pause = STATUS_PAUSE});
         last_error = append_file(source, target, uint8_t(kind));
         draw_cursor(row, 0, 0);
     }

@@ -155,10 +155,10 @@ bool same_contents(const char* a, const char* b) {
     return same;
 }
 
-void show_deleting(const char* name) { show_status_message("Deleting ", name, 0, 2, 1, 0); }
+void show_deleting(const char* name) { show_status_message("Deleting ", name, {.pause = 2, .clear_after = true}); }
 
 void show_not_copied(const char* name) {
-    show_status_message("Does not copy ", name, config.skip_copy_beeps, 3, 1, 0);
+    show_status_message("Does not copy ", name, {.beeps = config.skip_copy_beeps, .pause = 3, .clear_after = true});
 }
 
 // A move's source after the copy: deleted, and "Deleting" shown on success.

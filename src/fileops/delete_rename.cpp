@@ -118,7 +118,7 @@ void delete_marked(int default_yes) {
                 continue;
             char name[ENTRY_NAME_SIZE] = "";
             append_entry_name(name, sizeof name, 2, row);
-            show_status_message("Deleting ", name, 0, 0, 0, 0);
+            show_status_message("Deleting ", name, {});
             if (delete_file("", "", row) == 0)
                 update_drive_figures(current_drive[0]);
         }

@@ -223,7 +223,7 @@ void draw_tree(int cursor, int first, int previous) {
     copy_text(tree_result, tree_lines[cursor].path);
     if (line_path_checks(cursor))
         list_files();
-    show_status_message(tree_result, "", 0, 0, 0, 1);
+    show_status_message(tree_result, "", {.cursor_after = true});
 }
 
 void directory_tree(char drive_letter) {

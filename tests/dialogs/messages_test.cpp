@@ -243,7 +243,7 @@ TEST_F(MessagesTest, StatusMessageTextAndCut) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         put_text(0, message_row, 7, std::string(80, 'x').c_str());
-        show_status_message(c.text.c_str(), c.tail.c_str(), 0, 0, 0, 1);
+        show_status_message(c.text.c_str(), c.tail.c_str(), {.cursor_after = true});
         const ScreenSnapshot s = capture_screen();
         EXPECT_EQ(row_text(s, message_row), "  " + c.shown);
         EXPECT_EQ(s.cursor_column, 2 + int(c.shown.size()));
@@ -253,11 +253,11 @@ TEST_F(MessagesTest, StatusMessageTextAndCut) {
 }
 
 TEST_F(MessagesTest, StatusMessageBeepsAndClears) {
-    show_status_message("Current Directory is Saved.", "", 1, 40, 1, 0);
+    show_status_message("Current Directory is Saved.", "", {.beeps = 1, .pause = 40, .clear_after = true});
     EXPECT_EQ(feeder.bells, 1);
     EXPECT_EQ(row_text(capture_screen(), message_row), "");
 
-    show_status_message("Does not copy ", "A.TXT", 3, 0, 0, 0);
+    show_status_message("Does not copy ", "A.TXT", {.beeps = 3});
     EXPECT_EQ(feeder.bells, 4);
     EXPECT_EQ(row_text(capture_screen(), message_row), "  Does not copy A.TXT");
 }
