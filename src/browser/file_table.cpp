@@ -558,7 +558,7 @@ void finish_keep_cursor(int dest_known, int wait) {
 }
 
 int input_destination(const char* title) {
-    if (prompt_input_line(title, nullptr, "", "", "", 1) == -1)
+    if (prompt_input_line(title, nullptr, "", "", "", TreePicking::ON) == -1)
         return -1;
     if (input_buffer[0] == '.') {
         if (input_buffer[1] != '.') {
@@ -603,7 +603,7 @@ int input_path_prompt(int ask, int prefix_kind, const char* text, const char* ta
         clear_message_line();
         return 1;
     }
-    if (prompt_input_line(prefix_kind == 1 ? "By" : "", nullptr, text, " ", tail, 1) == -1)
+    if (prompt_input_line(prefix_kind == 1 ? "By" : "", nullptr, text, " ", tail, TreePicking::ON) == -1)
         return -1;
     make_absolute();
     return check_destination(input_buffer);

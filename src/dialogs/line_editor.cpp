@@ -216,15 +216,14 @@ int pick_from_history(int column, int row, int old_length, int overwrite) {
     return result;
 }
 
-int edit_line(int column, int row, const char* prompt, char* buffer, int max_length, int allow_tree, int start_pos,
-              int use_history) {
+int edit_line(int column, int row, const char* prompt, char* buffer, int max_length, LineEditing editing) {
     flush_keyboard();
     put_text(column, row, config.color_input, prompt);
     const int field = column + text_length(prompt);
     int drawn = 0;
     show_text(field, row, buffer, drawn);
 
-    int pos = start_pos;
+    int pos = editing.start_pos;
     if (pos > text_length(buffer))
         pos = text_length(buffer);
     if (pos < 0)
@@ -260,7 +259,7 @@ int edit_line(int column, int row, const char* prompt, char* buffer, int max_len
         if (key == CHAR_RETURN || key == CHAR_ESC)
             break;
 
-        const int keeps_toggle = key == KEY_HOME_CLR || ((key == KEY_UP || key == KEY_DOWN) && !use_history);
+        const int keeps_toggle = key == KEY_HOME_CLR || ((key == KEY_UP || key == KEY_DOWN) && !editing.use_history);
         if (!keeps_toggle)
             name_toggle = 0;
 
@@ -292,7 +291,7 @@ int edit_line(int column, int row, const char* prompt, char* buffer, int max_len
             break;
         case KEY_UP:
         case KEY_DOWN:
-            if (use_history) {
+            if (editing.use_history) {
                 const int chosen = pick_from_history(field, row, drawn, overwrite);
                 // The field shows some entry now, at most a whole one.
                 if (drawn < HISTORY_CHARS)
@@ -330,7 +329,7 @@ int edit_line(int column, int row, const char* prompt, char* buffer, int max_len
             break;
         }
         case KEY_HELP:
-            if (allow_tree && list_view.pick_directory != nullptr) {
+            if (editing.tree == TreePicking::ON && list_view.pick_directory != nullptr) {
                 const char* path = list_view.pick_directory(buffer[0]);
                 buffer[0] = '\0';
                 insert_text(buffer, 0, path, 0, max_length);
@@ -372,7 +371,7 @@ int edit_line(int column, int row, const char* prompt, char* buffer, int max_len
         buffer[0] = '\0';
         return -1;
     }
-    if (buffer[0] != '\0' && use_history)
+    if (buffer[0] != '\0' && editing.use_history)
         add_to_history(buffer);
     return text_length(buffer);
 }

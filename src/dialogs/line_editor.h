@@ -13,11 +13,20 @@ extern char (&line_history)[HISTORY_ENTRIES][HISTORY_ENTRY_SIZE];
 // 0 at or after the end. A lead byte right before the NUL counts as a single byte.
 int char_class_at(const char* text, int i);
 
+// HELP in the line editor: a directory picked from the tree into the line, or nothing.
+enum class TreePicking { OFF, ON };
+// How edit_line edits: the tree on HELP, the cursor's first byte (pulled into the text), and
+// the history (UP and DOWN pick from it; a non-empty answer goes into it).
+struct LineEditing {
+    TreePicking tree = TreePicking::OFF;
+    int start_pos = 0;
+    bool use_history = false;
+};
+
 // Edits `buffer` (its content is the starting text; max_length + 1 bytes at least) with
 // `prompt` at (column, row) and the field right after it. Returns the answer's length, or
 // -1 for ESC with the buffer emptied.
-int edit_line(int column, int row, const char* prompt, char* buffer, int max_length, int allow_tree, int start_pos,
-              int use_history);
+int edit_line(int column, int row, const char* prompt, char* buffer, int max_length, LineEditing editing);
 
 // `text` put into `buffer` at `pos`, pushing the rest on (insert) or over the characters
 // there (overwrite); the result is cut to max_length bytes, never inside a double-byte

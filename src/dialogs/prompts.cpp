@@ -11,9 +11,9 @@ namespace {
 constexpr int PROMPT_COLUMN = 2;
 constexpr int PROMPT_SIZE = 160;
 
-int ask(const char* prompt, int allow_tree, int start_pos) {
-    const int result = edit_line(PROMPT_COLUMN, message_row, prompt, input_buffer, PROMPT_ANSWER_MAX, allow_tree,
-                                 start_pos, 1);
+int ask(const char* prompt, TreePicking tree, int start_pos) {
+    const int result = edit_line(PROMPT_COLUMN, message_row, prompt, input_buffer, PROMPT_ANSWER_MAX,
+                                 {.tree = tree, .start_pos = start_pos, .use_history = true});
     clear_message_line();
     return result;
 }
@@ -21,7 +21,7 @@ int ask(const char* prompt, int allow_tree, int start_pos) {
 }  // namespace
 
 int prompt_input_line(const char* title, const char* file_name, const char* piece1, const char* piece2, const char* piece3,
-                      int allow_tree) {
+                      TreePicking tree) {
     clear_message_line();
     char prompt[PROMPT_SIZE];
     copy_text(prompt, title);
@@ -35,7 +35,7 @@ int prompt_input_line(const char* title, const char* file_name, const char* piec
     append_text(prompt, piece2);
     append_text(prompt, piece3);
     input_buffer[0] = '\0';
-    return ask(prompt, allow_tree, 0);
+    return ask(prompt, tree, 0);
 }
 
 int prompt_edit_line(const char* title, int cursor_column) {
@@ -43,5 +43,5 @@ int prompt_edit_line(const char* title, int cursor_column) {
     char prompt[PROMPT_SIZE];
     copy_text(prompt, title);
     append_text(prompt, " ");
-    return ask(prompt, 0, cursor_column);
+    return ask(prompt, TreePicking::OFF, cursor_column);
 }

@@ -283,7 +283,7 @@ void sense_floppy_drives() {
 int ask_drive(int column, int row, const char* prompt, int default_row, int besides) {
     for (;;) {
         char answer[3] = {drive_table[default_row].letter, 0, 0};
-        if (edit_line(column, row, prompt, answer, 2, 0, 1, 0) < 0)
+        if (edit_line(column, row, prompt, answer, 2, {.start_pos = 1}) < 0)
             return -1;
         upcase_ascii(answer);
         const int chosen = row_of_letter(answer[0]);

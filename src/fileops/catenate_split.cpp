@@ -249,7 +249,7 @@ int input_split_number(int kind, uint32_t& value) {
         char text[NUMBER_DIGITS + 2];
         copy_text(text, start);
         put_blanks(x + 7, y + 3, NUMBER_DIGITS, config.color_input);
-        const int length = edit_line(x + 7, y + 3, "", text, NUMBER_DIGITS, 0, int(std::strlen(text)), 0);
+        const int length = edit_line(x + 7, y + 3, "", text, NUMBER_DIGITS, {.start_pos = int(std::strlen(text))});
         if (length < 0) {
             close_box(NUMBER_BOX_HEIGHT);
             beep();

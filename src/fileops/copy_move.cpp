@@ -273,7 +273,7 @@ int input_new_name(const char* name, const char* target_dir, char* new_name) {
         copy_text(answer, name);
         put_blanks(x, y + 2, 50, PLAIN_COLOUR);
         const int length =
-            edit_line(x + 2, y + 2, "Input New File Name > ", answer, NEW_NAME_MAX, 0, int(std::strlen(answer)), 0);
+            edit_line(x + 2, y + 2, "Input New File Name > ", answer, NEW_NAME_MAX, {.start_pos = int(std::strlen(answer))});
         if (length < 0) {
             last_error = ERR_USER_BREAK;
             break;

@@ -117,7 +117,7 @@ void grep_files() {
         return;
     }
     mark_cursor_if_none();
-    if (prompt_input_line("Input Search Word >", nullptr, "", "", "", 0) >= 0) {
+    if (prompt_input_line("Input Search Word >", nullptr, "", "", "", TreePicking::OFF) >= 0) {
         // Room for every character escaped, the two quotes and the NUL.
         char quoted_word[2 * INPUT_BUFFER_SIZE + 2];
         quote_argument(input_buffer, quoted_word, sizeof quoted_word);
@@ -138,7 +138,7 @@ void grep_files() {
 
 void run_typed_command(int bank) {
     (void)bank;   // no resident loader to hand the line to
-    if (prompt_input_line("[Dos Command] >", nullptr, "", "", "", 0) < 0)
+    if (prompt_input_line("[Dos Command] >", nullptr, "", "", "", TreePicking::OFF) < 0)
         return;
     const int row = cursor_index;
     set_restore_name(nullptr, nullptr, row, 1);

@@ -98,7 +98,7 @@ protected:
         feeder.keys.assign(keys.begin(), keys.end());
         feeder.seen.clear();
         feeder.bells = 0;
-        const int result = edit_line(2, message_row, PROMPT, buffer, max_length, 0, start_pos, use_history);
+        const int result = edit_line(2, message_row, PROMPT, buffer, max_length, {.start_pos = start_pos, .use_history = use_history != 0});
         EXPECT_TRUE(feeder.keys.empty()) << "keys left over";
         return {result, buffer, feeder.bells};
     }
@@ -479,7 +479,7 @@ TEST_F(LineEditorTest, PromptInputLine) {
         put_text(0, message_row, 7, std::string(80, '#').c_str());
         feeder.keys.assign({key_of('a'), RETURN});
         feeder.seen.clear();
-        EXPECT_EQ(prompt_input_line(c.title, c.file_name, c.pieces[0], c.pieces[1], c.pieces[2], 0), 1);
+        EXPECT_EQ(prompt_input_line(c.title, c.file_name, c.pieces[0], c.pieces[1], c.pieces[2], TreePicking::OFF), 1);
         EXPECT_STREQ(input_buffer, "a");
         ASSERT_EQ(feeder.seen.size(), 2u);
         const ScreenSnapshot& s = feeder.seen[0];
@@ -494,7 +494,7 @@ TEST_F(LineEditorTest, PromptInputLineTakes72Characters) {
     std::vector<Key> keys = typed(std::string(75, 'k'));
     keys.push_back(RETURN);
     feeder.keys.assign(keys.begin(), keys.end());
-    EXPECT_EQ(prompt_input_line("Command", nullptr, "", "", "", 0), 72);
+    EXPECT_EQ(prompt_input_line("Command", nullptr, "", "", "", TreePicking::OFF), 72);
     EXPECT_EQ(std::string(input_buffer), std::string(72, 'k'));
     EXPECT_EQ(feeder.bells, 3);
 }

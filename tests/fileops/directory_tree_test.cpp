@@ -127,7 +127,7 @@ protected:
         feeder.keys.assign(keys.begin(), keys.end());
         feeder.seen.clear();
         feeder.bells = 0;
-        const int result = edit_line(2, message_row, PROMPT, buffer, 72, 1, int(start.size()), 0);
+        const int result = edit_line(2, message_row, PROMPT, buffer, 72, {.tree = TreePicking::ON, .start_pos = int(start.size())});
         EXPECT_TRUE(feeder.keys.empty()) << "keys left over";
         return {result, buffer, feeder.bells};
     }
