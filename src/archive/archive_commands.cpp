@@ -506,7 +506,7 @@ void undo_self_extracting() {
     append_text(directory, current_dir);
     run_tool_command("unsfx", "", "", row, directory, file_table[row].name, 1);
     strip_trailing_backslash(current_dir);
-    finish_keep_cursor(0, 1);
+    finish_keep_cursor({.wait_for_key = true});
 }
 
 int ish_store_condition_menu() {

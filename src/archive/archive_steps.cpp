@@ -36,4 +36,6 @@ void prepare_child_output() {
     clear_label_row();
 }
 
-void finish_archive_command(int dest_known) { finish_keep_cursor(dest_known, 1); }
+void finish_archive_command(int dest_known) {
+    finish_keep_cursor({.destination_typed = dest_known != 0, .wait_for_key = true});
+}

@@ -521,9 +521,9 @@ int directory_changed_since_read() {
     return dos_directory_version(directory) != listed_version;
 }
 
-void finish_after_write(int wait, int recompute_current) {
+void finish_after_write(AfterWrite after) {
     bool recomputed = false;
-    if (recompute_current) {
+    if (after.recompute_current) {
         query_disk_space(current_drive[0], 0);
         recomputed = true;
     }
@@ -536,7 +536,7 @@ void finish_after_write(int wait, int recompute_current) {
         query_disk_space(upper(input_buffer[0]), 0);
         refresh_level = REFRESH_LAYOUT;
     }
-    if (wait)
+    if (after.wait_for_key)
         wait_any_key();
 }
 
@@ -545,15 +545,15 @@ void finish_on_row(int row) {
     refresh_level = REFRESH_MARKS;
 }
 
-void finish_keep_cursor(int dest_known, int wait) {
+void finish_keep_cursor(KeepCursor keep) {
     set_restore_name(nullptr, nullptr, cursor_index, 1);
-    if (dest_known) {
+    if (keep.destination_typed) {
         const char dest = upper(input_buffer[0]);
         refresh_level = dest != 0 && dest != current_drive[0] ? REFRESH_LAYOUT : REFRESH_MARKS;
     } else {
         refresh_level = REFRESH_READ;
     }
-    if (wait)
+    if (keep.wait_for_key)
         wait_any_key();
 }
 

@@ -199,6 +199,19 @@ void read_directory();
 int directory_changed_since_read();
 
 // Finishing routines of commands that wrote files; each sets refresh_level.
-void finish_after_write(int wait, int recompute_current);
+struct AfterWrite {
+    bool recompute_current = false;   // the current drive's figures also when input_buffer names another
+    bool wait_for_key = false;        // ends with the "Hit Any Key" pause
+};
+// The figures of input_buffer's drive taken again; the repaint from the marks when that is
+// the current drive, else from the layout.
+void finish_after_write(AfterWrite after);
+// The cursor put back on table row `row`, the repaint from the marks.
 void finish_on_row(int row);
-void finish_keep_cursor(int dest_known, int wait);
+struct KeepCursor {
+    bool destination_typed = false;   // input_buffer names the destination
+    bool wait_for_key = false;        // ends with the "Hit Any Key" pause
+};
+// The cursor kept on its entry; the repaint from the marks, from the layout when the typed
+// destination is on another drive, from the directory read when there is none.
+void finish_keep_cursor(KeepCursor keep);

@@ -563,7 +563,7 @@ void catenate_files(int kind) {
     if (last_error != ERR_NONE)
         return;
     delete_marked(config.catenate_delete_default_yes);
-    finish_after_write(0, 1);
+    finish_after_write({.recompute_current = true});
 }
 
 void split_file(int kind) {

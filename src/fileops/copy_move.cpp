@@ -451,7 +451,7 @@ void finish_copy_command(int kind, int attempted) {
     if (kind == COPY_KIND_MOVE)
         refresh_level = REFRESH_MARKS;
     else
-        finish_keep_cursor(1, 0);
+        finish_keep_cursor({.destination_typed = true});
 }
 
 void copy_command(int kind) {

@@ -187,7 +187,7 @@ void make_dir_command() {
         last_error = ERR_DRIVE_OR_PATH;
     if (last_error == ERR_NONE) {
         set_restore_name(nullptr, nullptr, cursor_index, 1);
-        finish_after_write(0, 1);
+        finish_after_write({.recompute_current = true});
     }
     draw_horizontal_line(0, list_bottom_rule, 79, config.color_frame);
     beep();

@@ -474,12 +474,12 @@ TEST_F(FileTableTest, FinishingRoutinesChooseTheRepaint) {
     read_directory();
     file_table[1].size = 0;
     std::strcpy(input_buffer, "B:\\");
-    finish_after_write(0, 0);
+    finish_after_write({});
     EXPECT_EQ(refresh_level, 4);
     EXPECT_NE(file_table[1].size, 0u) << "the destination's free space is taken";
 
     std::strcpy(input_buffer, "A:\\X");
-    finish_after_write(0, 0);
+    finish_after_write({});
     EXPECT_EQ(refresh_level, 2);
 
     const struct {
@@ -491,7 +491,7 @@ TEST_F(FileTableTest, FinishingRoutinesChooseTheRepaint) {
     for (const auto& c : cases) {
         std::strcpy(input_buffer, c.typed);
         restore_request = 0;
-        finish_keep_cursor(c.dest_known, 0);
+        finish_keep_cursor({.destination_typed = c.dest_known != 0});
         EXPECT_EQ(refresh_level, c.level) << c.dest_known << " " << c.typed;
         EXPECT_STREQ(restore_name, "B:");
         EXPECT_EQ(restore_request, 1);
