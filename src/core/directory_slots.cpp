@@ -13,10 +13,10 @@
 
 DirectorySlot (&directory_slots)[DIRECTORY_SLOT_COUNT] = core_state.directory_slots;
 
-void save_directory_slot(int k, int announce) {
+void save_directory_slot(int k, SlotSaving saving) {
     copy_text(directory_slots[k].drive, current_drive);
     copy_text(directory_slots[k].dir, current_dir);
-    if (!announce)
+    if (saving == SlotSaving::SILENT)
         return;
     show_status_message("Current Directory is Saved.", "", {.beeps = 1, .pause = 40, .clear_after = true});
     beep();

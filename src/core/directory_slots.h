@@ -14,9 +14,10 @@ static_assert(sizeof(DirectorySlot) == 68);
 constexpr int DIRECTORY_SLOT_COUNT = 5;
 extern DirectorySlot (&directory_slots)[DIRECTORY_SLOT_COUNT];
 
-// Slot k (0-4) = the current drive and directory; with `announce`, "Current Directory is
-// Saved." on the message line and a beep.
-void save_directory_slot(int k, int announce);
+// Whether saving a slot says so: "Current Directory is Saved." on the message line and a beep.
+enum class SlotSaving { SILENT, ANNOUNCED };
+// Slot k (0-4) = the current drive and directory.
+void save_directory_slot(int k, SlotSaving saving);
 // The drive and directory of slot k made current and read; an unused slot double-beeps, a
 // place that no longer checks shows ERR_DRIVE_OR_PATH and stays where it is.
 void go_to_directory_slot(int k);

@@ -98,7 +98,7 @@ bool function_key_gated(int k, KeyBank bank) {
 
 void dispatch_vf_key(int k) {
     if (key_bank == KEY_BANK_SHIFT)
-        save_directory_slot(k, 1);
+        save_directory_slot(k, SlotSaving::ANNOUNCED);
     else
         go_to_directory_slot(k);
 }
@@ -224,9 +224,9 @@ void dispatch_plain_key(uint16_t ch) {
     case 'Q': quit_program(); break;
     case ' ': toggle_mark_and_step(); break;
     case '1': case '2': case '3': case '4': case '5':
-        if (shift) save_directory_slot(ch - '1', 1); else go_to_directory_slot(ch - '1');
+        if (shift) save_directory_slot(ch - '1', SlotSaving::ANNOUNCED); else go_to_directory_slot(ch - '1');
         break;
-    case '@': save_directory_slot(1, 1); break;   // SHIFT+2 of a US keyboard, sent as the character
+    case '@': save_directory_slot(1, SlotSaving::ANNOUNCED); break;   // SHIFT+2 of a US keyboard, sent as the character
     case 'B': if (shift) toggle_background(); break;
     case 'F': if (shift) show_free_space(1); else freeze_files(0); break;
     case 'A': if (shift) option_menu(); else attribute_command(); break;

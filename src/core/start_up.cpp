@@ -63,7 +63,7 @@ void take_start_place() {
     start_dir[0] = 0;
     if (cur_total > HARD_DISK_BYTES)
         copy_text(start_dir, current_dir);
-    save_directory_slot(0, 0);
+    save_directory_slot(0, SlotSaving::SILENT);
 }
 
 }  // namespace
