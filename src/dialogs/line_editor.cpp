@@ -216,162 +216,214 @@ int pick_from_history(int column, int row, int old_length, int overwrite) {
     return result;
 }
 
-int edit_line(int column, int row, const char* prompt, char* buffer, int max_length, LineEditing editing) {
-    flush_keyboard();
-    put_text(column, row, config.color_input, prompt);
-    const int field = column + text_length(prompt);
-    int drawn = 0;
-    show_text(field, row, buffer, drawn);
+namespace {
 
-    int pos = editing.start_pos;
-    if (pos > text_length(buffer))
-        pos = text_length(buffer);
-    if (pos < 0)
-        pos = 0;
+// One edit in progress: where its field is, the text, and the cursor in it.
+struct Edit {
+    int column;               // of the prompt
+    int row;
+    const char* prompt;
+    char* buffer;
+    int max_length;
+    LineEditing editing;
+    int field = 0;            // column of the text's first byte
+    int drawn = 0;            // cells the field showed last
+    int pos = 0;              // the cursor's byte in the text
     int overwrite = 0;
-    int name_toggle = 0;
-    int pending_lead = -1;
+    int name_toggle = 0;      // the next HOME/CLR inserts the extension
+    int pending_lead = -1;    // a lead byte waiting for its trail byte
+};
+
+void redraw_field(Edit& e) {
+    show_text(e.field, e.row, e.buffer, e.drawn);
+    place_cursor(e.field, e.row, e.pos);
+}
+
+void pull_cursor_into_text(Edit& e) {
+    if (e.pos > text_length(e.buffer))
+        e.pos = text_length(e.buffer);
+}
+
+// The prompt, the starting text and the cursor at the start position.
+void draw_edit(Edit& e) {
+    flush_keyboard();
+    put_text(e.column, e.row, config.color_input, e.prompt);
+    e.field = e.column + text_length(e.prompt);
+    show_text(e.field, e.row, e.buffer, e.drawn);
+    e.pos = e.editing.start_pos;
+    pull_cursor_into_text(e);
+    if (e.pos < 0)
+        e.pos = 0;
     set_cursor_shape(0);
     set_cursor_visible(1);
-    place_cursor(field, row, pos);
+    place_cursor(e.field, e.row, e.pos);
+}
 
-    KeyCode key = 0;
+// The byte after a lead byte: a trail byte completes the character, which goes in; true
+// then, else the lead byte is dropped and `key` is handled as a key of its own.
+bool take_trail_byte(Edit& e, KeyCode key) {
+    const char pair[3] = {char(e.pending_lead), char(key), '\0'};
+    e.pending_lead = -1;
+    if (!is_trail_byte(key))
+        return false;
+    e.name_toggle = 0;
+    insert_text(e.buffer, e.pos, pair, e.overwrite, e.max_length);
+    e.pos += 2;
+    pull_cursor_into_text(e);
+    redraw_field(e);
+    return true;
+}
+
+void step_right(Edit& e) {
+    if (e.pos < text_length(e.buffer))
+        e.pos += char_class_at(e.buffer, e.pos) == 1 ? 2 : 1;
+    else
+        beep();
+}
+
+void step_left(Edit& e) {
+    if (e.pos == 0)
+        beep();
+    else if (char_class_at(e.buffer, e.pos) == 2 || char_class_at(e.buffer, e.pos - 1) != 2)
+        e.pos -= 1;
+    else
+        e.pos -= 2;
+}
+
+// UP and DOWN: the history list; the entry chosen replaces the text.
+void take_from_history(Edit& e) {
+    if (!e.editing.use_history) {
+        beep();
+        return;
+    }
+    const int chosen = pick_from_history(e.field, e.row, e.drawn, e.overwrite);
+    // The field shows some entry now, at most a whole one.
+    if (e.drawn < HISTORY_CHARS)
+        e.drawn = HISTORY_CHARS;
+    if (chosen < 0)
+        return;
+    char entry[HISTORY_ENTRY_SIZE];
+    copy_text(entry, line_history[chosen]);
+    e.buffer[0] = '\0';
+    insert_text(e.buffer, 0, entry, 0, e.max_length);
+    e.pos = e.overwrite ? 0 : text_length(e.buffer);
+}
+
+// HOME/CLR: the cursor row's name, or on the next press its extension, at the cursor.
+void insert_cursor_name(Edit& e) {
+    if (list_view.cursor_name == nullptr)
+        return;
+    char piece[13];
+    char name[9];
+    char ext[4];
+    list_view.cursor_name(name, ext);
+    if (e.name_toggle && ext[0] != '\0') {
+        copy_text(piece, ".");
+        append_text(piece, ext);
+    } else {
+        copy_text(piece, name);
+    }
+    e.name_toggle = e.name_toggle ? 0 : 1;
+    insert_text(e.buffer, e.pos, piece, e.overwrite, e.max_length);
+    if (!e.overwrite)
+        e.pos += text_length(piece);
+    pull_cursor_into_text(e);
+}
+
+// HELP: a directory picked from the tree replaces the text.
+void take_from_tree(Edit& e) {
+    if (e.editing.tree != TreePicking::ON || list_view.pick_directory == nullptr)
+        return;
+    const char* path = list_view.pick_directory(e.buffer[0]);
+    e.buffer[0] = '\0';
+    insert_text(e.buffer, 0, path, 0, e.max_length);
+    e.pos = text_length(e.buffer);
+    // The picker took the message line: the prompt comes back with the path.
+    put_text(e.column, e.row, config.color_input, e.prompt);
+    e.drawn = 0;
+    set_cursor_shape(e.overwrite);
+    set_cursor_visible(1);
+}
+
+// A typed byte: a lead byte waits for its trail byte, any other goes in at the cursor.
+void type_byte(Edit& e, KeyCode key) {
+    if (text_length(e.buffer) >= e.max_length) {
+        beep();
+    } else if (is_kanji_lead_byte(uint8_t(key))) {
+        e.pending_lead = key;
+    } else {
+        const char single[2] = {char(key), '\0'};
+        insert_text(e.buffer, e.pos, single, e.overwrite, e.max_length);
+        e.pos += 1;
+        pull_cursor_into_text(e);
+    }
+}
+
+// One key other than RETURN and ESC.
+void edit_key(Edit& e, KeyCode key) {
+    const bool keeps_toggle = key == KEY_HOME_CLR || ((key == KEY_UP || key == KEY_DOWN) && !e.editing.use_history);
+    if (!keeps_toggle)
+        e.name_toggle = 0;
+    switch (key) {
+    case KEY_RIGHT: step_right(e); break;
+    case KEY_LEFT: step_left(e); break;
+    case CHAR_BS:
+        if (e.pos == 0)
+            beep();
+        else
+            e.pos -= delete_char(e.buffer, e.pos - 1, 0);
+        break;
+    case KEY_DEL: e.pos -= delete_char(e.buffer, e.pos, 1); break;
+    case KEY_INS:
+        e.overwrite = e.overwrite ? 0 : 1;
+        set_cursor_shape(e.overwrite);
+        break;
+    case KEY_UP:
+    case KEY_DOWN: take_from_history(e); break;
+    case KEY_HOME_CLR: insert_cursor_name(e); break;
+    case KEY_HELP: take_from_tree(e); break;
+    case KEY_ROLL_DOWN:
+        flush_keyboard();
+        beep();
+        break;
+    case CHAR_TAB:
+    case KEY_ROLL_UP: beep(); break;
+    default: type_byte(e, key); break;
+    }
+    redraw_field(e);
+}
+
+// The keys up to RETURN or ESC, which it returns.
+KeyCode run_edit_keys(Edit& e) {
     for (;;) {
-        key = wait_for_key_char();
+        const KeyCode key = wait_for_key_char();
         if (key > 0xFF)
             continue;
-        int length = text_length(buffer);
-
-        if (pending_lead >= 0) {
-            const char pair[3] = {char(pending_lead), char(key), '\0'};
-            pending_lead = -1;
-            if (is_trail_byte(key)) {
-                name_toggle = 0;
-                insert_text(buffer, pos, pair, overwrite, max_length);
-                pos += 2;
-                if (pos > text_length(buffer))
-                    pos = text_length(buffer);
-                show_text(field, row, buffer, drawn);
-                place_cursor(field, row, pos);
-                continue;
-            }
-        }
+        if (e.pending_lead >= 0 && take_trail_byte(e, key))
+            continue;
         if (key == CHAR_RETURN || key == CHAR_ESC)
-            break;
-
-        const int keeps_toggle = key == KEY_HOME_CLR || ((key == KEY_UP || key == KEY_DOWN) && !editing.use_history);
-        if (!keeps_toggle)
-            name_toggle = 0;
-
-        switch (key) {
-        case KEY_RIGHT:
-            if (pos < length)
-                pos += char_class_at(buffer, pos) == 1 ? 2 : 1;
-            else
-                beep();
-            break;
-        case KEY_LEFT:
-            if (pos == 0)
-                beep();
-            else if (char_class_at(buffer, pos) == 2 || char_class_at(buffer, pos - 1) != 2)
-                pos -= 1;
-            else
-                pos -= 2;
-            break;
-        case CHAR_BS:
-            if (pos == 0)
-                beep();
-            else
-                pos -= delete_char(buffer, pos - 1, 0);
-            break;
-        case KEY_DEL: pos -= delete_char(buffer, pos, 1); break;
-        case KEY_INS:
-            overwrite = overwrite ? 0 : 1;
-            set_cursor_shape(overwrite);
-            break;
-        case KEY_UP:
-        case KEY_DOWN:
-            if (editing.use_history) {
-                const int chosen = pick_from_history(field, row, drawn, overwrite);
-                // The field shows some entry now, at most a whole one.
-                if (drawn < HISTORY_CHARS)
-                    drawn = HISTORY_CHARS;
-                if (chosen >= 0) {
-                    char entry[HISTORY_ENTRY_SIZE];
-                    copy_text(entry, line_history[chosen]);
-                    buffer[0] = '\0';
-                    insert_text(buffer, 0, entry, 0, max_length);
-                    pos = overwrite ? 0 : text_length(buffer);
-                }
-            } else {
-                beep();
-            }
-            break;
-        case KEY_HOME_CLR: {
-            if (list_view.cursor_name == nullptr)
-                break;
-            char piece[13];
-            char name[9];
-            char ext[4];
-            list_view.cursor_name(name, ext);
-            if (name_toggle && ext[0] != '\0') {
-                copy_text(piece, ".");
-                append_text(piece, ext);
-            } else {
-                copy_text(piece, name);
-            }
-            name_toggle = name_toggle ? 0 : 1;
-            insert_text(buffer, pos, piece, overwrite, max_length);
-            if (!overwrite)
-                pos += text_length(piece);
-            if (pos > text_length(buffer))
-                pos = text_length(buffer);
-            break;
-        }
-        case KEY_HELP:
-            if (editing.tree == TreePicking::ON && list_view.pick_directory != nullptr) {
-                const char* path = list_view.pick_directory(buffer[0]);
-                buffer[0] = '\0';
-                insert_text(buffer, 0, path, 0, max_length);
-                pos = text_length(buffer);
-                // The picker took the message line: the prompt comes back with the path.
-                put_text(column, row, config.color_input, prompt);
-                drawn = 0;
-                set_cursor_shape(overwrite);
-                set_cursor_visible(1);
-            }
-            break;
-        case KEY_ROLL_DOWN:
-            flush_keyboard();
-            beep();
-            break;
-        case CHAR_TAB:
-        case KEY_ROLL_UP: beep(); break;
-        default:
-            if (length >= max_length) {
-                beep();
-            } else if (is_kanji_lead_byte(uint8_t(key))) {
-                pending_lead = key;
-            } else {
-                const char single[2] = {char(key), '\0'};
-                insert_text(buffer, pos, single, overwrite, max_length);
-                pos += 1;
-                if (pos > text_length(buffer))
-                    pos = text_length(buffer);
-            }
-            break;
-        }
-        show_text(field, row, buffer, drawn);
-        place_cursor(field, row, pos);
+            return key;
+        edit_key(e, key);
     }
+}
 
+// The answer: emptied on ESC, else added to the history when it is used.
+int finish_edit(Edit& e, KeyCode last_key) {
     set_cursor_shape(0);
     set_cursor_visible(0);
-    if (key == CHAR_ESC) {
-        buffer[0] = '\0';
+    if (last_key == CHAR_ESC) {
+        e.buffer[0] = '\0';
         return -1;
     }
-    if (buffer[0] != '\0' && editing.use_history)
-        add_to_history(buffer);
-    return text_length(buffer);
+    if (e.buffer[0] != '\0' && e.editing.use_history)
+        add_to_history(e.buffer);
+    return text_length(e.buffer);
+}
+
+}  // namespace
+
+int edit_line(int column, int row, const char* prompt, char* buffer, int max_length, LineEditing editing) {
+    Edit e = {column, row, prompt, buffer, max_length, editing};
+    draw_edit(e);
+    return finish_edit(e, run_edit_keys(e));
 }
