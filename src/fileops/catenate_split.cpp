@@ -221,7 +221,10 @@ void join_files(int kind, int existing) {
 
 // ---- split ----
 
+// One split in progress: the source and its buffer, the piece being written, and where the
+// count of the piece stands.
 struct SplitState {
+    int kind = SPLIT_BY_SIZE;
     uint32_t limit = 0;
     uint32_t amount = 0;
     int piece = 0;
@@ -233,6 +236,14 @@ struct SplitState {
     bool source_ended = false;
     bool done = false;
     uint8_t line_end = '\n';
+    uint16_t input = 0;
+    bool input_open = false;
+    uint16_t date = 0;                 // the source's stamp, given to every piece
+    uint16_t time = 0;
+    void* block = nullptr;
+    int pieces_made = 0;               // pieces 0 to pieces_made - 1 exist
+    uint16_t output = 0;
+    bool output_open = false;
 };
 
 // Asks for the piece limit in its box: 1 with the value, 0 after ESC. Text that is no
@@ -273,9 +284,9 @@ int input_split_number(int kind, uint32_t& value) {
 }
 
 // The size of the next chunk from the buffer's position; adds to the amount.
-uint16_t take_chunk(SplitState& s, int kind) {
+uint16_t take_chunk(SplitState& s) {
     const uint16_t start = s.position;
-    if (kind == SPLIT_BY_SIZE) {
+    if (s.kind == SPLIT_BY_SIZE) {
         uint32_t n = uint32_t(s.fill - s.position);
         if (n > s.limit - s.amount)
             n = s.limit - s.amount;
@@ -291,12 +302,12 @@ uint16_t take_chunk(SplitState& s, int kind) {
 }
 
 // Gives the open piece the source's stamp and closes it.
-void close_piece(uint16_t& piece, bool& piece_open, uint16_t date, uint16_t time) {
-    if (dos_set_file_time(piece, date, time) != DOS_OK && last_error == ERR_NONE)
+void close_piece(SplitState& s) {
+    if (dos_set_file_time(s.output, s.date, s.time) != DOS_OK && last_error == ERR_NONE)
         last_error = ERR_WRITE_FAULT;
-    if (dos_close(piece) != DOS_OK && last_error == ERR_NONE)
+    if (dos_close(s.output) != DOS_OK && last_error == ERR_NONE)
         last_error = ERR_WRITE_FAULT;
-    piece_open = false;
+    s.output_open = false;
 }
 
 // Pieces 0 to count - 1 of `base` deleted, after a split that failed: no part of it is left.
@@ -312,131 +323,147 @@ void remove_pieces(const char* base, int count) {
     }
 }
 
-void run_split(int kind, const char* base, uint32_t limit) {
+// Opens the cursor row's file under the guard and takes the buffer; false with last_error
+// set (and the guard removed) when either fails.
+bool open_split_source(SplitState& s) {
     char source[PATH_BUFFER_SIZE];
     current_path(source);
     append_entry_name(source, sizeof source, 1, cursor_index);
     if (last_error != ERR_NONE)
-        return;
-
-    SplitState s;
-    s.limit = limit;
-    s.line_end = config.split_count_lf ? '\n' : '\r';
-
+        return false;
     install_error_guard();
-    uint16_t input = 0;
-    if (dos_open(source, DOS_OPEN_READ, input) != DOS_OK) {
+    if (dos_open(source, DOS_OPEN_READ, s.input) != DOS_OK) {
         end_guard();
         if (last_error == ERR_NONE)
             last_error = ERR_DRIVE_OR_PATH;
-        return;
+        return false;
     }
-    bool input_open = true;
-    uint16_t date = 0;
-    uint16_t time = 0;
-    dos_get_file_time(input, date, time);
-
-    void* block = nullptr;
+    s.input_open = true;
+    dos_get_file_time(s.input, s.date, s.time);
     uint16_t largest = 0;
-    if (dos_allocate_memory(SPLIT_BLOCK / 16, block, largest) != DOS_OK) {
-        dos_close(input);
+    if (dos_allocate_memory(SPLIT_BLOCK / 16, s.block, largest) != DOS_OK) {
+        dos_close(s.input);
         end_guard();
         if (last_error == ERR_NONE)
             last_error = ERR_NO_MEMORY;
-        return;
+        return false;
     }
-    s.buffer = static_cast<uint8_t*>(block);
+    s.buffer = static_cast<uint8_t*>(s.block);
+    return true;
+}
 
-    char name[DOS_PATH_MAX] = "";   // the piece being written
-    int pieces_made = 0;            // pieces 0 to pieces_made - 1 exist
-    uint16_t piece = 0;
-    bool piece_open = false;
-
-    while (!s.done && last_error == ERR_NONE) {
-        if (s.read_next) {
-            uint16_t got = 0;
-            if (dos_read(input, s.buffer, SPLIT_BLOCK, got) != DOS_OK) {
-                last_error = ERR_FILE_OPEN;
-                break;
-            }
-            if (got < SPLIT_BLOCK) {
-                uint32_t here = 0;
-                uint32_t end = 0;
-                const bool at_end = dos_seek(input, SEEK_FROM_CURRENT, 0, here) == DOS_OK &&
-                                    dos_seek(input, SEEK_FROM_END, 0, end) == DOS_OK && here == end;
-                if (!at_end) {
-                    last_error = ERR_FILE_OPEN;
-                    break;
-                }
-                s.source_ended = true;
-                dos_close(input);
-                input_open = false;
-            }
-            s.fill = got;
-            s.position = 0;
+// The next block of the source into the buffer; a short block must be the source's end.
+bool read_block(SplitState& s) {
+    uint16_t got = 0;
+    if (dos_read(s.input, s.buffer, SPLIT_BLOCK, got) != DOS_OK) {
+        last_error = ERR_FILE_OPEN;
+        return false;
+    }
+    if (got < SPLIT_BLOCK) {
+        uint32_t here = 0;
+        uint32_t end = 0;
+        const bool at_end = dos_seek(s.input, SEEK_FROM_CURRENT, 0, here) == DOS_OK &&
+                            dos_seek(s.input, SEEK_FROM_END, 0, end) == DOS_OK && here == end;
+        if (!at_end) {
+            last_error = ERR_FILE_OPEN;
+            return false;
         }
+        s.source_ended = true;
+        dos_close(s.input);
+        s.input_open = false;
+    }
+    s.fill = got;
+    s.position = 0;
+    return true;
+}
 
-        const uint16_t start = s.position;
-        const uint16_t count = take_chunk(s, kind);
+// The next piece, `base` with the piece's number as extension, created and shown.
+bool start_piece(SplitState& s, const char* base) {
+    char name[DOS_PATH_MAX];
+    copy_text(name, base);
+    number_extension(name, s.piece, sizeof name);
+    if (dos_create(name, 0, s.output) != DOS_OK) {
+        last_error = ERR_WRITE_FAULT;
+        return false;
+    }
+    s.output_open = true;
+    s.pieces_made = s.piece + 1;
+    show_progress("Making split file ", name);
+    return true;
+}
 
-        if (s.new_piece_due) {
-            copy_text(name, base);
-            number_extension(name, s.piece, sizeof name);
-            if (dos_create(name, 0, piece) != DOS_OK) {
-                last_error = ERR_WRITE_FAULT;
-                break;
-            }
-            piece_open = true;
-            pieces_made = s.piece + 1;
-            show_progress("Making split file ", name);
-        }
+bool write_chunk(SplitState& s, uint16_t start, uint16_t count) {
+    uint16_t written = 0;
+    if (dos_write(s.output, s.buffer + start, count, written) != DOS_OK) {
+        last_error = ERR_WRITE_FAULT;
+        return false;
+    }
+    if (written < count) {
+        last_error = ERR_DISK_FULL;
+        return false;
+    }
+    return true;
+}
 
-        if (count > 0) {
-            uint16_t written = 0;
-            if (dos_write(piece, s.buffer + start, count, written) != DOS_OK) {
-                last_error = ERR_WRITE_FAULT;
-                break;
-            }
-            if (written < count) {
-                last_error = ERR_DISK_FULL;
-                break;
-            }
-        }
-
-        const bool used_up = s.position >= s.fill;
-        if (s.amount == s.limit) {
-            if (used_up && s.source_ended) {
-                close_piece(piece, piece_open, date, time);
-                s.done = true;
-            } else {
-                s.read_next = used_up;
-                s.amount = 0;
-                // The last piece stays open and takes everything that follows.
-                if (s.piece < SPLIT_MAX_PIECES - 1) {
-                    close_piece(piece, piece_open, date, time);
-                    s.new_piece_due = true;
-                    ++s.piece;
-                } else {
-                    s.new_piece_due = false;
-                }
-            }
-        } else if (s.source_ended && used_up) {
-            close_piece(piece, piece_open, date, time);
+// After a chunk: the piece is full, the source is used up, or the buffer wants refilling.
+void end_chunk(SplitState& s) {
+    const bool used_up = s.position >= s.fill;
+    if (s.amount == s.limit) {
+        if (used_up && s.source_ended) {
+            close_piece(s);
             s.done = true;
         } else {
-            s.read_next = true;
-            s.new_piece_due = false;
+            s.read_next = used_up;
+            s.amount = 0;
+            // The last piece stays open and takes everything that follows.
+            if (s.piece < SPLIT_MAX_PIECES - 1) {
+                close_piece(s);
+                s.new_piece_due = true;
+                ++s.piece;
+            } else {
+                s.new_piece_due = false;
+            }
         }
+    } else if (s.source_ended && used_up) {
+        close_piece(s);
+        s.done = true;
+    } else {
+        s.read_next = true;
+        s.new_piece_due = false;
     }
+}
 
-    if (input_open)
-        dos_close(input);
-    if (piece_open)
-        dos_close(piece);
+// Closes what is open, takes back every piece of a split that failed, frees the buffer.
+void end_split(SplitState& s, const char* base) {
+    if (s.input_open)
+        dos_close(s.input);
+    if (s.output_open)
+        dos_close(s.output);
     end_guard();
     if (last_error != ERR_NONE)
-        remove_pieces(base, pieces_made);
-    dos_free_memory(block);
+        remove_pieces(base, s.pieces_made);
+    dos_free_memory(s.block);
+}
+
+void run_split(int kind, const char* base, uint32_t limit) {
+    SplitState s;
+    s.kind = kind;
+    s.limit = limit;
+    s.line_end = config.split_count_lf ? '\n' : '\r';
+    if (!open_split_source(s))
+        return;
+    while (!s.done && last_error == ERR_NONE) {
+        if (s.read_next && !read_block(s))
+            break;
+        const uint16_t start = s.position;
+        const uint16_t count = take_chunk(s);
+        if (s.new_piece_due && !start_piece(s, base))
+            break;
+        if (count > 0 && !write_chunk(s, start, count))
+            break;
+        end_chunk(s);
+    }
+    end_split(s, base);
 }
 
 }  // namespace
