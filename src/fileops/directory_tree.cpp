@@ -226,16 +226,10 @@ void draw_tree(int cursor, int first, int previous) {
     show_status_message(tree_result, "", {.cursor_after = true});
 }
 
-void directory_tree(char drive_letter) {
-    void* block = nullptr;
-    if (alloc_large_block(block) != 0) {
-        last_error = ERR_NO_MEMORY;
-        show_error_box(BoxAfterwards::CLOSED);
-        finish("");
-        return;
-    }
-    tree_lines = static_cast<TreeLine*>(block);
+namespace {
 
+// The drive lines at the head of the tree, one for each drive row.
+void fill_drive_lines() {
     for (int i = 0; i < drive_count; ++i) {
         const char drive[4] = {drive_table[i].letter, ':', '\\', '\0'};
         copy_text(tree_lines[i].path, drive);
@@ -243,7 +237,11 @@ void directory_tree(char drive_letter) {
         append_text(tree_lines[i].text, drive);
         tree_depth[i] = 1;
     }
+}
 
+// The drive line the tree starts from: `drive_letter`'s when its root checks (a double beep
+// when it does not), else the current drive's, else the first.
+int start_line_for(char drive_letter) {
     int start = drive_line_of(drive_letter);
     if (start >= 0 && !line_path_checks(start)) {
         double_beep();
@@ -253,75 +251,111 @@ void directory_tree(char drive_letter) {
         start = drive_line_of(current_drive[0]);
     if (start < 0)
         start = 0;
+    return start;
+}
 
+// The cursor line and the first line shown.
+struct TreeView {
     int cursor = 0;
     int first = 0;
-    int rebuild = 1;
+};
+
+// The tree of drive line `start` built and drawn, the cursor on its first line after the drives.
+void show_new_tree(TreeView& view, int start) {
+    build_tree(start);
+    // A break of the build keeps what was found.
+    if (last_error == ERR_USER_BREAK)
+        last_error = ERR_NONE;
+    if (tree_length >= TREE_MAX_LINES) {
+        close_box(BOX_HEIGHT);
+        last_error = ERR_TOO_MANY_DIRS;
+        show_error_box(BoxAfterwards::CLOSED);
+    } else {
+        last_error = ERR_NONE;
+        beep();
+    }
+    view.cursor = drive_count;
+    view.first = first_for(view.cursor);
+    draw_tree(view.cursor, view.first, -1);
+}
+
+void tree_cursor_up(TreeView& view) {
+    if (view.cursor != view.first) {
+        --view.cursor;
+        draw_tree(view.cursor, view.first, view.cursor + 1);
+    } else if (view.first == 0) {
+        beep();
+    } else {
+        --view.first;
+        --view.cursor;
+        draw_tree(view.cursor, view.first, -1);
+    }
+}
+
+void tree_cursor_down(TreeView& view) {
+    if (view.cursor >= tree_length - 1) {
+        beep();
+    } else if (view.cursor == view.first + rows_per_column - 1) {
+        ++view.first;
+        ++view.cursor;
+        draw_tree(view.cursor, view.first, -1);
+    } else {
+        ++view.cursor;
+        draw_tree(view.cursor, view.first, view.cursor - 1);
+    }
+}
+
+// The keys of the tree from drive line `start` until a directory is taken (RETURN) or the
+// tree is left (ESC, Q); RETURN on a drive line builds that drive's tree.
+void run_tree_keys(int start) {
+    TreeView view;
+    bool rebuild = true;
     for (;;) {
         if (rebuild) {
-            rebuild = 0;
-            build_tree(start);
-            // A break of the build keeps what was found.
-            if (last_error == ERR_USER_BREAK)
-                last_error = ERR_NONE;
-            if (tree_length >= TREE_MAX_LINES) {
-                close_box(BOX_HEIGHT);
-                last_error = ERR_TOO_MANY_DIRS;
-                show_error_box(BoxAfterwards::CLOSED);
-            } else {
-                last_error = ERR_NONE;
-                beep();
-            }
-            cursor = drive_count;
-            first = first_for(cursor);
-            draw_tree(cursor, first, -1);
+            rebuild = false;
+            show_new_tree(view, start);
         }
 
         const KeyCode key = wait_for_command_key();
 
         if (key == KEY_UP) {
-            if (cursor == first) {
-                if (first == 0) {
-                    beep();
-                } else {
-                    --first;
-                    --cursor;
-                    draw_tree(cursor, first, -1);
-                }
-            } else {
-                --cursor;
-                draw_tree(cursor, first, cursor + 1);
-            }
+            tree_cursor_up(view);
         } else if (key == KEY_DOWN) {
-            if (cursor >= tree_length - 1) {
-                beep();
-            } else if (cursor == first + rows_per_column - 1) {
-                ++first;
-                ++cursor;
-                draw_tree(cursor, first, -1);
-            } else {
-                ++cursor;
-                draw_tree(cursor, first, cursor - 1);
-            }
+            tree_cursor_down(view);
         } else if (key == CHAR_RETURN) {
-            if (!is_drive_line(cursor)) {
-                finish(tree_lines[cursor].path);
-                break;
+            if (!is_drive_line(view.cursor)) {
+                finish(tree_lines[view.cursor].path);
+                return;
             }
-            if (line_path_checks(cursor)) {
-                start = cursor;
-                rebuild = 1;
+            if (line_path_checks(view.cursor)) {
+                start = view.cursor;
+                rebuild = true;
             } else {
                 double_beep();
             }
         } else if (key == CHAR_ESC || key == 'Q' || key == 'q') {
             finish("");
-            break;
+            return;
         } else {
             continue;
         }
         flush_keyboard();
     }
+}
+
+}  // namespace
+
+void directory_tree(char drive_letter) {
+    void* block = nullptr;
+    if (alloc_large_block(block) != 0) {
+        last_error = ERR_NO_MEMORY;
+        show_error_box(BoxAfterwards::CLOSED);
+        finish("");
+        return;
+    }
+    tree_lines = static_cast<TreeLine*>(block);
+    fill_drive_lines();
+    run_tree_keys(start_line_for(drive_letter));
     flush_keyboard();
 
     tree_lines = nullptr;
