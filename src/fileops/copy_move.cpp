@@ -454,69 +454,47 @@ void finish_copy_command(int kind, int attempted) {
         finish_keep_cursor({.destination_typed = true});
 }
 
-void copy_command(int kind) {
-    same_name_choice = CHOICE_NOT_CHOSEN;
-    target_abnormal = 0;
-    char source_dir[PATH_BUFFER_SIZE];
-    current_path(source_dir);
-    const char* title = kind == COPY_KIND_MOVE       ? "[Move]"
-                        : kind == COPY_KIND_MAKE_DIR ? "[Make Dir Copy]"
-                                                     : "[Copy]";
-    char prompt[40];
-    copy_text(prompt, title);
-    append_text(prompt, " Input Drive, Path >");
+namespace {
 
-    if (marked_count > 0) {
-        if (input_and_confirm_destination(prompt, title, -1, "to ", DestinationFree::SHOWN) != 1) {
-            clear_message_line();
-            show_error_box(BoxAfterwards::CLOSED);
-            return;
-        }
-        Path target;
-        copy_text(target, input_buffer);
-        if (std::strcmp(target, source_dir) == 0)
-            last_error = ERR_DRIVE_OR_PATH;
-        else if (kind == COPY_KIND_MAKE_DIR && make_directory_path(target) != -1 && path_kind(target) != PATH_DIRECTORY)
-            last_error = ERR_DRIVE_OR_PATH;
-        else if (kind != COPY_KIND_MAKE_DIR && path_kind(target) != PATH_DIRECTORY)
-            last_error = ERR_DRIVE_OR_PATH;
+// The destination of marked files: not their own directory, and a directory that exists
+// (for a make-directory copy, once it is made). ERR_DRIVE_OR_PATH otherwise.
+void check_marked_target(int kind, const char* target, const char* source_dir) {
+    if (std::strcmp(target, source_dir) == 0)
+        last_error = ERR_DRIVE_OR_PATH;
+    else if (kind == COPY_KIND_MAKE_DIR && make_directory_path(target) != -1 && path_kind(target) != PATH_DIRECTORY)
+        last_error = ERR_DRIVE_OR_PATH;
+    else if (kind != COPY_KIND_MAKE_DIR && path_kind(target) != PATH_DIRECTORY)
+        last_error = ERR_DRIVE_OR_PATH;
+}
 
-        for (int row = first_marked_row(); row >= 0 && last_error == ERR_NONE;
-             row = next_marked_row(file_table[row].mark)) {
-            char name[NAME_TEXT_SIZE];
-            row_name_text(row, name);
-            draw_cursor(row, 1, 1);
-            show_destination_free(target_letter(target));
-            if (copy_one(source_dir, target, name, row, kind) == 1)
-                draw_cursor(row, 0, 0);
-        }
-        finish_copy_command(kind, 1);
-        return;
-    }
-
-    const int row = cursor_index;
-    if (!is_plain_file(row)) {
-        const uint8_t attr = file_table[row].attr;
-        const bool container = attr == ATTR_DRIVE_ENTRY || (attr < ATTR_PSEUDO_ENTRY && (attr & DOS_ATTR_DIRECTORY));
-        if (kind == COPY_KIND_COPY && container) {
-            directory_copy(row);
-            return;
-        }
-        beep();
-        finish_copy_command(kind, 0);
-        return;
-    }
-
-    if (input_and_confirm_destination(prompt, title, row, "to ", DestinationFree::SHOWN) != 1) {
+// The marked files, in mark order, into one destination asked for.
+void copy_marked_files(int kind, const char* source_dir, const char* prompt, const char* title) {
+    if (input_and_confirm_destination(prompt, title, -1, "to ", DestinationFree::SHOWN) != 1) {
         clear_message_line();
         show_error_box(BoxAfterwards::CLOSED);
         return;
     }
     Path target;
     copy_text(target, input_buffer);
-    char name[NAME_TEXT_SIZE];
-    row_name_text(row, name);
+    check_marked_target(kind, target, source_dir);
 
+    for (int row = first_marked_row(); row >= 0 && last_error == ERR_NONE;
+         row = next_marked_row(file_table[row].mark)) {
+        char name[NAME_TEXT_SIZE];
+        row_name_text(row, name);
+        draw_cursor(row, 1, 1);
+        show_destination_free(target_letter(target));
+        if (copy_one(source_dir, target, name, row, kind) == 1)
+            draw_cursor(row, 0, 0);
+    }
+    finish_copy_command(kind, 1);
+}
+
+// The destination of the cursor file `name`, settled: a copy to a file name asks whether to
+// copy under that name (the directory above when the name is the file's own); a move needs
+// an existing directory; a make-directory copy makes the directory, unless a file has its
+// name. last_error set when it is refused.
+void settle_single_target(int kind, Path& target, const char* name, const char* source_dir) {
     if (std::strcmp(target, source_dir) == 0) {
         last_error = ERR_DRIVE_OR_PATH;
     } else if (kind == COPY_KIND_COPY) {
@@ -544,6 +522,34 @@ void copy_command(int kind) {
     } else {
         make_directory_path(target);
     }
+}
+
+// The cursor row: a file to a destination asked for; a directory or drive row is a
+// directory copy with the plain copy, refused with a beep by the others.
+void copy_cursor_file(int kind, const char* source_dir, const char* prompt, const char* title) {
+    const int row = cursor_index;
+    if (!is_plain_file(row)) {
+        const uint8_t attr = file_table[row].attr;
+        const bool container = attr == ATTR_DRIVE_ENTRY || (attr < ATTR_PSEUDO_ENTRY && (attr & DOS_ATTR_DIRECTORY));
+        if (kind == COPY_KIND_COPY && container) {
+            directory_copy(row);
+            return;
+        }
+        beep();
+        finish_copy_command(kind, 0);
+        return;
+    }
+
+    if (input_and_confirm_destination(prompt, title, row, "to ", DestinationFree::SHOWN) != 1) {
+        clear_message_line();
+        show_error_box(BoxAfterwards::CLOSED);
+        return;
+    }
+    Path target;
+    copy_text(target, input_buffer);
+    char name[NAME_TEXT_SIZE];
+    row_name_text(row, name);
+    settle_single_target(kind, target, name, source_dir);
 
     if (last_error == ERR_NONE) {
         show_destination_free(target_letter(target));
@@ -551,4 +557,23 @@ void copy_command(int kind) {
     }
     beep();
     finish_copy_command(kind, 1);
+}
+
+}  // namespace
+
+void copy_command(int kind) {
+    same_name_choice = CHOICE_NOT_CHOSEN;
+    target_abnormal = 0;
+    char source_dir[PATH_BUFFER_SIZE];
+    current_path(source_dir);
+    const char* title = kind == COPY_KIND_MOVE       ? "[Move]"
+                        : kind == COPY_KIND_MAKE_DIR ? "[Make Dir Copy]"
+                                                     : "[Copy]";
+    char prompt[40];
+    copy_text(prompt, title);
+    append_text(prompt, " Input Drive, Path >");
+    if (marked_count > 0)
+        copy_marked_files(kind, source_dir, prompt, title);
+    else
+        copy_cursor_file(kind, source_dir, prompt, title);
 }
