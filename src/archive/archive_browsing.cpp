@@ -400,7 +400,7 @@ void archive_browse_redraw(int mode) {
     }
     if (entry_count != 0) {
         draw_page(cursor_index, 1);
-        draw_cursor(cursor_index, 1, 1);
+        draw_cursor(cursor_index, CursorBar::TURN_TO_PAGE);
     }
     draw_label_row(KEY_BANK_ARCHIVE_BROWSING, mask_type);
     pause_frames(10);

@@ -35,9 +35,9 @@ namespace {
 constexpr int WILD_MASK = 9;
 
 void move_cursor_to(int row) {
-    draw_cursor(cursor_index, 0, 0);
+    draw_cursor(cursor_index, CursorBar::REMOVED);
     cursor_index = row;
-    draw_cursor(cursor_index, 1, 1);
+    draw_cursor(cursor_index, CursorBar::TURN_TO_PAGE);
 }
 
 void beep_at_end() {
@@ -194,7 +194,7 @@ void toggle_mark() {
 
 void toggle_mark_and_redraw() {
     toggle_mark();
-    draw_cursor(cursor_index, 1, 1);
+    draw_cursor(cursor_index, CursorBar::TURN_TO_PAGE);
     draw_mark_status();
 }
 

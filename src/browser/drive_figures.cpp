@@ -307,7 +307,7 @@ void toggle_drive_free_space() {
             draw_row(row, 0);
         }
     }
-    draw_cursor(cursor_index, 0, 1);
+    draw_cursor(cursor_index, CursorBar::ON_PAGE_ONLY);
 }
 
 void update_drive_figures(char letter) {

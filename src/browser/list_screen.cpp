@@ -242,11 +242,12 @@ void draw_row(int row, int highlighted) {
     put_time(e.time, 5, x + 32, y, colour);
 }
 
-void draw_cursor(int row, int change_page, int highlighted) {
+void draw_cursor(int row, CursorBar bar) {
     if (row < 0 || row >= entry_count)
         return;
+    const bool highlighted = bar != CursorBar::REMOVED;
     if (row / items_per_page != current_page) {
-        if (!change_page)
+        if (bar != CursorBar::TURN_TO_PAGE)
             return;
         draw_page(row, 1);
     }
@@ -368,7 +369,7 @@ void redraw_rows(int top, int bottom) {
                 draw_row(row, 0);
         }
     }
-    draw_cursor(saved_cursor, 1, 1);
+    draw_cursor(saved_cursor, CursorBar::TURN_TO_PAGE);
 }
 
 }  // namespace

@@ -28,7 +28,11 @@ void draw_mark_status();
 void draw_mask_name();
 void draw_page(int row, int force);
 void draw_row(int row, int highlighted);
-void draw_cursor(int row, int change_page, int highlighted);
+// How draw_cursor draws its row: as the cursor bar, the page turned to the row when it is on
+// another; as the cursor bar only when the row is on the page shown; or plain again, only
+// when it is on the page shown.
+enum class CursorBar { TURN_TO_PAGE, ON_PAGE_ONLY, REMOVED };
+void draw_cursor(int row, CursorBar bar);
 void draw_file_line(int row);
 void draw_page_numbers();
 void draw_label_row(KeyBank bank, int mask);

@@ -58,7 +58,7 @@ void refresh_page() {
     if (restore_request != 0)
         restore_cursor_by_name();
     draw_page(cursor_index, 1);
-    draw_cursor(cursor_index, 1, 1);
+    draw_cursor(cursor_index, CursorBar::TURN_TO_PAGE);
 }
 
 void refresh_banner() {

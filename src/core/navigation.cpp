@@ -108,7 +108,7 @@ void enter_entry() {
             dos_select_drive(e.name[0] - 'A');
             read_current_directory();
         } else {
-            draw_cursor(cursor_index, 1, 1);
+            draw_cursor(cursor_index, CursorBar::TURN_TO_PAGE);
         }
     } else if ((e.attr & DOS_ATTR_DIRECTORY) && e.attr != ATTR_SELF_ENTRY) {
         char path[PATH_BUFFER_SIZE];

@@ -194,11 +194,11 @@ void join_files(int kind, int existing) {
         newest_stamp(stamp_date, stamp_time, source);
         if (last_error != ERR_NONE)
             break;
-        draw_cursor(row, 0, 1);
+        draw_cursor(row, CursorBar::ON_PAGE_ONLY);
         clear_message_line();
         show_status_message("Catenating ", source, {.pause = STATUS_PAUSE});
         last_error = append_file(source, target, uint8_t(kind));
-        draw_cursor(row, 0, 0);
+        draw_cursor(row, CursorBar::REMOVED);
     }
     clear_message_line();
 

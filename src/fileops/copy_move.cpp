@@ -372,7 +372,7 @@ int copy_one(const char* source_dir, const char* target, const char* name, int i
     if (last_error != ERR_NONE)
         return 0;
     if (is_file_row(index))
-        draw_cursor(index, 1, 1);
+        draw_cursor(index, CursorBar::TURN_TO_PAGE);
 
     const int choice = same_name_choice;
     const uint8_t verify = uint8_t(config.verify_copy ? 1 : 0);
@@ -482,10 +482,10 @@ void copy_marked_files(int kind, const char* source_dir, const char* prompt, con
          row = next_marked_row(file_table[row].mark)) {
         char name[NAME_TEXT_SIZE];
         row_name_text(row, name);
-        draw_cursor(row, 1, 1);
+        draw_cursor(row, CursorBar::TURN_TO_PAGE);
         show_destination_free(target_letter(target));
         if (copy_one(source_dir, target, name, row, kind) == 1)
-            draw_cursor(row, 0, 0);
+            draw_cursor(row, CursorBar::REMOVED);
     }
     finish_copy_command(kind, 1);
 }

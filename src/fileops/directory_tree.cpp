@@ -362,7 +362,7 @@ void directory_tree(char drive_letter) {
     free_large_block(block);
     clear_message_line();
     draw_page(cursor_index, 1);
-    draw_cursor(cursor_index, 1, 1);
+    draw_cursor(cursor_index, CursorBar::TURN_TO_PAGE);
 }
 
 namespace {

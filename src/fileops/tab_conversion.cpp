@@ -65,7 +65,7 @@ void convert_marked(int kind, int width) {
         if (row < 0)
             break;
         after = file_table[row].mark;
-        draw_cursor(row, 0, 1);
+        draw_cursor(row, CursorBar::ON_PAGE_ONLY);
         char path[PATH_BUFFER_SIZE];
         current_path(path);
         append_entry_name(path, sizeof path, 1, row);
@@ -80,7 +80,7 @@ void convert_marked(int kind, int width) {
         } else {
             last_error = entab_file(backup, path, uint8_t(width));
         }
-        draw_cursor(row, 0, 0);
+        draw_cursor(row, CursorBar::REMOVED);
     }
 }
 

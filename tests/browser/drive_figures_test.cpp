@@ -399,7 +399,7 @@ TEST_F(DriveFiguresTest, DirectoryRowShowsItsTreeSizeHighlightedAndAgainInNormal
     EXPECT_EQ(keys.bells, 0);
 
     // The bar leaves the row: the figure is drawn again there in the row's own colour.
-    draw_cursor(ROW_TREE, 0, 0);
+    draw_cursor(ROW_TREE, CursorBar::REMOVED);
     s = screen();
     EXPECT_EQ(text_at(s, x + 21, y, 10), expected);
     EXPECT_EQ(attr_at(s, x + 32, y), attribute_for_colour(row_color(ROW_TREE), false));
@@ -548,7 +548,7 @@ TEST_F(DriveFiguresTest, UpdateRedrawsTheDriveRowOnlyWhenItsFreeSpaceIsShown) {
 TEST_F(DriveFiguresTest, ToggleShowsAndRemovesEveryDriveRowsFreeSpace) {
     cursor_index = ROW_TREE;
     draw_page(0, 1);
-    draw_cursor(ROW_TREE, 1, 1);
+    draw_cursor(ROW_TREE, CursorBar::TURN_TO_PAGE);
     int xa, ya, xq, yq;
     row_position(ROW_A, xa, ya);
     row_position(ROW_Q, xq, yq);

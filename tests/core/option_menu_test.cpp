@@ -105,7 +105,7 @@ protected:
         set_frontend(&feeder);
         compute_layout();
         draw_page(0, 1);
-        draw_cursor(1, 1, 1);
+        draw_cursor(1, CursorBar::TURN_TO_PAGE);
     }
 
     void TearDown() override {

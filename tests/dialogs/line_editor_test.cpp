@@ -83,7 +83,7 @@ protected:
         saved_cursor = 1;
         compute_layout();
         draw_page(1, 1);
-        draw_cursor(1, 1, 1);
+        draw_cursor(1, CursorBar::TURN_TO_PAGE);
     }
 
     struct Edit {

@@ -73,7 +73,7 @@ protected:
         saved_cursor = int16_t(cursor);
         compute_layout();
         draw_page(cursor, 1);
-        draw_cursor(cursor, 1, 1);
+        draw_cursor(cursor, CursorBar::TURN_TO_PAGE);
     }
 
     void type(std::initializer_list<Key> keys) {

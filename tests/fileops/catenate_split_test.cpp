@@ -70,7 +70,7 @@ protected:
         ASSERT_GE(cursor_index, 0) << cursor_name;
         saved_cursor = cursor_index;
         draw_page(cursor_index, 1);
-        draw_cursor(cursor_index, 1, 1);
+        draw_cursor(cursor_index, CursorBar::TURN_TO_PAGE);
     }
 
     void mark(const char* name, const char* ext) {

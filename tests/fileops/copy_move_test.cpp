@@ -131,7 +131,7 @@ protected:
         cursor_index = int16_t(cursor ? row_of(cursor) : drive_count);
         saved_cursor = cursor_index;
         draw_page(cursor_index, 1);
-        draw_cursor(cursor_index, 1, 1);
+        draw_cursor(cursor_index, CursorBar::TURN_TO_PAGE);
     }
 
     int row_of(const std::string& entry) const {

@@ -134,7 +134,7 @@ protected:
         saved_cursor = cursor_index;
         compute_layout();
         draw_page(cursor_index, 1);
-        draw_cursor(cursor_index, 1, 1);
+        draw_cursor(cursor_index, CursorBar::TURN_TO_PAGE);
         last_error = ERR_NONE;
         refresh_level = REFRESH_NONE;
         restore_name[0] = restore_ext[0] = 0;

@@ -111,7 +111,7 @@ protected:
         saved_cursor = cursor_index;
         compute_layout();
         draw_page(cursor_index, 1);
-        draw_cursor(cursor_index, 1, 1);
+        draw_cursor(cursor_index, CursorBar::TURN_TO_PAGE);
     }
 
     struct Edit {

@@ -51,7 +51,7 @@ protected:
         cursor_index = int16_t(row_of(cursor_name, cursor_ext));
         ASSERT_GE(cursor_index, 0) << cursor_name;
         draw_page(cursor_index, 1);
-        draw_cursor(cursor_index, 1, 1);
+        draw_cursor(cursor_index, CursorBar::TURN_TO_PAGE);
     }
 
     // The command on the cursor file (or the marks), answering its question with `answer`.
