@@ -4,11 +4,13 @@
 #pragma once
 
 #include "browser/file_table.h"
+#include "platform/dos/file_attributes.h"
 
 #include <cstdint>
 
-constexpr uint8_t ATTR_MEMBER_FILE = 0x20;
-constexpr uint8_t ATTR_MEMBER_DIR = 0x10;
+// The attribute bytes of the listed rows: a member file, a directory inside the archive.
+constexpr uint8_t ATTR_MEMBER_FILE = DOS_ATTR_ARCHIVE;
+constexpr uint8_t ATTR_MEMBER_DIR = DOS_ATTR_DIRECTORY;
 constexpr int ARCHIVE_DIR_SIZE = 66;
 // A member's path inside its archive as the readers keep it: 79 characters and NUL.
 constexpr int MEMBER_PATH_SIZE = 80;
