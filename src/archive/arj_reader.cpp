@@ -13,7 +13,7 @@
 //   16      4     packed size D
 //   20      4     original size
 //   24      4     CRC
-//   28      2     file spec position
+//   28      2     where the name starts in the path
 //   30      2     access mode: MS-DOS attributes; from a Unix host, the Unix mode
 //   32      2     host data
 //   4 + F         name with "/" between directories, NUL; comment, NUL
