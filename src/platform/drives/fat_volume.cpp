@@ -1,0 +1,817 @@
+// The FAT12/16 file system: boot sector figures, the table, directories, file clusters. Writes
+// the volume's sectors alone, each change in the order of fat_volume.h.
+#include "platform/drives/fat_volume.h"
+
+#include "platform/drives/short_names.h"
+#include "platform/little_endian.h"
+#include "platform/text_encoding.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr uint8_t END_OF_DIRECTORY = 0x00;
+constexpr uint8_t FREE_ENTRY = 0xE5;
+constexpr uint8_t STANDS_FOR_E5 = 0x05;
+constexpr uint32_t ENTRY_SIZE = 32;
+constexpr uint32_t LARGEST_CLUSTER_COUNT = 65524;   // beyond it the volume would be FAT32
+constexpr uint32_t FAT12_CLUSTER_LIMIT = 4085;
+constexpr size_t DIRECTORY_CACHE_LIMIT = 4096;      // sectors kept before the cache starts afresh
+
+bool is_power_of_two(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
+
+bool is_long_name_piece(const FatDirEntry& e) { return (e.attribute() & 0x3F) == FAT_ATTR_LONG_NAME; }
+
+// Upper-cases the single-byte letters of one blank-padded part of a name.
+void upcase_part(uint8_t* part, size_t width) {
+    for (size_t i = 0; i < width; ++i) {
+        if (is_shift_jis_lead_byte(part[i]) && i + 1 < width) {
+            ++i;
+            continue;
+        }
+        if (part[i] >= 'a' && part[i] <= 'z')
+            part[i] = uint8_t(part[i] - 'a' + 'A');
+    }
+}
+
+// The checksum a long name's pieces carry of the 11 name bytes of their entry.
+uint8_t long_name_checksum(const uint8_t* name) {
+    uint8_t sum = 0;
+    for (int i = 0; i < 11; ++i)
+        sum = uint8_t(((sum & 1) ? 0x80 : 0) + (sum >> 1) + name[i]);
+    return sum;
+}
+
+// The name of a directory entry as a lookup compares it: upper-cased, the 05h kept.
+FatName comparable_name(const FatDirEntry& e) {
+    FatName name;
+    std::memcpy(name.data(), e.name(), 11);
+    upcase_part(name.data(), 8);
+    upcase_part(name.data() + 8, 3);
+    return name;
+}
+
+bool is_dot_entry(const FatDirEntry& e) { return e.bytes[0] == '.'; }
+
+uint8_t zeros[4096];
+
+}  // namespace
+
+// ---- entries and names ----
+
+uint16_t FatDirEntry::time() const { return load_le16(bytes + 0x16); }
+uint16_t FatDirEntry::date() const { return load_le16(bytes + 0x18); }
+uint16_t FatDirEntry::first_cluster() const { return load_le16(bytes + 0x1A); }
+uint32_t FatDirEntry::size() const { return load_le32(bytes + 0x1C); }
+void FatDirEntry::set_time(uint16_t date, uint16_t time) {
+    store_le16(bytes + 0x16, time);
+    store_le16(bytes + 0x18, date);
+}
+void FatDirEntry::set_first_cluster(uint16_t cluster) { store_le16(bytes + 0x1A, cluster); }
+void FatDirEntry::set_size(uint32_t size) { store_le32(bytes + 0x1C, size); }
+
+bool fat_name_of(const std::string& dos_name, FatName& name) {
+    if (!is_valid_short_name(dos_name))
+        return false;
+    name.fill(' ');
+    size_t field = 0, limit = 8;
+    for (size_t i = 0; i < dos_name.size(); ++i) {
+        const uint8_t byte = uint8_t(dos_name[i]);
+        if (byte == '.' && limit == 8) {
+            field = 8;
+            limit = 11;
+            continue;
+        }
+        if (field < limit)
+            name[field++] = byte;
+    }
+    upcase_part(name.data(), 8);
+    upcase_part(name.data() + 8, 3);
+    if (name[0] == FREE_ENTRY)
+        name[0] = STANDS_FOR_E5;
+    return true;
+}
+
+std::string text_of_fat_name(const uint8_t* name) {
+    size_t base = 8, extension = 3;
+    while (base > 0 && name[base - 1] == ' ')
+        --base;
+    while (extension > 0 && name[8 + extension - 1] == ' ')
+        --extension;
+    std::string text(reinterpret_cast<const char*>(name), base);
+    if (!text.empty() && uint8_t(text[0]) == STANDS_FOR_E5)
+        text[0] = char(FREE_ENTRY);
+    if (extension > 0)
+        text += "." + std::string(reinterpret_cast<const char*>(name + 8), extension);
+    return text;
+}
+
+// ---- the boot sector ----
+
+bool parse_boot_sector(const uint8_t* boot, uint16_t sector_size, uint32_t sector_count, FatGeometry& g) {
+    g = FatGeometry{};
+    g.bytes_per_sector = load_le16(boot + 0x0B);
+    g.sectors_per_cluster = boot[0x0D];
+    g.reserved_sectors = load_le16(boot + 0x0E);
+    g.fat_count = boot[0x10];
+    g.root_entries = load_le16(boot + 0x11);
+    const uint16_t small_total = load_le16(boot + 0x13);
+    g.total_sectors = small_total != 0 ? small_total : load_le32(boot + 0x20);
+    g.media = boot[0x15];
+    g.sectors_per_fat = load_le16(boot + 0x16);
+    if (g.bytes_per_sector != sector_size || !is_power_of_two(g.bytes_per_sector) || g.bytes_per_sector < 128 ||
+        g.bytes_per_sector > 4096 || !is_power_of_two(g.sectors_per_cluster) || g.reserved_sectors == 0 ||
+        g.fat_count == 0 || g.root_entries == 0 || g.sectors_per_fat == 0 || g.media < 0xF0 ||
+        g.total_sectors > sector_count || g.cluster_bytes() > 65536)
+        return false;
+    g.first_root_sector = g.reserved_sectors + uint32_t(g.fat_count) * g.sectors_per_fat;
+    g.root_sectors = (uint32_t(g.root_entries) * ENTRY_SIZE + g.bytes_per_sector - 1) / g.bytes_per_sector;
+    g.first_data_sector = g.first_root_sector + g.root_sectors;
+    if (g.first_data_sector >= g.total_sectors)
+        return false;
+    g.cluster_count = (g.total_sectors - g.first_data_sector) / g.sectors_per_cluster;
+    if (g.cluster_count == 0 || g.cluster_count > LARGEST_CLUSTER_COUNT)
+        return false;
+    g.fat16 = g.cluster_count >= FAT12_CLUSTER_LIMIT;
+    const uint32_t highest = g.highest_cluster();
+    const uint64_t table_bytes = g.fat16 ? 2ull * (highest + 1) : uint64_t(highest) + highest / 2 + 2;
+    return uint64_t(g.sectors_per_fat) * g.bytes_per_sector >= table_bytes;
+}
+
+// ---- mounting and sectors ----
+
+FatStatus FatVolume::device(DeviceResult result) {
+    device_error_ = result;
+    return FatStatus::DEVICE;
+}
+
+FatStatus FatVolume::read_sectors(uint32_t first, uint32_t count, uint8_t* data) {
+    const DeviceResult r = sectors_.read(first, count, data);
+    return r == DEVICE_OK ? FatStatus::OK : device(r);
+}
+
+FatStatus FatVolume::write_sectors(uint32_t first, uint32_t count, const uint8_t* data) {
+    const DeviceResult r = sectors_.write(first, count, data);
+    if (r != DEVICE_OK)
+        return device(r);
+    const uint16_t size = geometry_.bytes_per_sector;
+    for (uint32_t i = 0; i < count; ++i) {
+        const auto cached = directory_cache_.find(first + i);
+        if (cached != directory_cache_.end())
+            std::memcpy(cached->second.data(), data + size_t(i) * size, size);
+    }
+    return FatStatus::OK;
+}
+
+FatStatus FatVolume::mount() {
+    const uint16_t size = sectors_.sector_size();
+    if (size < 128 || size > 4096 || sectors_.sector_count() == 0)
+        return FatStatus::DAMAGED;
+    std::vector<uint8_t> boot(size);
+    if (const DeviceResult r = sectors_.read(0, 1, boot.data()); r != DEVICE_OK)
+        return device(r);
+    if (!parse_boot_sector(boot.data(), size, sectors_.sector_count(), geometry_))
+        return FatStatus::DAMAGED;
+    return load_table();
+}
+
+FatStatus FatVolume::load_table() {
+    const FatGeometry& g = geometry_;
+    table_.assign(size_t(g.sectors_per_fat) * g.bytes_per_sector, 0);
+    table_dirty_.assign(g.sectors_per_fat, false);
+    DeviceResult r = DEVICE_OK;
+    for (uint8_t copy = 0; copy < g.fat_count; ++copy) {
+        r = sectors_.read(g.reserved_sectors + uint32_t(copy) * g.sectors_per_fat, g.sectors_per_fat, table_.data());
+        if (r == DEVICE_OK)
+            break;
+    }
+    if (r != DEVICE_OK)
+        return device(r);
+    free_clusters_ = 0;
+    for (uint32_t c = 2; c <= g.highest_cluster(); ++c)
+        if (table_entry(c) == 0)
+            ++free_clusters_;
+    next_free_ = 2;
+    directory_cache_.clear();
+    return FatStatus::OK;
+}
+
+// ---- the table ----
+
+uint16_t FatVolume::table_entry(uint32_t cluster) const {
+    if (geometry_.fat16)
+        return load_le16(&table_[2 * size_t(cluster)]);
+    const uint16_t pair = load_le16(&table_[cluster + cluster / 2]);
+    return (cluster & 1) ? uint16_t(pair >> 4) : uint16_t(pair & 0x0FFF);
+}
+
+void FatVolume::set_table_entry(uint32_t cluster, uint16_t value) {
+    size_t offset;
+    if (geometry_.fat16) {
+        offset = 2 * size_t(cluster);
+        store_le16(&table_[offset], value);
+    } else {
+        offset = cluster + cluster / 2;
+        uint16_t pair = load_le16(&table_[offset]);
+        pair = (cluster & 1) ? uint16_t((pair & 0x000F) | (value << 4)) : uint16_t((pair & 0xF000) | (value & 0x0FFF));
+        store_le16(&table_[offset], pair);
+    }
+    table_dirty_[offset / geometry_.bytes_per_sector] = true;
+    table_dirty_[(offset + 1) / geometry_.bytes_per_sector] = true;
+}
+
+FatStatus FatVolume::next_cluster(uint16_t cluster, uint16_t& next, bool& end) const {
+    next = table_entry(cluster);
+    end = next >= (geometry_.fat16 ? 0xFFF8 : 0x0FF8);
+    if (!end && (next < 2 || next > geometry_.highest_cluster()))
+        return FatStatus::DAMAGED;   // free, bad, or outside the volume
+    return FatStatus::OK;
+}
+
+FatStatus FatVolume::chain(uint16_t first, std::vector<uint16_t>& clusters) {
+    clusters.clear();
+    if (first == 0)
+        return FatStatus::OK;
+    if (first < 2 || first > geometry_.highest_cluster())
+        return FatStatus::DAMAGED;
+    for (uint16_t c = first;;) {
+        if (clusters.size() >= geometry_.cluster_count)
+            return FatStatus::DAMAGED;   // round in a circle
+        clusters.push_back(c);
+        uint16_t next = 0;
+        bool end = false;
+        if (next_cluster(c, next, end) != FatStatus::OK)
+            return FatStatus::DAMAGED;
+        if (end)
+            return FatStatus::OK;
+        c = next;
+    }
+}
+
+FatStatus FatVolume::allocate(uint16_t after, uint16_t& cluster) {
+    const FatGeometry& g = geometry_;
+    for (uint32_t i = 0; free_clusters_ > 0 && i < g.cluster_count; ++i) {
+        const uint32_t c = 2 + (next_free_ - 2 + i) % g.cluster_count;
+        if (table_entry(c) != 0)
+            continue;
+        set_table_entry(c, g.fat16 ? 0xFFFF : 0x0FFF);
+        if (after != 0)
+            set_table_entry(after, uint16_t(c));
+        --free_clusters_;
+        next_free_ = c + 1 > g.highest_cluster() ? 2 : c + 1;
+        cluster = uint16_t(c);
+        return FatStatus::OK;
+    }
+    free_clusters_ = 0;
+    return FatStatus::DISK_FULL;
+}
+
+FatStatus FatVolume::write_table() {
+    const FatGeometry& g = geometry_;
+    for (uint8_t copy = 0; copy < g.fat_count; ++copy) {
+        const uint32_t base = g.reserved_sectors + uint32_t(copy) * g.sectors_per_fat;
+        for (uint32_t s = 0; s < g.sectors_per_fat;) {
+            if (!table_dirty_[s]) {
+                ++s;
+                continue;
+            }
+            uint32_t run = 1;
+            while (s + run < g.sectors_per_fat && table_dirty_[s + run])
+                ++run;
+            if (const FatStatus st = write_sectors(base + s, run, &table_[size_t(s) * g.bytes_per_sector]);
+                st != FatStatus::OK)
+                return st;
+            s += run;
+        }
+    }
+    std::fill(table_dirty_.begin(), table_dirty_.end(), false);
+    return FatStatus::OK;
+}
+
+FatStatus FatVolume::free_chain(uint16_t first) {
+    FatStatus result = FatStatus::OK;
+    uint16_t c = first;
+    for (uint32_t steps = 0; c != 0 && steps < geometry_.cluster_count; ++steps) {
+        if (c < 2 || c > geometry_.highest_cluster()) {
+            result = FatStatus::DAMAGED;
+            break;
+        }
+        uint16_t next = 0;
+        bool end = false;
+        const FatStatus valid = next_cluster(c, next, end);
+        if (table_entry(c) != 0) {
+            set_table_entry(c, 0);
+            ++free_clusters_;
+        }
+        if (end)
+            break;
+        if (valid != FatStatus::OK) {
+            result = FatStatus::DAMAGED;
+            break;
+        }
+        c = next;
+    }
+    const FatStatus written = write_table();
+    return written != FatStatus::OK ? written : result;
+}
+
+FatStatus FatVolume::undo_table(FatStatus failure) {
+    const FatStatus reread = load_table();
+    return reread != FatStatus::OK ? reread : failure;
+}
+
+uint32_t FatVolume::first_sector_of(uint16_t cluster) const {
+    return geometry_.first_data_sector + uint32_t(cluster - 2) * geometry_.sectors_per_cluster;
+}
+
+// ---- directories ----
+
+FatStatus FatVolume::directory_sectors(uint16_t directory, std::vector<uint32_t>& sectors) {
+    sectors.clear();
+    if (directory == 0) {
+        for (uint32_t s = 0; s < geometry_.root_sectors; ++s)
+            sectors.push_back(geometry_.first_root_sector + s);
+        return FatStatus::OK;
+    }
+    std::vector<uint16_t> clusters;
+    if (const FatStatus st = chain(directory, clusters); st != FatStatus::OK)
+        return st;
+    for (uint16_t c : clusters)
+        for (uint32_t s = 0; s < geometry_.sectors_per_cluster; ++s)
+            sectors.push_back(first_sector_of(c) + s);
+    return FatStatus::OK;
+}
+
+FatStatus FatVolume::cached_sector(uint32_t sector, const uint8_t*& bytes) {
+    auto found = directory_cache_.find(sector);
+    if (found == directory_cache_.end()) {
+        if (directory_cache_.size() >= DIRECTORY_CACHE_LIMIT)
+            directory_cache_.clear();
+        std::vector<uint8_t> data(geometry_.bytes_per_sector);
+        if (const FatStatus st = read_sectors(sector, 1, data.data()); st != FatStatus::OK)
+            return st;
+        found = directory_cache_.emplace(sector, std::move(data)).first;
+    }
+    bytes = found->second.data();
+    return FatStatus::OK;
+}
+
+// Calls visit(entry, place, long_name) for every entry in use of `directory`, in order, until
+// it answers true; `long_name` holds the places of the pieces of the entry's long name.
+template <typename Visit>
+FatStatus FatVolume::visit_entries(uint16_t directory, Visit visit) {
+    std::vector<uint32_t> sectors;
+    if (const FatStatus st = directory_sectors(directory, sectors); st != FatStatus::OK)
+        return st;
+    const uint32_t per_sector = geometry_.bytes_per_sector / ENTRY_SIZE;
+    const uint32_t slots = directory == 0 ? geometry_.root_entries : uint32_t(sectors.size()) * per_sector;
+    std::vector<EntryPlace> pieces;
+    std::vector<uint8_t> piece_sums;
+    for (uint32_t slot = 0; slot < slots; ++slot) {
+        const uint32_t sector = sectors[slot / per_sector];
+        const uint8_t* bytes = nullptr;
+        if (const FatStatus st = cached_sector(sector, bytes); st != FatStatus::OK)
+            return st;
+        const uint16_t offset = uint16_t(slot % per_sector * ENTRY_SIZE);
+        FatDirEntry entry;
+        std::memcpy(entry.bytes, bytes + offset, ENTRY_SIZE);
+        if (entry.bytes[0] == END_OF_DIRECTORY)
+            return FatStatus::OK;
+        if (entry.bytes[0] == FREE_ENTRY) {
+            pieces.clear();
+            piece_sums.clear();
+            continue;
+        }
+        if (is_long_name_piece(entry)) {
+            pieces.push_back({sector, offset});
+            piece_sums.push_back(entry.bytes[0x0D]);
+            continue;
+        }
+        std::vector<EntryPlace> long_name;
+        const uint8_t sum = long_name_checksum(entry.name());
+        for (size_t i = 0; i < pieces.size(); ++i)
+            if (piece_sums[i] == sum)
+                long_name.push_back(pieces[i]);
+        pieces.clear();
+        piece_sums.clear();
+        if (visit(entry, EntryPlace{sector, offset}, long_name))
+            return FatStatus::OK;
+    }
+    return FatStatus::OK;
+}
+
+FatStatus FatVolume::list(uint16_t directory, std::vector<FatEntry>& entries) {
+    entries.clear();
+    return visit_entries(directory, [&](const FatDirEntry& e, EntryPlace place, std::vector<EntryPlace>& long_name) {
+        entries.push_back(FatEntry{e, place, std::move(long_name), directory});
+        return false;
+    });
+}
+
+FatStatus FatVolume::find(uint16_t directory, const FatName& name, FatEntry& entry) {
+    bool found = false;
+    const FatStatus st =
+        visit_entries(directory, [&](const FatDirEntry& e, EntryPlace place, std::vector<EntryPlace>& long_name) {
+            if ((e.attribute() & FAT_ATTR_VOLUME) || comparable_name(e) != name)
+                return false;
+            entry = FatEntry{e, place, std::move(long_name), directory};
+            found = true;
+            return true;
+        });
+    if (st != FatStatus::OK)
+        return st;
+    return found ? FatStatus::OK : FatStatus::NOT_FOUND;
+}
+
+FatStatus FatVolume::find_label(FatEntry& entry) {
+    bool found = false;
+    const FatStatus st = visit_entries(0, [&](const FatDirEntry& e, EntryPlace place, std::vector<EntryPlace>& long_name) {
+        if (!(e.attribute() & FAT_ATTR_VOLUME))
+            return false;
+        entry = FatEntry{e, place, std::move(long_name), 0};
+        found = true;
+        return true;
+    });
+    if (st != FatStatus::OK)
+        return st;
+    return found ? FatStatus::OK : FatStatus::NOT_FOUND;
+}
+
+FatStatus FatVolume::walk(const std::vector<FatName>& path, uint16_t& directory) {
+    directory = 0;
+    for (const FatName& name : path) {
+        FatEntry entry;
+        const FatStatus st = find(directory, name, entry);
+        if (st == FatStatus::NOT_FOUND)
+            return FatStatus::PATH_NOT_FOUND;
+        if (st != FatStatus::OK)
+            return st;
+        if (!(entry.raw.attribute() & FAT_ATTR_DIRECTORY))
+            return FatStatus::PATH_NOT_FOUND;
+        const uint16_t cluster = entry.raw.first_cluster();
+        if (cluster < 2 || cluster > geometry_.highest_cluster())
+            return FatStatus::DAMAGED;
+        directory = cluster;
+    }
+    return FatStatus::OK;
+}
+
+FatStatus FatVolume::write_entry(const FatEntry& entry) {
+    const uint8_t* bytes = nullptr;
+    if (const FatStatus st = cached_sector(entry.place.sector, bytes); st != FatStatus::OK)
+        return st;
+    std::vector<uint8_t> sector(bytes, bytes + geometry_.bytes_per_sector);
+    std::memcpy(sector.data() + entry.place.offset, entry.raw.bytes, ENTRY_SIZE);
+    return write_sectors(entry.place.sector, 1, sector.data());
+}
+
+FatStatus FatVolume::mark_free(const std::vector<EntryPlace>& places) {
+    for (size_t i = 0; i < places.size();) {
+        const uint32_t sector = places[i].sector;
+        const uint8_t* bytes = nullptr;
+        if (const FatStatus st = cached_sector(sector, bytes); st != FatStatus::OK)
+            return st;
+        std::vector<uint8_t> data(bytes, bytes + geometry_.bytes_per_sector);
+        for (; i < places.size() && places[i].sector == sector; ++i)
+            data[places[i].offset] = FREE_ENTRY;
+        if (const FatStatus st = write_sectors(sector, 1, data.data()); st != FatStatus::OK)
+            return st;
+    }
+    return FatStatus::OK;
+}
+
+FatStatus FatVolume::remove_long_name(FatEntry& entry) {
+    const FatStatus st = mark_free(entry.long_name);
+    if (st == FatStatus::OK)
+        entry.long_name.clear();
+    return st;
+}
+
+FatStatus FatVolume::remove_entry(const FatEntry& entry) {
+    std::vector<EntryPlace> places = entry.long_name;
+    places.push_back(entry.place);
+    return mark_free(places);
+}
+
+FatStatus FatVolume::add_entry(uint16_t directory, const FatDirEntry& raw, FatEntry& made) {
+    std::vector<uint32_t> sectors;
+    if (const FatStatus st = directory_sectors(directory, sectors); st != FatStatus::OK)
+        return st;
+    const uint32_t per_sector = geometry_.bytes_per_sector / ENTRY_SIZE;
+    const uint32_t slots = directory == 0 ? geometry_.root_entries : uint32_t(sectors.size()) * per_sector;
+    made = FatEntry{raw, {}, {}, directory};
+    bool found = false;
+    for (uint32_t slot = 0; slot < slots && !found; ++slot) {
+        const uint8_t* bytes = nullptr;
+        if (const FatStatus st = cached_sector(sectors[slot / per_sector], bytes); st != FatStatus::OK)
+            return st;
+        const uint16_t offset = uint16_t(slot % per_sector * ENTRY_SIZE);
+        const uint8_t first = bytes[offset];
+        if (first != FREE_ENTRY && first != END_OF_DIRECTORY)
+            continue;
+        made.place = {sectors[slot / per_sector], offset};
+        found = true;
+        // The end of the directory moves one entry on: whatever lay beyond it must not show.
+        if (first == END_OF_DIRECTORY && slot + 1 < slots) {
+            const uint32_t next_sector = sectors[(slot + 1) / per_sector];
+            const uint16_t next_offset = uint16_t((slot + 1) % per_sector * ENTRY_SIZE);
+            const uint8_t* next = nullptr;
+            if (const FatStatus st = cached_sector(next_sector, next); st != FatStatus::OK)
+                return st;
+            if (next[next_offset] != END_OF_DIRECTORY) {
+                FatEntry end{FatDirEntry{}, {next_sector, next_offset}, {}, directory};
+                if (const FatStatus st = write_entry(end); st != FatStatus::OK)
+                    return st;
+            }
+        }
+    }
+    if (!found) {
+        if (directory == 0)
+            return FatStatus::DIRECTORY_FULL;
+        // The directory grows by a cluster of empty entries, linked in before it is used.
+        std::vector<uint16_t> clusters;
+        uint16_t cluster = 0;
+        FatStatus st = chain(directory, clusters);
+        if (st == FatStatus::OK)
+            st = allocate(clusters.back(), cluster);
+        if (st != FatStatus::OK)
+            return st;
+        const std::vector<uint8_t> empty(geometry_.cluster_bytes(), 0);
+        st = write_sectors(first_sector_of(cluster), geometry_.sectors_per_cluster, empty.data());
+        if (st == FatStatus::OK)
+            st = write_table();
+        if (st != FatStatus::OK)
+            return undo_table(st);
+        made.place = {first_sector_of(cluster), 0};
+    }
+    return write_entry(made);
+}
+
+FatStatus FatVolume::make_directory(uint16_t parent, const FatName& name, uint16_t date, uint16_t time, FatEntry& made) {
+    uint16_t cluster = 0;
+    if (const FatStatus st = allocate(0, cluster); st != FatStatus::OK)
+        return st;
+    std::vector<uint8_t> data(geometry_.cluster_bytes(), 0);
+    FatDirEntry self;
+    std::memset(self.bytes, ' ', 11);
+    self.bytes[0] = '.';
+    self.set_attribute(FAT_ATTR_DIRECTORY);
+    self.set_time(date, time);
+    self.set_first_cluster(cluster);
+    FatDirEntry up = self;
+    up.bytes[1] = '.';
+    up.set_first_cluster(parent);
+    std::memcpy(data.data(), self.bytes, ENTRY_SIZE);
+    std::memcpy(data.data() + ENTRY_SIZE, up.bytes, ENTRY_SIZE);
+    FatStatus st = write_sectors(first_sector_of(cluster), geometry_.sectors_per_cluster, data.data());
+    if (st == FatStatus::OK)
+        st = write_table();
+    if (st != FatStatus::OK)
+        return undo_table(st);
+    FatDirEntry entry;
+    std::memcpy(entry.bytes, name.data(), 11);
+    entry.set_attribute(FAT_ATTR_DIRECTORY);
+    entry.set_time(date, time);
+    entry.set_first_cluster(cluster);
+    if ((st = add_entry(parent, entry, made)) != FatStatus::OK)
+        free_chain(cluster);
+    return st;
+}
+
+FatStatus FatVolume::is_empty(uint16_t directory, bool& empty) {
+    empty = true;
+    return visit_entries(directory, [&](const FatDirEntry& e, EntryPlace, std::vector<EntryPlace>&) {
+        if (is_dot_entry(e))
+            return false;
+        empty = false;
+        return true;
+    });
+}
+
+FatStatus FatVolume::remove_with_clusters(const FatEntry& entry) {
+    if (const FatStatus st = remove_entry(entry); st != FatStatus::OK)
+        return st;
+    return entry.raw.first_cluster() != 0 ? free_chain(entry.raw.first_cluster()) : FatStatus::OK;
+}
+
+// ---- files ----
+
+FatStatus FatVolume::seek_cluster(FatFile& file, uint32_t index, uint16_t& cluster) {
+    if (index >= geometry_.cluster_count || file.first_cluster < 2 || file.first_cluster > geometry_.highest_cluster())
+        return FatStatus::DAMAGED;
+    uint32_t at = 0;
+    uint16_t c = file.first_cluster;
+    if (file.cursor_cluster != 0 && file.cursor_index <= index) {
+        at = file.cursor_index;
+        c = file.cursor_cluster;
+    }
+    for (; at < index; ++at) {
+        uint16_t next = 0;
+        bool end = false;
+        if (next_cluster(c, next, end) != FatStatus::OK || end)
+            return FatStatus::DAMAGED;   // shorter than the size says
+        c = next;
+    }
+    file.cursor_index = index;
+    file.cursor_cluster = c;
+    cluster = c;
+    return FatStatus::OK;
+}
+
+FatStatus FatVolume::read_file(FatFile& file, uint32_t position, uint32_t count, uint8_t* data, uint32_t& done) {
+    done = 0;
+    if (position >= file.size)
+        return FatStatus::OK;
+    count = std::min(count, file.size - position);
+    const uint32_t cluster_bytes = geometry_.cluster_bytes();
+    const uint32_t sector_bytes = geometry_.bytes_per_sector;
+    std::vector<uint8_t> bounce;
+    while (done < count) {
+        const uint32_t at = position + done;
+        uint16_t first = 0;
+        if (const FatStatus st = seek_cluster(file, at / cluster_bytes, first); st != FatStatus::OK)
+            return st;
+        // As many clusters as lie one after the other on the volume, in one read.
+        const uint32_t within = at % cluster_bytes;
+        const uint32_t wanted = count - done;
+        uint32_t run = 1;
+        uint16_t last = first;
+        while (uint64_t(run) * cluster_bytes - within < wanted) {
+            uint16_t next = 0;
+            bool end = false;
+            if (next_cluster(last, next, end) != FatStatus::OK || end)
+                return FatStatus::DAMAGED;
+            if (next != last + 1)
+                break;
+            last = next;
+            ++run;
+        }
+        const uint32_t n = uint32_t(std::min<uint64_t>(wanted, uint64_t(run) * cluster_bytes - within));
+        const uint32_t first_sector = first_sector_of(first) + within / sector_bytes;
+        const uint32_t skip = within % sector_bytes;
+        const uint32_t sectors = (skip + n + sector_bytes - 1) / sector_bytes;
+        if (skip == 0 && n % sector_bytes == 0) {
+            if (const FatStatus st = read_sectors(first_sector, sectors, data + done); st != FatStatus::OK)
+                return st;
+        } else {
+            bounce.resize(size_t(sectors) * sector_bytes);
+            if (const FatStatus st = read_sectors(first_sector, sectors, bounce.data()); st != FatStatus::OK)
+                return st;
+            std::memcpy(data + done, bounce.data() + skip, n);
+        }
+        file.cursor_index = at / cluster_bytes + run - 1;
+        file.cursor_cluster = last;
+        done += n;
+    }
+    return FatStatus::OK;
+}
+
+// Walks to the file's last cluster and adds clusters until it has `clusters` or the volume is
+// full; `have` is the count it then has. The table is changed in memory only.
+FatStatus FatVolume::grow_to(FatFile& file, uint32_t clusters, uint32_t& have) {
+    have = 0;
+    uint16_t last = 0;
+    if (file.first_cluster != 0) {
+        uint32_t index = 0;
+        if (file.cursor_cluster != 0)
+            index = file.cursor_index;
+        if (const FatStatus st = seek_cluster(file, index, last); st != FatStatus::OK)
+            return st;
+        for (;;) {
+            uint16_t next = 0;
+            bool end = false;
+            if (next_cluster(last, next, end) != FatStatus::OK)
+                return FatStatus::DAMAGED;
+            if (end)
+                break;
+            if (++index >= geometry_.cluster_count)
+                return FatStatus::DAMAGED;   // round in a circle
+            last = next;
+        }
+        have = index + 1;
+        file.cursor_index = index;
+        file.cursor_cluster = last;
+    }
+    while (have < clusters) {
+        uint16_t cluster = 0;
+        if (allocate(last, cluster) != FatStatus::OK)
+            break;
+        if (file.first_cluster == 0)
+            file.first_cluster = cluster;
+        last = cluster;
+        ++have;
+    }
+    return FatStatus::OK;
+}
+
+// Writes `count` bytes at `position` into clusters the file already has; sectors only partly
+// written keep what the file held there before (`old_size` bytes), else zeros.
+FatStatus FatVolume::write_span(FatFile& file, uint32_t position, uint32_t count, const uint8_t* data, uint32_t old_size) {
+    const uint32_t cluster_bytes = geometry_.cluster_bytes();
+    const uint32_t sector_bytes = geometry_.bytes_per_sector;
+    std::vector<uint8_t> bounce;
+    uint32_t done = 0;
+    while (done < count) {
+        const uint32_t at = position + done;
+        uint16_t first = 0;
+        if (const FatStatus st = seek_cluster(file, at / cluster_bytes, first); st != FatStatus::OK)
+            return st;
+        const uint32_t within = at % cluster_bytes;
+        const uint32_t wanted = count - done;
+        uint32_t run = 1;
+        uint16_t last = first;
+        while (uint64_t(run) * cluster_bytes - within < wanted) {
+            uint16_t next = 0;
+            bool end = false;
+            if (next_cluster(last, next, end) != FatStatus::OK || end)
+                return FatStatus::DAMAGED;
+            if (next != last + 1)
+                break;
+            last = next;
+            ++run;
+        }
+        const uint32_t n = uint32_t(std::min<uint64_t>(wanted, uint64_t(run) * cluster_bytes - within));
+        const uint32_t first_sector = first_sector_of(first) + within / sector_bytes;
+        const uint32_t skip = within % sector_bytes;
+        const uint32_t sectors = (skip + n + sector_bytes - 1) / sector_bytes;
+        FatStatus st;
+        if (skip == 0 && n % sector_bytes == 0) {
+            st = write_sectors(first_sector, sectors, data + done);
+        } else {
+            bounce.assign(size_t(sectors) * sector_bytes, 0);
+            // The first and the last sector keep the file's bytes around the new ones.
+            const uint32_t head_start = at - skip;
+            const uint32_t tail_start = head_start + (sectors - 1) * sector_bytes;
+            const bool partial_head = skip != 0 || sectors == 1;
+            const bool partial_tail = sectors > 1 && (skip + n) % sector_bytes != 0;
+            if (partial_head && head_start < old_size && (st = read_sectors(first_sector, 1, bounce.data())) != FatStatus::OK)
+                return st;
+            if (partial_tail && tail_start < old_size &&
+                (st = read_sectors(first_sector + sectors - 1, 1, &bounce[size_t(sectors - 1) * sector_bytes])) !=
+                    FatStatus::OK)
+                return st;
+            std::memcpy(bounce.data() + skip, data + done, n);
+            st = write_sectors(first_sector, sectors, bounce.data());
+        }
+        if (st != FatStatus::OK)
+            return st;
+        file.cursor_index = at / cluster_bytes + run - 1;
+        file.cursor_cluster = last;
+        done += n;
+    }
+    return FatStatus::OK;
+}
+
+FatStatus FatVolume::write_file(FatFile& file, uint32_t position, uint32_t count, const uint8_t* data, uint32_t& done) {
+    done = 0;
+    // A write past the end first fills the gap with zeros.
+    while (file.size < position) {
+        uint32_t filled = 0;
+        const uint32_t gap = std::min<uint32_t>(position - file.size, sizeof zeros);
+        if (const FatStatus st = write_file(file, file.size, gap, zeros, filled); st != FatStatus::OK)
+            return st;
+    }
+    if (count == 0)
+        return FatStatus::OK;
+    const uint32_t cluster_bytes = geometry_.cluster_bytes();
+    const uint64_t end = uint64_t(position) + count;
+    const uint32_t needed = uint32_t((end + cluster_bytes - 1) / cluster_bytes);
+    const FatFile before = file;
+    uint32_t have = 0;
+    if (const FatStatus st = grow_to(file, needed, have); st != FatStatus::OK)
+        return st;
+    const uint32_t fits = uint32_t(std::min<uint64_t>(count, uint64_t(have) * cluster_bytes - position));
+    FatStatus st = fits > 0 ? write_span(file, position, fits, data, before.size) : FatStatus::OK;
+    if (st == FatStatus::OK)
+        st = write_table();
+    if (st != FatStatus::OK) {
+        file = before;
+        return undo_table(st);
+    }
+    done = fits;
+    file.size = std::max(file.size, position + fits);
+    return fits < count ? FatStatus::DISK_FULL : FatStatus::OK;
+}
+
+FatStatus FatVolume::cut_file(FatFile& file) {
+    if (file.first_cluster == 0)
+        return FatStatus::OK;
+    const uint32_t keep = (file.size + geometry_.cluster_bytes() - 1) / geometry_.cluster_bytes();
+    file.cursor_cluster = 0;
+    file.cursor_index = 0;
+    if (keep == 0) {
+        const uint16_t first = file.first_cluster;
+        file.first_cluster = 0;
+        return free_chain(first);
+    }
+    uint16_t last = 0;
+    if (const FatStatus st = seek_cluster(file, keep - 1, last); st != FatStatus::OK)
+        return st;
+    uint16_t next = 0;
+    bool end = false;
+    if (const FatStatus st = next_cluster(last, next, end); st != FatStatus::OK || end)
+        return st;
+    set_table_entry(last, geometry_.fat16 ? 0xFFFF : 0x0FFF);
+    return free_chain(next);
+}

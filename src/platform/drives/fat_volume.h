@@ -1,0 +1,257 @@
+// A FAT12 or FAT16 file system on the logical sectors of a disk: the boot sector's figures, the
+// allocation table, directories and their 32-byte entries, and the clusters of files. The
+// table and the directory sectors once read stay in memory; every change is written through
+// to the sectors at once, in an order that a crash may interrupt anywhere without leaving an
+// entry that leads to what is not there: what an entry is to lead to is written before it
+// (the data, then every copy of the table, then the entry), and an entry goes before what it
+// led to is freed. Writes nothing but the volume's sectors.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// ---- the sectors beneath ----
+
+// DEVICE_OK, else the critical-error code (0-12) of the failure.
+using DeviceResult = uint8_t;
+constexpr DeviceResult DEVICE_OK = 0xFF;
+constexpr DeviceResult DEVICE_WRITE_PROTECTED = 0;
+constexpr DeviceResult DEVICE_NOT_READY = 2;
+constexpr DeviceResult DEVICE_UNKNOWN_MEDIA = 7;
+constexpr DeviceResult DEVICE_SECTOR_NOT_FOUND = 8;
+constexpr DeviceResult DEVICE_WRITE_FAULT = 10;
+constexpr DeviceResult DEVICE_READ_FAULT = 11;
+constexpr DeviceResult DEVICE_GENERAL_FAILURE = 12;
+
+// The logical sectors a volume lives on, numbered from 0.
+class VolumeSectors {
+public:
+    virtual ~VolumeSectors() = default;
+    virtual uint16_t sector_size() const = 0;
+    virtual uint32_t sector_count() const = 0;
+    virtual DeviceResult read(uint32_t first, uint32_t count, uint8_t* data) = 0;
+    virtual DeviceResult write(uint32_t first, uint32_t count, const uint8_t* data) = 0;
+};
+
+// ---- the boot sector ----
+
+// The figures of the boot sector and what follows from them.
+//   OFFSET SIZE MEANING
+//   0Bh    2    bytes per sector
+//   0Dh    1    sectors per cluster
+//   0Eh    2    reserved sectors, the boot sector among them: the first table follows
+//   10h    1    copies of the table
+//   11h    2    entries of the root directory, which follows the last table
+//   13h    2    sectors of the volume (0: the count at 20h)
+//   15h    1    media descriptor
+//   16h    2    sectors per table
+//   20h    4    sectors of the volume, where 13h is 0
+struct FatGeometry {
+    uint16_t bytes_per_sector = 0;
+    uint8_t sectors_per_cluster = 0;
+    uint16_t reserved_sectors = 0;
+    uint8_t fat_count = 0;
+    uint16_t root_entries = 0;
+    uint32_t total_sectors = 0;
+    uint8_t media = 0;
+    uint16_t sectors_per_fat = 0;
+    uint32_t first_root_sector = 0;
+    uint32_t root_sectors = 0;
+    uint32_t first_data_sector = 0;
+    uint32_t cluster_count = 0;   // data clusters, numbered 2 to cluster_count + 1
+    bool fat16 = false;           // 16-bit table entries; 12-bit below 4,085 clusters
+
+    uint32_t highest_cluster() const { return cluster_count + 1; }
+    uint32_t cluster_bytes() const { return uint32_t(bytes_per_sector) * sectors_per_cluster; }
+};
+
+// The geometry the boot sector `boot` gives, checked: false when it describes no FAT12 or
+// FAT16 volume that lies within `sector_count` sectors of `sector_size` bytes.
+bool parse_boot_sector(const uint8_t* boot, uint16_t sector_size, uint32_t sector_count, FatGeometry& geometry);
+
+// ---- directory entries ----
+
+// One 32-byte directory entry.
+//   OFFSET SIZE MEANING
+//   00h    8    name, blank-padded; first byte 00h: the directory ends here, E5h: a free
+//                entry, 05h: the name begins with the byte E5h
+//   08h    3    extension, blank-padded
+//   0Bh    1    attribute; 0Fh: a piece of a long name (below)
+//   0Ch    10   kept as found
+//   16h    2    time
+//   18h    2    date
+//   1Ah    2    first cluster (0: none)
+//   1Ch    4    size in bytes (0 for a directory)
+// A piece of a long name, written by other systems in the entries just before the one it
+// names: 00h its number (40h marks the last), 0Dh the checksum of the 11 name bytes of that
+// entry; the rest holds the name's characters.
+struct FatDirEntry {
+    uint8_t bytes[32] = {};
+
+    uint8_t* name() { return bytes; }
+    const uint8_t* name() const { return bytes; }
+    uint8_t attribute() const { return bytes[0x0B]; }
+    void set_attribute(uint8_t a) { bytes[0x0B] = a; }
+    uint16_t time() const;
+    uint16_t date() const;
+    uint16_t first_cluster() const;
+    uint32_t size() const;
+    void set_time(uint16_t date, uint16_t time);
+    void set_first_cluster(uint16_t cluster);
+    void set_size(uint32_t size);
+};
+static_assert(sizeof(FatDirEntry) == 32);
+
+constexpr uint8_t FAT_ATTR_READ_ONLY = 0x01;
+constexpr uint8_t FAT_ATTR_HIDDEN = 0x02;
+constexpr uint8_t FAT_ATTR_SYSTEM = 0x04;
+constexpr uint8_t FAT_ATTR_VOLUME = 0x08;
+constexpr uint8_t FAT_ATTR_DIRECTORY = 0x10;
+constexpr uint8_t FAT_ATTR_ARCHIVE = 0x20;
+constexpr uint8_t FAT_ATTR_LONG_NAME = 0x0F;
+
+// A name in its 11-byte form: 8 bytes of name and 3 of extension, blank-padded.
+using FatName = std::array<uint8_t, 11>;
+
+// The 11-byte form of a DOS name ("NAME.EXT", Shift-JIS), its single-byte letters upper-cased;
+// false when it is no valid 8.3 name.
+bool fat_name_of(const std::string& dos_name, FatName& name);
+// The text of a name as the directory holds it ("NAME.EXT", "NAME"; blanks at the end of
+// either part dropped), also of a volume label.
+std::string text_of_fat_name(const uint8_t* name);
+
+// Where an entry lies: the sector and the offset of its 32 bytes.
+struct EntryPlace {
+    uint32_t sector = 0;
+    uint16_t offset = 0;
+    bool operator==(const EntryPlace&) const = default;
+};
+
+// An entry found in a directory.
+struct FatEntry {
+    FatDirEntry raw;
+    EntryPlace place;
+    std::vector<EntryPlace> long_name;   // the pieces of its long name, in directory order
+    uint16_t directory = 0;              // first cluster of the directory that holds it; 0 root
+};
+
+enum class FatStatus : uint8_t {
+    OK,
+    NOT_FOUND,        // no such entry
+    PATH_NOT_FOUND,   // a directory on the way is missing, or is a file
+    DISK_FULL,        // no free cluster
+    DIRECTORY_FULL,   // the root directory has no free entry
+    DAMAGED,          // the table or a directory contradicts the volume's figures
+    DEVICE,           // a sector could not be read or written: device_error() tells why
+};
+
+// An open file's place in its clusters: the file's first cluster and size, and the cluster
+// that holds byte `cursor_index` x the cluster size, so that reading on needs no walk from
+// the start.
+struct FatFile {
+    uint16_t first_cluster = 0;
+    uint32_t size = 0;
+    uint32_t cursor_index = 0;
+    uint16_t cursor_cluster = 0;   // 0: not known
+};
+
+class FatVolume {
+public:
+    // The volume on `sectors`, which must outlive it; nothing is read before mount().
+    explicit FatVolume(VolumeSectors& sectors) : sectors_(sectors) {}
+    FatVolume(const FatVolume&) = delete;
+    FatVolume& operator=(const FatVolume&) = delete;
+
+    // Reads the boot sector and the table: DAMAGED for a boot sector that describes no
+    // FAT12/16 volume on these sectors. Every call below needs a mounted volume.
+    FatStatus mount();
+
+    const FatGeometry& geometry() const { return geometry_; }
+    // The critical-error code of the last DEVICE failure.
+    DeviceResult device_error() const { return device_error_; }
+    uint32_t free_clusters() const { return free_clusters_; }
+
+    // ---- directories; 0 is the root, any other number the first cluster of one ----
+    // Every entry in use, in order: "." and "..", files, directories and labels, but no piece
+    // of a long name.
+    FatStatus list(uint16_t directory, std::vector<FatEntry>& entries);
+    // The file or directory (never a label) whose name is `name`.
+    FatStatus find(uint16_t directory, const FatName& name, FatEntry& entry);
+    // The first volume label of the root.
+    FatStatus find_label(FatEntry& entry);
+    // The directory `path` (11-byte names from the root) leads to: PATH_NOT_FOUND when a
+    // component is missing or no directory.
+    FatStatus walk(const std::vector<FatName>& path, uint16_t& directory);
+    // Puts `raw` into a free entry of `directory`, which grows by a cluster when it has none
+    // (DISK_FULL, or DIRECTORY_FULL for the root).
+    FatStatus add_entry(uint16_t directory, const FatDirEntry& raw, FatEntry& made);
+    // Writes the entry's 32 bytes back to its place.
+    FatStatus write_entry(const FatEntry& entry);
+    // Marks the pieces of the entry's long name free, then the entry (its clusters stay).
+    FatStatus remove_entry(const FatEntry& entry);
+    // Marks the pieces of the entry's long name free: its name is to change.
+    FatStatus remove_long_name(FatEntry& entry);
+    // A new directory `name` in `parent`: its cluster with "." and "..", then the table,
+    // then its entry in the parent.
+    FatStatus make_directory(uint16_t parent, const FatName& name, uint16_t date, uint16_t time, FatEntry& made);
+    // True when the directory holds nothing but "." and "..".
+    FatStatus is_empty(uint16_t directory, bool& empty);
+    // Removes the entry, then frees its clusters.
+    FatStatus remove_with_clusters(const FatEntry& entry);
+
+    // ---- clusters ----
+    // The clusters of the chain from `first` (none for 0): DAMAGED when it leads outside the
+    // volume, to a free or bad cluster, or round in a circle.
+    FatStatus chain(uint16_t first, std::vector<uint16_t>& clusters);
+    // Frees the chain from `first` in the table and writes the table.
+    FatStatus free_chain(uint16_t first);
+
+    // ---- files ----
+    // Up to `count` bytes from `position`, never past the file's size.
+    FatStatus read_file(FatFile& file, uint32_t position, uint32_t count, uint8_t* data, uint32_t& done);
+    // Writes `count` bytes at `position` (bytes between the end and `position` become zeros,
+    // also when `count` is 0):
+    // new clusters, the data, then the table. `done` is what was stored: fewer than `count`
+    // only when the volume is full (DISK_FULL). The file's size and first cluster change in
+    // `file`; its entry is the caller's to write.
+    FatStatus write_file(FatFile& file, uint32_t position, uint32_t count, const uint8_t* data, uint32_t& done);
+    // Frees the clusters the file no longer needs at `file.size`, and writes the table: after
+    // the entry with the new size was written.
+    FatStatus cut_file(FatFile& file);
+
+    // ---- sectors ----
+    FatStatus read_sectors(uint32_t first, uint32_t count, uint8_t* data);
+    FatStatus write_sectors(uint32_t first, uint32_t count, const uint8_t* data);
+
+private:
+    FatStatus load_table();
+    uint16_t table_entry(uint32_t cluster) const;
+    void set_table_entry(uint32_t cluster, uint16_t value);
+    FatStatus next_cluster(uint16_t cluster, uint16_t& next, bool& end) const;
+    FatStatus allocate(uint16_t after, uint16_t& cluster);
+    FatStatus write_table();
+    // After a failed change: the table as the volume holds it again; answers `failure`.
+    FatStatus undo_table(FatStatus failure);
+    uint32_t first_sector_of(uint16_t cluster) const;
+    FatStatus directory_sectors(uint16_t directory, std::vector<uint32_t>& sectors);
+    FatStatus cached_sector(uint32_t sector, const uint8_t*& bytes);
+    FatStatus mark_free(const std::vector<EntryPlace>& places);
+    FatStatus seek_cluster(FatFile& file, uint32_t index, uint16_t& cluster);
+    FatStatus grow_to(FatFile& file, uint32_t clusters, uint32_t& have);
+    FatStatus write_span(FatFile& file, uint32_t position, uint32_t count, const uint8_t* data, uint32_t old_size);
+    FatStatus device(DeviceResult result);
+    template <typename Visit>
+    FatStatus visit_entries(uint16_t directory, Visit visit);
+
+    VolumeSectors& sectors_;
+    FatGeometry geometry_;
+    std::vector<uint8_t> table_;       // the first copy of the table
+    std::vector<bool> table_dirty_;    // per sector of the table: changed since written
+    uint32_t free_clusters_ = 0;
+    uint32_t next_free_ = 2;           // where the search for a free cluster starts
+    std::unordered_map<uint32_t, std::vector<uint8_t>> directory_cache_;   // sector -> bytes
+    DeviceResult device_error_ = DEVICE_OK;
+};
