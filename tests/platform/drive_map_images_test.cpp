@@ -50,22 +50,25 @@ TEST(DriveMapImages, EachLetterIsBackedAndNumberedByItsKind) {
     EXPECT_EQ(refine_floppy_type(table[3].unit_address), DEVICE_2HD_144);
 }
 
-// Until files are served from images, an image drive answers "Drive not Ready" through the
-// critical-error handler; a drive with no disk does so too. The error of one probe never
-// reaches the next.
-TEST(DriveMapImages, FileServicesOfImageDrivesAreNotReady) {
+// An image drive answers from the file system on its image; a drive with no disk answers
+// "Drive not Ready" through the critical-error handler. The error of one probe never reaches
+// the next.
+TEST(DriveMapImages, ImageDrivesAnswerFromTheirDiskAndEmptyOnesAreNotReady) {
     TempDrive drive;
     write_bytes(drive.host("game.hdm"), make_fat_floppy(FloppyKind::MB_125));
     map_drives_for_test({"A=" + drive.root(), "B=" + drive.host("game.hdm"), "C=new:" + drive.host("none.hdm")});
-    for (int d : {2, 3}) {
-        install_error_guard();
-        DiskFreeSpace space{};
-        EXPECT_NE(dos_get_disk_free_space(d, space), DOS_OK);
-        EXPECT_EQ(take_guard_error(), 2) << "Drive not Ready";
-        remove_error_guard();
-    }
-    EXPECT_EQ(probe_drive('B'), 21);
+    install_error_guard();
+    DiskFreeSpace space{};
+    ASSERT_EQ(dos_get_disk_free_space(2, space), DOS_OK);
+    EXPECT_EQ(space.bytes_per_sector, 1024);
+    EXPECT_EQ(space.sectors_per_cluster, 1);
+    EXPECT_EQ(space.total_clusters, 1221u);
+    EXPECT_EQ(space.free_clusters, 1221u);
+    EXPECT_NE(dos_get_disk_free_space(3, space), DOS_OK);
+    EXPECT_EQ(take_guard_error(), 2) << "Drive not Ready";
+    remove_error_guard();
     EXPECT_EQ(probe_drive('C'), 21);
+    EXPECT_EQ(probe_drive('B'), 0xFF);
     EXPECT_EQ(probe_drive('A'), 0xFF);
     uint16_t removable = 9;
     ASSERT_EQ(dos_ioctl_is_removable(2, removable), DOS_OK);

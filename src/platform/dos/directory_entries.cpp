@@ -1,6 +1,6 @@
-// Entries by name: attributes (function 43h), delete, rename and replace, make and remove
-// directory (also under the host name of another entry), the time of a file or directory, where a
-// directory lies on the host, and symbolic links. Writes host entries and their attributes;
+// The host side of entries by name: attributes (function 43h), delete, rename and replace, make
+// and remove directory (also under the host name of another entry), the time of a file or
+// directory, where a directory lies on the host, and symbolic links. Writes host entries and their attributes;
 // never touches the handles, the searches or the current directories.
 #include "platform/dos/files_internal.h"
 
@@ -29,7 +29,7 @@ DosError stat_existing(const char* path, Resolved& r, struct stat& st) {
 
 }  // namespace
 
-DosError dos_get_attributes(const char* path, uint16_t& attributes) {
+DosError host_get_attributes(const char* path, uint16_t& attributes) {
     Resolved r;
     struct stat st {};
     if (const DosError e = stat_existing(path, r, st); e != DOS_OK)
@@ -38,7 +38,7 @@ DosError dos_get_attributes(const char* path, uint16_t& attributes) {
     return DOS_OK;
 }
 
-DosError dos_set_attributes(const char* path, uint16_t attributes) {
+DosError host_set_attributes(const char* path, uint16_t attributes) {
     Resolved r;
     struct stat st {};
     if (const DosError e = stat_existing(path, r, st); e != DOS_OK)
@@ -54,7 +54,7 @@ DosError dos_set_attributes(const char* path, uint16_t attributes) {
     return DOS_OK;
 }
 
-DosError dos_delete(const char* path) {
+DosError host_delete(const char* path) {
     NameChanges changes;
     Resolved r;
     const DosError e = resolve_existing(path, r);
@@ -73,15 +73,10 @@ DosError dos_delete(const char* path) {
 
 namespace {
 
-// The two names of a rename: an existing entry and a place on the same drive.
+// The two names of a rename on one drive: an existing entry and a place.
 DosError resolve_rename(const char* old_path, const char* new_path, Resolved& from, Resolved& to) {
-    DosError e = resolve_existing(old_path, from);
-    if (e != DOS_OK)
-        return e;
-    e = resolve(new_path, true, to);
-    if (e != DOS_OK)
-        return e;
-    return to.drive == from.drive ? DOS_OK : DOS_ERR_NOT_SAME_DEVICE;
+    const DosError e = resolve_existing(old_path, from);
+    return e != DOS_OK ? e : resolve(new_path, true, to);
 }
 
 // Renames `from` to the new name `to`, which must not exist.
@@ -127,7 +122,7 @@ void take_owner_and_mode(const std::string& moved_path, const struct stat& moved
 
 }  // namespace
 
-DosError dos_rename(const char* old_path, const char* new_path) {
+DosError host_rename(const char* old_path, const char* new_path) {
     NameChanges changes;
     Resolved from, to;
     if (const DosError e = resolve_rename(old_path, new_path, from, to); e != DOS_OK)
@@ -135,7 +130,7 @@ DosError dos_rename(const char* old_path, const char* new_path) {
     return rename_to_new_name(from, to, changes);
 }
 
-DosError dos_rename_replace(const char* old_path, const char* new_path) {
+DosError host_rename_replace(const char* old_path, const char* new_path) {
     NameChanges changes;
     Resolved from, to;
     if (const DosError e = resolve_rename(old_path, new_path, from, to); e != DOS_OK)
@@ -170,7 +165,7 @@ DosError dos_rename_replace(const char* old_path, const char* new_path) {
     return error_of(error, from.drive, true);
 }
 
-DosError dos_rename_after(const char* path, const char* source) {
+DosError host_rename_after(const char* path, const char* source) {
     NameChanges changes;
     Namesake n;
     Resolved& from = n.directory;
@@ -199,7 +194,7 @@ DosError dos_rename_after(const char* path, const char* source) {
     return ::rename(from.host_path.c_str(), target.c_str()) == 0 ? DOS_OK : error_of(errno, from.drive, true);
 }
 
-DosError dos_make_directory(const char* path) {
+DosError host_make_directory(const char* path) {
     NameChanges changes;
     Resolved r;
     const DosError e = resolve(path, true, r);
@@ -214,7 +209,7 @@ DosError dos_make_directory(const char* path) {
     return mkdir(host_path.c_str(), 0777) == 0 ? DOS_OK : error_of(errno, r.drive, true);
 }
 
-DosError dos_make_directory_after(const char* directory, const char* source) {
+DosError host_make_directory_after(const char* directory, const char* source) {
     NameChanges changes;
     Namesake n;
     const DosError e = find_namesake(source, directory, n);
@@ -232,7 +227,7 @@ DosError dos_make_directory_after(const char* directory, const char* source) {
     return mkdir(host_path.c_str(), 0777) == 0 ? DOS_OK : error_of(errno, n.directory.drive, true);
 }
 
-DosError dos_remove_directory(const char* path) {
+DosError host_remove_directory(const char* path) {
     NameChanges changes;
     Resolved r;
     const DosError e = resolve_existing(path, r);
@@ -252,7 +247,7 @@ DosError dos_remove_directory(const char* path) {
     return errno == ENOTEMPTY || errno == EEXIST ? DOS_ERR_ACCESS_DENIED : error_of(errno, r.drive, true);
 }
 
-DosError dos_set_path_time(const char* path, uint16_t date, uint16_t time) {
+DosError host_set_path_time(const char* path, uint16_t date, uint16_t time) {
     Resolved r;
     const DosError e = resolve(path, true, r);
     if (e != DOS_OK)
@@ -269,7 +264,7 @@ DosError dos_set_path_time(const char* path, uint16_t date, uint16_t time) {
     return utimensat(AT_FDCWD, target.c_str(), times, 0) == 0 ? DOS_OK : error_of(errno, r.drive, true);
 }
 
-DosError dos_directory_identity(const char* path, DirectoryIdentity& identity) {
+DosError host_directory_identity(const char* path, DirectoryIdentity& identity) {
     Resolved r;
     if (const DosError e = resolve(path, false, r); e != DOS_OK)
         return e;
@@ -281,7 +276,7 @@ DosError dos_directory_identity(const char* path, DirectoryIdentity& identity) {
     return DOS_OK;
 }
 
-DosError dos_is_symbolic_link(const char* path, bool& link) {
+DosError host_is_symbolic_link(const char* path, bool& link) {
     Resolved r;
     if (const DosError e = resolve_existing(path, r); e != DOS_OK)
         return e;
@@ -330,7 +325,7 @@ int replace_symbolic_link(const std::string& contents, const std::string& host_p
 
 }  // namespace
 
-DosError dos_copy_symbolic_link(const char* source, const char* directory) {
+DosError host_copy_symbolic_link(const char* source, const char* directory) {
     NameChanges changes;
     Resolved from;
     Namesake n;

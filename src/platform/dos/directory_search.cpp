@@ -1,6 +1,6 @@
-// Directory searches (find first and next, functions 4Eh and 4Fh) over the 8.3 views, and the
-// transfer area they fill. Writes the searches and the transfer area alone; never changes a
-// host entry.
+// Directory searches (find first and next, functions 4Eh and 4Fh) over the 8.3 views of host
+// directories and the directories of disk images, and the transfer area they fill. Writes the
+// searches and the transfer area alone; never changes an entry.
 #include "platform/dos/files_internal.h"
 
 #include "platform/drives/dos_attributes.h"
@@ -20,14 +20,27 @@ constexpr uint32_t SEARCH_MAGIC = 0x51534552;   // marks a transfer area we fill
 constexpr size_t FOUND_SIZE_OFFSET = 8;
 static_assert(FOUND_SIZE_OFFSET + sizeof(uint64_t) <= sizeof(FindData::reserved));
 
+// What a search reports of one entry.
+struct Found {
+    std::string name;
+    uint8_t attribute = 0;
+    uint16_t date = 0;
+    uint16_t time = 0;
+    uint64_t size = 0;
+};
+
 struct Search {
     uint32_t id = 0;
+    char pattern[11];
+    uint8_t attributes = 0;
+    size_t next = 0;   // host: 0 ".", 1 "..", then 2 + index into view; image: index into found
+    // A host directory, whose entries are looked at one by one as the search comes to them.
     std::string host_directory;
     std::vector<ShortName> view;
     bool root = false;
-    char pattern[11];
-    uint8_t attributes = 0;
-    size_t next = 0;   // 0 ".", 1 "..", then 2 + index into view
+    // An image's directory, whose matching entries were all taken at the first call.
+    bool on_image = false;
+    std::vector<Found> found;
 };
 
 std::vector<Search> searches;
@@ -101,19 +114,26 @@ bool entry_wanted(uint8_t entry_attributes, uint8_t mask) {
     return (special & ~mask) == 0;
 }
 
-void fill_area(FindData* area, const Search& s, uint8_t attributes, const struct stat& st, const std::string& name) {
+void fill_area(FindData* area, const Search& s, const Found& found) {
     std::memcpy(area->reserved, &SEARCH_MAGIC, 4);
     std::memcpy(area->reserved + 4, &s.id, 4);
-    area->attribute = attributes;
-    uint16_t date, time;
-    dos_date_time_of(st.st_mtime, date, time);
-    area->date = date;
-    area->time = time;
-    const uint64_t size = S_ISDIR(st.st_mode) ? 0 : uint64_t(st.st_size);
-    area->size = size > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(size);
-    std::memcpy(area->reserved + FOUND_SIZE_OFFSET, &size, sizeof size);
+    area->attribute = found.attribute;
+    area->date = found.date;
+    area->time = found.time;
+    area->size = found.size > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(found.size);
+    std::memcpy(area->reserved + FOUND_SIZE_OFFSET, &found.size, sizeof found.size);
     std::memset(area->name, 0, sizeof area->name);
-    std::memcpy(area->name, name.data(), std::min(name.size(), sizeof area->name - 1));
+    std::memcpy(area->name, found.name.data(), std::min(found.name.size(), sizeof area->name - 1));
+}
+
+// What a search reports of a host entry `name` of status `st`.
+Found host_found(const std::string& name, uint8_t attributes, const struct stat& st) {
+    Found found;
+    found.name = name;
+    found.attribute = attributes;
+    dos_date_time_of(st.st_mtime, found.date, found.time);
+    found.size = S_ISDIR(st.st_mode) ? 0 : uint64_t(st.st_size);
+    return found;
 }
 
 const HostDirectory& directory_of(const Search& s) {
@@ -131,6 +151,12 @@ void let_go_of_directory(const Search& s) {
 
 DosError search_step(Search& s) {
     FindData* area = transfer_area;
+    if (s.on_image) {
+        if (s.next >= s.found.size())
+            return DOS_ERR_NO_MORE_FILES;
+        fill_area(area, s, s.found[s.next++]);
+        return DOS_OK;
+    }
     const HostDirectory& directory = directory_of(s);
     while (true) {
         if (s.next < 2) {
@@ -143,7 +169,7 @@ DosError search_step(Search& s) {
             struct stat st {};
             if (!directory.status(st))
                 continue;
-            fill_area(area, s, DOS_ATTR_DIRECTORY, st, name);
+            fill_area(area, s, host_found(name, DOS_ATTR_DIRECTORY, st));
             return DOS_OK;
         }
         const size_t index = s.next++ - 2;
@@ -160,9 +186,32 @@ DosError search_step(Search& s) {
         const uint8_t attributes = directory.entry_attributes(entry.host, st);
         if (!entry_wanted(attributes, s.attributes))
             continue;
-        fill_area(area, s, attributes, st, entry.dos);
+        fill_area(area, s, host_found(entry.dos, attributes, st));
         return DOS_OK;
     }
+}
+
+// Starts the search `s` (its directory and entries filled in) for the name or pattern `last`.
+DosError start_search(Search s, const std::string& last, uint8_t attributes) {
+    s.id = next_search_id++;
+    fcb_form(last.empty() ? "*.*" : last, s.pattern);
+    s.attributes = attributes;
+    if (searches.size() >= SEARCH_LIMIT) {
+        let_go_of_directory(searches.front());
+        searches.erase(searches.begin());
+    }
+    searches.push_back(std::move(s));
+    const DosError result = search_step(searches.back());
+    return result == DOS_ERR_NO_MORE_FILES ? DOS_ERR_FILE_NOT_FOUND : result;
+}
+
+// Which entries of an image's directory a search with `pattern` and `attributes` reports: the
+// volume label alone for 08h, with the rest when 08h is among more bits; directories, hidden
+// and system files only when asked for.
+bool image_entry_wanted(const FatDirEntry& e, const char pattern[11], uint8_t attributes) {
+    const bool wanted = (e.attribute() & DOS_ATTR_VOLUME) ? (attributes & DOS_ATTR_VOLUME) != 0
+                                                           : attributes != DOS_ATTR_VOLUME && entry_wanted(e.attribute(), attributes);
+    return wanted && fcb_match(pattern, text_of_fat_name(e.name()));
 }
 
 }  // namespace
@@ -170,7 +219,7 @@ DosError search_step(Search& s) {
 void dos_set_transfer_area(FindData* area) { transfer_area = area ? area : &default_transfer_area; }
 FindData* dos_get_transfer_area() { return transfer_area; }
 
-DosError dos_find_first(const char* pattern, uint8_t attributes) {
+DosError host_find_first(const char* pattern, uint8_t attributes) {
     Resolved r;
     const DosError e = resolve(pattern, true, r);
     if (e != DOS_OK)
@@ -178,7 +227,6 @@ DosError dos_find_first(const char* pattern, uint8_t attributes) {
     if (attributes == DOS_ATTR_VOLUME)
         return DOS_ERR_NO_MORE_FILES;   // host directories have no volume label
     Search s;
-    s.id = next_search_id++;
     s.host_directory = r.host_directory;
     s.root = r.dos_directory.empty();
     if (names_one_entry(r.last)) {
@@ -189,15 +237,27 @@ DosError dos_find_first(const char* pattern, uint8_t attributes) {
     } else {
         s.view = r.directory_view->entries();
     }
+    return start_search(std::move(s), r.last, attributes);
+}
+
+DosError image_find_first(const char* pattern, uint8_t attributes) {
+    ImageResolved r;
+    if (const DosError e = resolve_on_image(pattern, true, r); e != DOS_OK)
+        return e;
+    std::vector<FatEntry> entries;
+    if (const FatStatus st = r.volume->list(r.directory, entries); st != FatStatus::OK)
+        return image_error(st, r.drive);
+    Search s;
+    s.on_image = true;
     fcb_form(r.last.empty() ? "*.*" : r.last, s.pattern);
-    s.attributes = attributes;
-    if (searches.size() >= SEARCH_LIMIT) {
-        let_go_of_directory(searches.front());
-        searches.erase(searches.begin());
+    for (const FatEntry& entry : entries) {
+        const FatDirEntry& e = entry.raw;
+        if (!image_entry_wanted(e, s.pattern, attributes))
+            continue;
+        const bool directory = (e.attribute() & DOS_ATTR_DIRECTORY) != 0;
+        s.found.push_back({text_of_fat_name(e.name()), e.attribute(), e.date(), e.time(), directory ? 0 : e.size()});
     }
-    searches.push_back(std::move(s));
-    const DosError result = search_step(searches.back());
-    return result == DOS_ERR_NO_MORE_FILES ? DOS_ERR_FILE_NOT_FOUND : result;
+    return start_search(std::move(s), r.last, attributes);
 }
 
 uint64_t dos_found_size(const FindData& area) {

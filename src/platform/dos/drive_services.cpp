@@ -19,12 +19,10 @@ const DriveMapping* numbered_drive(int drive) {
 
 }  // namespace
 
-DosError dos_get_disk_free_space(int drive, DiskFreeSpace& space) {
+DosError host_get_disk_free_space(int drive, DiskFreeSpace& space) {
     const DriveMapping* m = numbered_drive(drive);
     if (!m)
         return DOS_ERR_INVALID_DRIVE;
-    if (m->backing != DriveBacking::HOST_DIRECTORY)
-        return drive_not_ready(m->drive);
     struct statvfs s {};
     if (statvfs(m->root.c_str(), &s) != 0)
         return error_of(errno, m->drive, false);

@@ -1,7 +1,7 @@
-// File handles (functions 3Ch-42h, 4400h, 57h, 5Bh) over host file descriptors: open, create,
-// read, write, seek, close, device or file, and the file's time. Writes the handle table and
-// the files behind it; never renames or removes a host entry, except that an unnamed file gets
-// its first name.
+// The handle table, and the host side of the file handles (functions 3Ch-42h, 4400h, 57h, 5Bh)
+// over host file descriptors: open, create, read, write, seek, close, device or file, and the
+// file's time. Writes the handle table and the files behind it; never renames or removes a
+// host entry, except that an unnamed file gets its first name.
 #include "platform/dos/files_internal.h"
 
 #include "platform/drives/directory_views.h"
@@ -20,15 +20,13 @@ constexpr uint16_t FIRST_FILE_HANDLE = 5;
 
 OpenFile handles[DOS_HANDLE_LIMIT];
 
-DosError take_handle(int fd, int drive, uint16_t& handle) {
-    for (int i = 0; i < DOS_HANDLE_LIMIT; ++i)
-        if (handles[i].fd < 0) {
-            handles[i] = {fd, drive};
-            handle = uint16_t(FIRST_FILE_HANDLE + i);
-            return DOS_OK;
-        }
-    ::close(fd);
-    return DOS_ERR_TOO_MANY_OPEN_FILES;
+bool in_use(const OpenFile& f) { return f.fd >= 0 || f.image; }
+
+DosError take_host_handle(int fd, int drive, uint16_t& handle) {
+    OpenFile file;
+    file.fd = fd;
+    file.drive = drive;
+    return take_handle(std::move(file), handle);
 }
 
 // Creates (or with `exclusive` only creates anew) the file `host_path` for reading and
@@ -45,15 +43,12 @@ DosError create_host_file(const std::string& host_path, int drive, uint8_t attri
         if (fstat(fd, &st) == 0)
             fchmod(fd, mode_for_read_only(st.st_mode, true) & 07777);
     }
-    return take_handle(fd, drive, handle);
+    return take_host_handle(fd, drive, handle);
 }
 
-// What the host says of the file open as `handle`; `f` is its entry.
-DosError stat_open_file(uint16_t handle, OpenFile*& f, struct stat& st) {
-    f = open_file(handle);
-    if (!f)
-        return DOS_ERR_INVALID_HANDLE;
-    return fstat(f->fd, &st) == 0 ? DOS_OK : error_of(errno, f->drive, false);
+// What the host says of the open file `f`.
+DosError stat_open_file(const OpenFile& f, struct stat& st) {
+    return fstat(f.fd, &st) == 0 ? DOS_OK : error_of(errno, f.drive, false);
 }
 
 }  // namespace
@@ -62,18 +57,30 @@ OpenFile* open_file(uint16_t handle) {
     if (handle < FIRST_FILE_HANDLE || handle >= FIRST_FILE_HANDLE + DOS_HANDLE_LIMIT)
         return nullptr;
     OpenFile& f = handles[handle - FIRST_FILE_HANDLE];
-    return f.fd >= 0 ? &f : nullptr;
+    return in_use(f) ? &f : nullptr;
+}
+
+DosError take_handle(OpenFile file, uint16_t& handle) {
+    for (int i = 0; i < DOS_HANDLE_LIMIT; ++i)
+        if (!in_use(handles[i])) {
+            handles[i] = std::move(file);
+            handle = uint16_t(FIRST_FILE_HANDLE + i);
+            return DOS_OK;
+        }
+    if (file.fd >= 0)
+        ::close(file.fd);
+    return DOS_ERR_TOO_MANY_OPEN_FILES;
 }
 
 void close_all_handles() {
-    for (OpenFile& f : handles)
-        if (f.fd >= 0) {
+    for (OpenFile& f : handles) {
+        if (f.fd >= 0)
             ::close(f.fd);
-            f = OpenFile{};
-        }
+        f = OpenFile{};
+    }
 }
 
-DosError dos_open(const char* path, uint8_t mode, uint16_t& handle) {
+DosError host_open(const char* path, uint8_t mode, uint16_t& handle) {
     Resolved r;
     const DosError e = resolve_existing(path, r);
     if (e != DOS_OK)
@@ -90,10 +97,10 @@ DosError dos_open(const char* path, uint8_t mode, uint16_t& handle) {
         return error_of(errno, r.drive, access != O_RDONLY);
     if (pipe)
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return take_handle(fd, r.drive, handle);
+    return take_host_handle(fd, r.drive, handle);
 }
 
-DosError dos_create(const char* path, uint8_t attributes, uint16_t& handle) {
+DosError host_create(const char* path, uint8_t attributes, uint16_t& handle) {
     NameChanges changes;
     Resolved r;
     DosError e = resolve(path, true, r);
@@ -114,7 +121,7 @@ DosError dos_create(const char* path, uint8_t attributes, uint16_t& handle) {
     return create_host_file(host_path, r.drive, attributes, false, handle);
 }
 
-DosError dos_create_unnamed(const char* directory, uint8_t attributes, uint16_t& handle) {
+DosError host_create_unnamed(const char* directory, uint8_t attributes, uint16_t& handle) {
     Resolved r;
     const DosError e = resolve(directory, false, r);
     if (e != DOS_OK)
@@ -134,23 +141,20 @@ DosError dos_create_unnamed(const char* directory, uint8_t attributes, uint16_t&
     struct stat st {};
     if ((attributes & DOS_ATTR_READ_ONLY) && fstat(fd, &st) == 0)
         fchmod(fd, mode_for_read_only(st.st_mode, true) & 07777);
-    const DosError taken = take_handle(fd, r.drive, handle);
-    if (taken == DOS_OK)
-        handles[handle - FIRST_FILE_HANDLE].unnamed = true;
-    return taken;
+    OpenFile file;
+    file.fd = fd;
+    file.drive = r.drive;
+    file.unnamed = true;
+    return take_handle(std::move(file), handle);
 }
 
-DosError dos_name_unnamed(uint16_t handle, const char* path) {
+DosError host_name_unnamed(OpenFile& file, const char* path) {
     NameChanges changes;
-    OpenFile* f = open_file(handle);
-    if (!f || !f->unnamed)
-        return DOS_ERR_INVALID_HANDLE;
+    OpenFile* f = &file;
     Resolved r;
     const DosError e = resolve(path, true, r);
     if (e != DOS_OK)
         return e;
-    if (r.drive != f->drive)
-        return DOS_ERR_NOT_SAME_DEVICE;
     if (r.exists)
         return DOS_ERR_FILE_EXISTS;
     std::string target;
@@ -164,7 +168,7 @@ DosError dos_name_unnamed(uint16_t handle, const char* path) {
     return DOS_OK;
 }
 
-DosError dos_create_new(const char* path, uint8_t attributes, uint16_t& handle) {
+DosError host_create_new(const char* path, uint8_t attributes, uint16_t& handle) {
     NameChanges changes;
     Resolved r;
     const DosError e = resolve(path, true, r);
@@ -179,11 +183,8 @@ DosError dos_create_new(const char* path, uint8_t attributes, uint16_t& handle) 
     return create_host_file(host_path, r.drive, attributes, true, handle);
 }
 
-DosError dos_read(uint16_t handle, void* buffer, uint16_t count, uint16_t& done) {
-    done = 0;
-    OpenFile* f = open_file(handle);
-    if (!f)
-        return DOS_ERR_INVALID_HANDLE;
+DosError host_read(OpenFile& file, void* buffer, uint16_t count, uint16_t& done) {
+    OpenFile* f = &file;
     ssize_t n;
     do
         n = injected_failure() ? -1 : ::read(f->fd, buffer, count);
@@ -207,11 +208,8 @@ ssize_t extend_with_hole(int fd, off_t position, size_t count) {
 
 }  // namespace
 
-DosError dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t& done) {
-    done = 0;
-    OpenFile* f = open_file(handle);
-    if (!f)
-        return DOS_ERR_INVALID_HANDLE;
+DosError host_write(OpenFile& file, const void* buffer, uint16_t count, uint16_t& done) {
+    OpenFile* f = &file;
     const off_t position = lseek(f->fd, 0, SEEK_CUR);
     if (count == 0)   // a write of nothing sets the file's end here
         return ftruncate(f->fd, position) == 0 ? DOS_OK : error_of(errno, f->drive, true);
@@ -253,22 +251,8 @@ DosError dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t
     return result;
 }
 
-DosError dos_seek(uint16_t handle, SeekMode whence, int32_t offset, uint32_t& position) {
-    uint64_t wide = 0;
-    // From the start the offset counts as unsigned: MS-DOS positions run up to 4 GB - 1.
-    const int64_t from = whence == SEEK_FROM_START ? int64_t(uint32_t(offset)) : offset;
-    const DosError result = dos_seek_wide(handle, whence, from, wide);
-    if (result == DOS_OK)
-        position = wide > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(wide);
-    return result;
-}
-
-DosError dos_seek_wide(uint16_t handle, SeekMode whence, int64_t offset, uint64_t& position) {
-    OpenFile* f = open_file(handle);
-    if (!f)
-        return DOS_ERR_INVALID_HANDLE;
-    if (whence > SEEK_FROM_END)
-        return DOS_ERR_INVALID_FUNCTION;
+DosError host_seek(OpenFile& file, SeekMode whence, int64_t offset, uint64_t& position) {
+    OpenFile* f = &file;
     const int host_whence = whence == SEEK_FROM_START ? SEEK_SET : whence == SEEK_FROM_CURRENT ? SEEK_CUR : SEEK_END;
     const off_t result = lseek(f->fd, off_t(offset), host_whence);
     if (result < 0)
@@ -277,39 +261,31 @@ DosError dos_seek_wide(uint16_t handle, SeekMode whence, int64_t offset, uint64_
     return DOS_OK;
 }
 
-DosError dos_close(uint16_t handle) {
-    OpenFile* f = open_file(handle);
-    if (!f)
-        return DOS_ERR_INVALID_HANDLE;
-    const int result = ::close(f->fd);
-    const int drive = f->drive;
-    *f = OpenFile{};
+DosError host_close(OpenFile& file) {
+    const int result = ::close(file.fd);
+    const int drive = file.drive;
+    file = OpenFile{};
     return result == 0 || errno == EINTR ? DOS_OK : error_of(errno, drive, true);
 }
 
-DosError dos_get_file_time(uint16_t handle, uint16_t& date, uint16_t& time) {
-    OpenFile* f = nullptr;
+DosError host_get_file_time(OpenFile& file, uint16_t& date, uint16_t& time) {
     struct stat st {};
-    if (const DosError e = stat_open_file(handle, f, st); e != DOS_OK)
+    if (const DosError e = stat_open_file(file, st); e != DOS_OK)
         return e;
     dos_date_time_of(st.st_mtime, date, time);
     return DOS_OK;
 }
 
-DosError dos_ioctl_device_info(uint16_t handle, uint16_t& dx) {
-    OpenFile* f = nullptr;
+DosError host_ioctl_device_info(OpenFile& file, uint16_t& dx) {
     struct stat st {};
-    if (const DosError e = stat_open_file(handle, f, st); e != DOS_OK)
+    if (const DosError e = stat_open_file(file, st); e != DOS_OK)
         return e;
-    dx = S_ISREG(st.st_mode) ? uint16_t(f->drive & 0x3F) : DOS_DEVICE_INFO_DEVICE;
+    dx = S_ISREG(st.st_mode) ? uint16_t(file.drive & 0x3F) : DOS_DEVICE_INFO_DEVICE;
     return DOS_OK;
 }
 
-DosError dos_set_file_time(uint16_t handle, uint16_t date, uint16_t time) {
-    OpenFile* f = open_file(handle);
-    if (!f)
-        return DOS_ERR_INVALID_HANDLE;
+DosError host_set_file_time(OpenFile& file, uint16_t date, uint16_t time) {
     struct timespec times[2];
     modification_times_of(date, time, times);
-    return futimens(f->fd, times) == 0 ? DOS_OK : error_of(errno, f->drive, true);
+    return futimens(file.fd, times) == 0 ? DOS_OK : error_of(errno, file.drive, true);
 }

@@ -1,9 +1,13 @@
 // What the files of the MS-DOS file services share: the host errors as MS-DOS errors, the
-// handle table, DOS paths found on the host, the fault injection, and the parts of the
-// power-on reset. Private to src/platform/dos; everyone else uses files.h.
+// handle table, DOS paths taken apart and found on the host or on a disk image, the two sides
+// of every service (host_* for host directories, image_* for disk images; files.cpp chooses),
+// the fault injection, and the parts of the power-on reset. Private to src/platform/dos;
+// everyone else uses files.h.
 #pragma once
 
 #include "platform/dos/files.h"
+#include "platform/drives/disk_image.h"
+#include "platform/drives/fat_volume.h"
 #include "platform/drives/short_names.h"
 
 #include <cstdint>
@@ -20,23 +24,59 @@ DosError error_of(int error, int drive, bool writing);
 // "Drive not Ready" through the critical-error handler, for a drive with no disk or whose
 // disk these services cannot read.
 DosError drive_not_ready(int drive);
+// The critical-error handler is called with `code` (0-12) for drive `drive`; answers 83.
+DosError critical_error(uint8_t code, int drive);
+
+// ---- what backs a drive (files.cpp) ----
+
+// The drive `path` names: its own letter, else the current drive.
+int drive_of_path(const char* path);
+// True when drive `drive` is backed by a disk image: its files are served by the image_* side.
+bool is_image_drive(int drive);
 
 // ---- handles (file_handles.cpp) ----
+
+// A file open on an image drive.
+struct ImageFile {
+    FatFile clusters;          // first cluster, size and the place last reached
+    FatEntry entry;            // its directory entry (no place yet while unnamed)
+    uint64_t position = 0;     // may lie past 4 GB - 1, where nothing can be written
+    uint8_t access = DOS_OPEN_READ;
+    bool written = false;      // the close gives it the time of day
+    bool time_set = false;     // a time given by function 5701h stays
+};
 
 struct OpenFile {
     int fd = -1;
     int drive = 0;
     bool unnamed = false;   // made by dos_create_unnamed and not named yet
+    std::unique_ptr<ImageFile> image;   // a file of an image drive (fd is then -1)
 };
 
 // The open file behind `handle`; null when the handle is not open.
 OpenFile* open_file(uint16_t handle);
+// A free handle for `file`: 4 when none is left (a host file is then closed).
+DosError take_handle(OpenFile file, uint16_t& handle);
 void close_all_handles();
 
 // ---- paths (path_resolution.cpp) ----
 
 // DOS path components joined with backslashes.
 std::string join_dos(const std::vector<std::string>& parts);
+
+// A DOS path taken apart: its drive (the current one when it names none), the components of
+// its directory from the root ("." and ".." applied, a relative path to the drive's current
+// directory) and, with `want_last`, its final component as given. 3 for a path too long, 15
+// for a drive that does not exist.
+struct DosPathParts {
+    int drive = 0;
+    std::vector<std::string> directory;
+    std::string last;
+};
+DosError take_path_apart(const char* path, bool want_last, DosPathParts& parts);
+// The current directory of drive `drive`: components joined with backslashes, "" for the root.
+const std::string& current_directory_of(int drive);
+void set_current_directory(int drive, const std::string& directory);
 
 // A DOS path taken apart and found on the host.
 struct Resolved {
@@ -77,6 +117,124 @@ DosError find_namesake(const char* source, const char* directory, Namesake& n);
 bool is_current_directory_of_a_drive(const std::string& host_path);
 // The first drive current, every drive at its root.
 void reset_current_directories();
+
+// ---- the two sides of the services ----
+// host_* serve host directories (file_handles.cpp, path_resolution.cpp, directory_search.cpp,
+// directory_entries.cpp, host_copy.cpp, drive_services.cpp), image_* disk images (image_*.cpp);
+// each answers as the dos_* call of the same name in files.h.
+
+DosError host_change_directory(const char* path);
+DosError image_change_directory(const char* path);
+uint64_t host_directory_version(const char* path);
+uint64_t image_directory_version(const char* path);
+DosError host_find_first(const char* pattern, uint8_t attributes);
+DosError image_find_first(const char* pattern, uint8_t attributes);
+
+DosError host_open(const char* path, uint8_t mode, uint16_t& handle);
+DosError image_open(const char* path, uint8_t mode, uint16_t& handle);
+DosError host_create(const char* path, uint8_t attributes, uint16_t& handle);
+DosError image_create(const char* path, uint8_t attributes, uint16_t& handle);
+DosError host_create_new(const char* path, uint8_t attributes, uint16_t& handle);
+DosError image_create_new(const char* path, uint8_t attributes, uint16_t& handle);
+DosError host_create_unnamed(const char* directory, uint8_t attributes, uint16_t& handle);
+DosError image_create_unnamed(const char* directory, uint8_t attributes, uint16_t& handle);
+DosError host_name_unnamed(OpenFile& file, const char* path);
+DosError image_name_unnamed(OpenFile& file, const char* path);
+DosError host_read(OpenFile& file, void* buffer, uint16_t count, uint16_t& done);
+DosError image_read(OpenFile& file, void* buffer, uint16_t count, uint16_t& done);
+DosError host_write(OpenFile& file, const void* buffer, uint16_t count, uint16_t& done);
+DosError image_write(OpenFile& file, const void* buffer, uint16_t count, uint16_t& done);
+// Both files on host directories.
+DosError host_copy_between(OpenFile& source, OpenFile& target, uint32_t count, uint32_t& read, uint32_t& written,
+                           bool& source_failed);
+// At least one of them on an image: through a buffer, with dos_read and dos_write.
+DosError copy_through_buffer(uint16_t source, uint16_t target, uint32_t count, uint32_t& read, uint32_t& written,
+                             bool& source_failed);
+DosError host_seek(OpenFile& file, SeekMode whence, int64_t offset, uint64_t& position);   // as dos_seek_wide
+DosError image_seek(OpenFile& file, SeekMode whence, int64_t offset, uint64_t& position);
+DosError host_close(OpenFile& file);
+DosError image_close(OpenFile& file);
+DosError host_get_file_time(OpenFile& file, uint16_t& date, uint16_t& time);
+DosError image_get_file_time(OpenFile& file, uint16_t& date, uint16_t& time);
+DosError host_set_file_time(OpenFile& file, uint16_t date, uint16_t time);
+DosError image_set_file_time(OpenFile& file, uint16_t date, uint16_t time);
+DosError host_ioctl_device_info(OpenFile& file, uint16_t& dx);
+
+DosError host_get_attributes(const char* path, uint16_t& attributes);
+DosError image_get_attributes(const char* path, uint16_t& attributes);
+DosError host_set_attributes(const char* path, uint16_t attributes);
+DosError image_set_attributes(const char* path, uint16_t attributes);
+DosError host_delete(const char* path);
+DosError image_delete(const char* path);
+DosError host_rename(const char* old_path, const char* new_path);
+DosError image_rename(const char* old_path, const char* new_path);
+DosError host_rename_replace(const char* old_path, const char* new_path);
+DosError image_rename_replace(const char* old_path, const char* new_path);
+DosError host_find_namesake(const char* source, const char* directory, char (&name)[DOS_NAME_SIZE]);
+DosError image_find_namesake(const char* source, const char* directory, char (&name)[DOS_NAME_SIZE]);
+DosError host_rename_after(const char* path, const char* source);
+DosError image_rename_after(const char* path, const char* source);
+DosError host_make_directory(const char* path);
+DosError image_make_directory(const char* path);
+DosError host_make_directory_after(const char* directory, const char* source);
+DosError image_make_directory_after(const char* directory, const char* source);
+DosError host_remove_directory(const char* path);
+DosError image_remove_directory(const char* path);
+DosError host_set_path_time(const char* path, uint16_t date, uint16_t time);
+DosError image_set_path_time(const char* path, uint16_t date, uint16_t time);
+DosError host_directory_identity(const char* path, DirectoryIdentity& identity);
+DosError image_directory_identity(const char* path, DirectoryIdentity& identity);
+DosError host_is_symbolic_link(const char* path, bool& link);
+DosError host_copy_symbolic_link(const char* source, const char* directory);
+DosError host_get_disk_free_space(int drive, DiskFreeSpace& space);
+DosError image_get_disk_free_space(int drive, DiskFreeSpace& space);
+
+// What lands in a directory when the entry `source` is copied there: the host name it keeps
+// (an image's entry: its 8.3 name as a new host name is spelt) and the 8.3 name it shows under
+// where it is. The errors of finding `source`.
+struct LandingName {
+    std::string host_name;
+    std::string shown;
+};
+DosError landing_name_of(const char* source, LandingName& landing);
+DosError host_landing_name(const char* source, LandingName& landing);
+DosError image_landing_name(const char* source, LandingName& landing);
+
+// ---- disk images (image_volumes.cpp, image_paths.cpp) ----
+
+// The file system of image drive `drive`, mounted when first used and again when its image
+// file changed; null with `error` when it has none: "Drive not Ready" for an empty drive, "No
+// such Media" for an image that holds no FAT file system, each through the critical-error
+// handler.
+FatVolume* image_volume(int drive, DosError& error);
+// The MS-DOS error of a failed volume call. A failing sector or a damaged table or directory
+// reaches the critical-error handler first; after a failing sector the volume is read afresh
+// when next used, so nothing kept in memory outlives what the sectors hold.
+DosError image_error(FatStatus status, int drive);
+// Every image drive's file system is read afresh when next used.
+void forget_image_volumes();
+// The image behind drive `drive`, or null (a host directory, an empty drive).
+DiskImage* disk_image_of(int drive);
+
+// A DOS path found on an image drive.
+struct ImageResolved {
+    int drive = 0;
+    FatVolume* volume = nullptr;
+    std::vector<std::string> dos_directory;   // components from the root, as the disk spells them
+    uint16_t directory = 0;                   // its first cluster; 0 the root
+    std::string last;                         // the last component as given ("" for none)
+    FatName name{};                           // `last` in its 11-byte form ...
+    bool valid_name = false;                  // ... when it is a valid 8.3 name
+    bool exists = false;
+    FatEntry entry;                           // of `last`, when it exists
+};
+// Resolves `path` on its image drive, like resolve(). Errors: those of image_volume, 3 a
+// directory on the way missing.
+DosError resolve_on_image(const char* path, bool want_last, ImageResolved& r);
+// Resolves a path that must name an existing file or directory.
+DosError resolve_existing_on_image(const char* path, ImageResolved& r);
+// The packed date and time of now, for entries made or written.
+void time_stamp_now(uint16_t& date, uint16_t& time);
 
 // ---- searches (directory_search.cpp) ----
 

@@ -1,4 +1,4 @@
-// The copy between two open files (dos_copy_between): inside the host where it can, else
+// The copy between two open host files (dos_copy_between): inside the host where it can, else
 // through one transfer buffer. Writes the target file and the transfer buffer; never opens,
 // closes or names a file.
 #include "platform/dos/files_internal.h"
@@ -151,16 +151,10 @@ bool copy_bytes(int in, int out, uint32_t count, bool keep_holes, uint32_t& read
 
 }  // namespace
 
-DosError dos_copy_between(uint16_t source, uint16_t target, uint32_t count, uint32_t& read, uint32_t& written,
-                          bool& source_failed) {
-    read = written = 0;
-    source_failed = false;
-    OpenFile* in = open_file(source);
-    OpenFile* out = open_file(target);
-    if (!in || !out) {
-        source_failed = !in;
-        return DOS_ERR_INVALID_HANDLE;
-    }
+DosError host_copy_between(OpenFile& source, OpenFile& target, uint32_t count, uint32_t& read, uint32_t& written,
+                           bool& source_failed) {
+    OpenFile* in = &source;
+    OpenFile* out = &target;
     if (injected_failure()) {
         source_failed = true;
         return error_of(errno, in->drive, false);

@@ -140,21 +140,36 @@ std::string join_dos(const std::vector<std::string>& parts) {
     return s;
 }
 
-DosError resolve(const char* path, bool want_last, Resolved& r) {
+DosError take_path_apart(const char* path, bool want_last, DosPathParts& parts) {
     if (std::strlen(path) >= DOS_PATH_MAX)
         return DOS_ERR_PATH_NOT_FOUND;
     std::string text(path);
-    r.drive = current_drive;
+    parts.drive = current_drive;
     if (text.size() >= 2 && text[1] == ':' && std::isalpha(uint8_t(text[0]))) {
-        r.drive = std::toupper(uint8_t(text[0])) - 'A';
+        parts.drive = std::toupper(uint8_t(text[0])) - 'A';
         text = text.substr(2);
     }
-    const DriveMapping* mapping = drive_mapping(r.drive);
-    if (!mapping)
+    if (!drive_mapping(parts.drive))
         return DOS_ERR_INVALID_DRIVE;
+    parts.last.clear();
+    parts.directory = directory_components(text, parts.drive, want_last ? &parts.last : nullptr);
+    return DOS_OK;
+}
+
+const std::string& current_directory_of(int drive) { return current_directories[drive]; }
+
+void set_current_directory(int drive, const std::string& directory) { current_directories[drive] = directory; }
+
+DosError resolve(const char* path, bool want_last, Resolved& r) {
+    DosPathParts parts;
+    if (const DosError e = take_path_apart(path, want_last, parts); e != DOS_OK)
+        return e;
+    r.drive = parts.drive;
+    r.last = parts.last;
+    const DriveMapping* mapping = drive_mapping(r.drive);
     if (mapping->backing != DriveBacking::HOST_DIRECTORY)
-        return drive_not_ready(r.drive);   // the files of an image drive are not served here
-    const std::vector<std::string> directory = directory_components(text, r.drive, want_last ? &r.last : nullptr);
+        return drive_not_ready(r.drive);   // the image side serves the files of an image drive
+    const std::vector<std::string>& directory = parts.directory;
     struct stat st {};
     bool known = false;
     if (!walk_from_root(mapping->root, directory, r, st, known))
@@ -189,20 +204,30 @@ bool new_host_path(const Resolved& r, std::string& host_path) {
     return true;
 }
 
-DosError find_namesake(const char* source, Namesake& n) {
+DosError host_landing_name(const char* source, LandingName& landing) {
     Resolved from;
     const DosError e = resolve_existing(source, from);
     if (e != DOS_OK)
         return e;
-    n.host_name = from.host_path.substr(from.host_path.rfind('/') + 1);
+    landing.host_name = from.host_path.substr(from.host_path.rfind('/') + 1);
+    landing.shown = from.shown_last;
+    return DOS_OK;
+}
+
+DosError find_namesake(const char* source, Namesake& n) {
+    LandingName landing;
+    const DosError e = landing_name_of(source, landing);
+    if (e != DOS_OK)
+        return e;
+    n.host_name = landing.host_name;
     const ShortNameTable& view = *n.directory.directory_view;
     n.exists = view.contains(n.host_name);
     n.dos_name.clear();
     if (n.exists) {
         const std::string* dos = view.dos_name_of(n.host_name);
         n.dos_name = dos ? *dos : "";
-    } else if (shows_as_itself(n.host_name, from.shown_last)) {
-        if (const std::optional<ShortName> entry = view.find(from.shown_last)) {
+    } else if (shows_as_itself(n.host_name, landing.shown)) {
+        if (const std::optional<ShortName> entry = view.find(landing.shown)) {
             n.exists = true;
             n.dos_name = entry->dos;
         }
@@ -220,7 +245,7 @@ DosError find_namesake(const char* source, const char* directory, Namesake& n) {
     return find_namesake(source, n);
 }
 
-DosError dos_find_namesake(const char* source, const char* directory, char (&name)[DOS_NAME_SIZE]) {
+DosError host_find_namesake(const char* source, const char* directory, char (&name)[DOS_NAME_SIZE]) {
     name[0] = '\0';
     Namesake n;
     const DosError e = find_namesake(source, directory, n);
@@ -236,6 +261,8 @@ DosError dos_find_namesake(const char* source, const char* directory, char (&nam
 
 bool is_current_directory_of_a_drive(const std::string& host_path) {
     for (auto& [drive, dos_directory] : current_directories) {
+        if (is_image_drive(drive))
+            continue;
         Resolved r;
         const std::string path = std::string(1, char('A' + drive)) + ":\\" + dos_directory;
         if (resolve(path.c_str(), false, r) == DOS_OK && r.host_directory == host_path)
@@ -271,7 +298,7 @@ DosError dos_get_current_directory(int drive, char directory[64]) {
     return DOS_OK;
 }
 
-DosError dos_change_directory(const char* path) {
+DosError host_change_directory(const char* path) {
     Resolved r;
     const DosError e = resolve(path, false, r);
     if (e != DOS_OK)
@@ -283,7 +310,7 @@ DosError dos_change_directory(const char* path) {
     return DOS_OK;
 }
 
-uint64_t dos_directory_version(const char* path) {
+uint64_t host_directory_version(const char* path) {
     Resolved r;
     if (resolve(path, false, r) != DOS_OK)
         return 0;
@@ -324,6 +351,8 @@ bool host_path_for_dos_path(const char* dos_path, char* host_path, size_t size) 
     if (size == 0)
         return false;
     host_path[0] = 0;
+    if (is_image_drive(drive_of_path(dos_path)))
+        return false;   // an image's files lie in no host directory
     Resolved r;
     std::string found;
     if (resolve(dos_path, false, r) == DOS_OK)

@@ -1,0 +1,296 @@
+// The image side of entries by name: attributes (function 43h), delete, rename and replace,
+// make and remove directory (also under the name another entry lands under), the time of an
+// entry, where a directory lies, and the drive's free space (function 36h). Each change keeps
+// the order of the volume: what an entry leads to before the entry, an entry gone before what
+// it led to is freed. Writes the volumes alone.
+#include "platform/dos/files_internal.h"
+
+#include "platform/drives/dos_attributes.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr uint8_t CHANGEABLE_ATTRIBUTES = DOS_ATTR_READ_ONLY | DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM | DOS_ATTR_ARCHIVE;
+
+bool is_directory(const FatEntry& e) { return (e.raw.attribute() & DOS_ATTR_DIRECTORY) != 0; }
+
+// True when the directory of first cluster `inner` lies in (or is) the directory `outer`,
+// following the ".." entries up to the root.
+DosError lies_within(FatVolume& volume, int drive, uint16_t inner, uint16_t outer, bool& within) {
+    within = false;
+    FatName up;
+    up.fill(' ');
+    up[0] = up[1] = '.';
+    for (uint32_t steps = 0; inner != 0; ++steps) {
+        if (inner == outer) {
+            within = true;
+            return DOS_OK;
+        }
+        FatEntry parent;
+        const FatStatus st = steps < volume.geometry().cluster_count ? volume.find(inner, up, parent) : FatStatus::DAMAGED;
+        if (st != FatStatus::OK)
+            return image_error(st == FatStatus::NOT_FOUND ? FatStatus::DAMAGED : st, drive);
+        inner = parent.raw.first_cluster();
+    }
+    return DOS_OK;
+}
+
+// Moves `from` into the directory of `to` under `to`'s name: the new entry first (for a
+// directory then its ".."), the old one last. Within one directory the entry changes its name
+// in place, its long name gone first.
+DosError move_entry(ImageResolved& from, const ImageResolved& to) {
+    FatVolume& volume = *from.volume;
+    FatEntry& entry = from.entry;
+    if (from.entry.directory == to.directory) {
+        if (const FatStatus st = volume.remove_long_name(entry); st != FatStatus::OK)
+            return image_error(st, from.drive);
+        std::memcpy(entry.raw.name(), to.name.data(), to.name.size());
+        return image_error(volume.write_entry(entry), from.drive);
+    }
+    if (is_directory(entry)) {
+        bool within = false;
+        if (const DosError e = lies_within(volume, to.drive, to.directory, entry.raw.first_cluster(), within); e != DOS_OK)
+            return e;
+        if (within)
+            return DOS_ERR_ACCESS_DENIED;   // a directory never goes into itself
+    }
+    FatDirEntry raw = entry.raw;
+    std::memcpy(raw.name(), to.name.data(), to.name.size());
+    FatEntry made;
+    if (const FatStatus st = volume.add_entry(to.directory, raw, made); st != FatStatus::OK)
+        return image_error(st, from.drive);
+    if (is_directory(entry)) {
+        FatName up;
+        up.fill(' ');
+        up[0] = up[1] = '.';
+        FatEntry parent;
+        if (volume.find(entry.raw.first_cluster(), up, parent) == FatStatus::OK) {
+            parent.raw.set_first_cluster(to.directory);
+            if (const FatStatus st = volume.write_entry(parent); st != FatStatus::OK)
+                return image_error(st, from.drive);
+        }
+    }
+    return image_error(volume.remove_entry(entry), from.drive);
+}
+
+// The entry of `directory` that an entry `source` of any drive lands on: the one of the 8.3
+// name it shows under.
+DosError find_landing(const char* source, const ImageResolved& directory, LandingName& landing, FatName& name,
+                      bool& exists, FatEntry& entry) {
+    if (const DosError e = landing_name_of(source, landing); e != DOS_OK)
+        return e;
+    if (!fat_name_of(landing.shown, name))
+        return DOS_ERR_ACCESS_DENIED;
+    const FatStatus st = directory.volume->find(directory.directory, name, entry);
+    exists = st == FatStatus::OK;
+    return st == FatStatus::OK || st == FatStatus::NOT_FOUND ? DOS_OK : image_error(st, directory.drive);
+}
+
+}  // namespace
+
+DosError image_get_attributes(const char* path, uint16_t& attributes) {
+    ImageResolved r;
+    if (const DosError e = resolve_existing_on_image(path, r); e != DOS_OK)
+        return e;
+    attributes = r.entry.raw.attribute();
+    return DOS_OK;
+}
+
+DosError image_set_attributes(const char* path, uint16_t attributes) {
+    ImageResolved r;
+    if (const DosError e = resolve_existing_on_image(path, r); e != DOS_OK)
+        return e;
+    const uint8_t kept = r.entry.raw.attribute() & DOS_ATTR_DIRECTORY;
+    if ((attributes & DOS_ATTR_VOLUME) || ((attributes & DOS_ATTR_DIRECTORY) && !kept))
+        return DOS_ERR_ACCESS_DENIED;
+    r.entry.raw.set_attribute(uint8_t((attributes & CHANGEABLE_ATTRIBUTES) | kept));
+    return image_error(r.volume->write_entry(r.entry), r.drive);
+}
+
+DosError image_delete(const char* path) {
+    ImageResolved r;
+    if (const DosError e = resolve_existing_on_image(path, r); e != DOS_OK)
+        return e;
+    if (r.entry.raw.attribute() & (DOS_ATTR_DIRECTORY | DOS_ATTR_READ_ONLY))
+        return DOS_ERR_ACCESS_DENIED;
+    return image_error(r.volume->remove_with_clusters(r.entry), r.drive);
+}
+
+DosError image_rename(const char* old_path, const char* new_path) {
+    ImageResolved from, to;
+    DosError e = resolve_existing_on_image(old_path, from);
+    if (e == DOS_OK)
+        e = resolve_on_image(new_path, true, to);
+    if (e != DOS_OK)
+        return e;
+    if (to.exists)
+        return DOS_ERR_ACCESS_DENIED;
+    if (!to.valid_name)
+        return DOS_ERR_PATH_NOT_FOUND;
+    return move_entry(from, to);
+}
+
+DosError image_rename_replace(const char* old_path, const char* new_path) {
+    ImageResolved from, to;
+    DosError e = resolve_existing_on_image(old_path, from);
+    if (e == DOS_OK)
+        e = resolve_on_image(new_path, true, to);
+    if (e != DOS_OK)
+        return e;
+    if (is_directory(from.entry))
+        return DOS_ERR_ACCESS_DENIED;
+    if (!to.exists)
+        return to.valid_name ? move_entry(from, to) : DOS_ERR_PATH_NOT_FOUND;
+    if (to.entry.place == from.entry.place)
+        return DOS_OK;
+    if (to.entry.raw.attribute() & (DOS_ATTR_DIRECTORY | DOS_ATTR_READ_ONLY))
+        return DOS_ERR_ACCESS_DENIED;
+    // The moved file's entry goes first, then the target's entry leads to its clusters, then
+    // the target's old clusters are freed: the target is always the old file or the new one.
+    FatVolume& volume = *from.volume;
+    const uint16_t replaced = to.entry.raw.first_cluster();
+    FatEntry target = to.entry;
+    std::memcpy(target.raw.bytes + 0x0B, from.entry.raw.bytes + 0x0B, sizeof target.raw.bytes - 0x0B);
+    if (const FatStatus st = volume.remove_entry(from.entry); st != FatStatus::OK)
+        return image_error(st, from.drive);
+    if (const FatStatus st = volume.write_entry(target); st != FatStatus::OK) {
+        volume.write_entry(from.entry);
+        return image_error(st, from.drive);
+    }
+    return replaced != 0 ? image_error(volume.free_chain(replaced), from.drive) : DOS_OK;
+}
+
+DosError image_find_namesake(const char* source, const char* directory, char (&name)[DOS_NAME_SIZE]) {
+    name[0] = '\0';
+    ImageResolved r;
+    if (const DosError e = resolve_on_image(directory, false, r); e != DOS_OK)
+        return e;
+    LandingName landing;
+    FatName landing_name;
+    FatEntry entry;
+    bool exists = false;
+    if (const DosError e = find_landing(source, r, landing, landing_name, exists, entry); e != DOS_OK)
+        return e;
+    if (!exists)
+        return DOS_ERR_FILE_NOT_FOUND;
+    const std::string shown = text_of_fat_name(entry.raw.name());
+    std::memcpy(name, shown.c_str(), shown.size() + 1);
+    return DOS_OK;
+}
+
+DosError image_rename_after(const char* path, const char* source) {
+    ImageResolved from;
+    if (const DosError e = resolve_existing_on_image(path, from); e != DOS_OK)
+        return e;
+    LandingName landing;
+    ImageResolved to = from;
+    FatEntry namesake;
+    bool exists = false;
+    if (const DosError e = find_landing(source, from, landing, to.name, exists, namesake); e != DOS_OK)
+        return e;
+    if (exists)
+        return namesake.place == from.entry.place ? DOS_OK : DOS_ERR_FILE_EXISTS;
+    to.valid_name = true;
+    return move_entry(from, to);
+}
+
+DosError image_make_directory(const char* path) {
+    ImageResolved r;
+    if (const DosError e = resolve_on_image(path, true, r); e != DOS_OK)
+        return e;
+    if (r.exists || r.last.empty() || r.last == "." || r.last == "..")
+        return DOS_ERR_ACCESS_DENIED;
+    if (!r.valid_name || join_dos(r.dos_directory).size() + 1 + r.last.size() > DOS_DIRECTORY_PATH_MAX)
+        return DOS_ERR_PATH_NOT_FOUND;
+    uint16_t date = 0, time = 0;
+    time_stamp_now(date, time);
+    FatEntry made;
+    return image_error(r.volume->make_directory(r.directory, r.name, date, time, made), r.drive);
+}
+
+DosError image_make_directory_after(const char* directory, const char* source) {
+    ImageResolved r;
+    if (const DosError e = resolve_on_image(directory, false, r); e != DOS_OK)
+        return e;
+    LandingName landing;
+    FatName name;
+    FatEntry entry;
+    bool exists = false;
+    if (const DosError e = find_landing(source, r, landing, name, exists, entry); e != DOS_OK)
+        return e;
+    if (exists)
+        return DOS_ERR_ACCESS_DENIED;
+    if (join_dos(r.dos_directory).size() + 1 + landing.shown.size() > DOS_DIRECTORY_PATH_MAX)
+        return DOS_ERR_PATH_NOT_FOUND;
+    uint16_t date = 0, time = 0;
+    time_stamp_now(date, time);
+    FatEntry made;
+    return image_error(r.volume->make_directory(r.directory, name, date, time, made), r.drive);
+}
+
+DosError image_remove_directory(const char* path) {
+    ImageResolved r;
+    if (const DosError e = resolve_existing_on_image(path, r); e != DOS_OK)
+        return e;
+    if (!is_directory(r.entry))
+        return DOS_ERR_PATH_NOT_FOUND;
+    std::vector<std::string> inside = r.dos_directory;
+    inside.push_back(text_of_fat_name(r.entry.raw.name()));
+    const std::string& current = current_directory_of(r.drive);
+    const std::string removed = join_dos(inside);
+    if (current == removed || current.starts_with(removed + "\\"))
+        return DOS_ERR_CURRENT_DIRECTORY;
+    bool empty = false;
+    if (const FatStatus st = r.volume->is_empty(r.entry.raw.first_cluster(), empty); st != FatStatus::OK)
+        return image_error(st, r.drive);
+    if (!empty)
+        return DOS_ERR_ACCESS_DENIED;
+    return image_error(r.volume->remove_with_clusters(r.entry), r.drive);
+}
+
+DosError image_set_path_time(const char* path, uint16_t date, uint16_t time) {
+    ImageResolved r;
+    if (const DosError e = resolve_on_image(path, true, r); e != DOS_OK)
+        return e;
+    if (!r.last.empty() && r.last != ".") {
+        if (!r.exists)
+            return r.last == ".." ? DOS_ERR_PATH_NOT_FOUND : DOS_ERR_FILE_NOT_FOUND;
+        r.entry.raw.set_time(date, time);
+        return image_error(r.volume->write_entry(r.entry), r.drive);
+    }
+    // The directory itself: its "." entry (the root has none).
+    FatName self;
+    self.fill(' ');
+    self[0] = '.';
+    FatEntry entry;
+    if (r.directory == 0)
+        return DOS_ERR_PATH_NOT_FOUND;
+    if (const FatStatus st = r.volume->find(r.directory, self, entry); st != FatStatus::OK)
+        return image_error(st == FatStatus::NOT_FOUND ? FatStatus::DAMAGED : st, r.drive);
+    entry.raw.set_time(date, time);
+    return image_error(r.volume->write_entry(entry), r.drive);
+}
+
+DosError image_directory_identity(const char* path, DirectoryIdentity& identity) {
+    ImageResolved r;
+    if (const DosError e = resolve_on_image(path, false, r); e != DOS_OK)
+        return e;
+    identity.device = uint64_t(1) << 63 | uint64_t(r.drive);   // no host device has such a number
+    identity.inode = r.directory;
+    return DOS_OK;
+}
+
+DosError image_get_disk_free_space(int drive, DiskFreeSpace& space) {
+    const int d = drive == 0 ? dos_get_current_drive() : drive - 1;
+    DosError error = DOS_OK;
+    FatVolume* volume = image_volume(d, error);
+    if (!volume)
+        return error;
+    const FatGeometry& g = volume->geometry();
+    space.sectors_per_cluster = g.sectors_per_cluster;
+    space.bytes_per_sector = g.bytes_per_sector;
+    space.total_clusters = g.cluster_count;
+    space.free_clusters = volume->free_clusters();
+    return DOS_OK;
+}

@@ -1,0 +1,158 @@
+// The file systems of the image drives: mounted when first used, and read afresh when their
+// image file was changed by anything but them (another program, the disk BIOS, an absolute
+// write), after a failing sector, at power-on and after a child program. Volume errors as
+// MS-DOS errors. Writes the table of mounted volumes; the image only through FatVolume.
+#include "platform/dos/clock.h"
+#include "platform/dos/files_internal.h"
+
+#include "platform/drives/drive_map.h"
+
+#include <map>
+#include <sys/stat.h>
+
+namespace {
+
+uint64_t volume_writes = 0;   // sector writes of every volume so far
+
+// The logical sectors of a disk image as a volume reads and writes them.
+class ImageSectors : public VolumeSectors {
+public:
+    explicit ImageSectors(std::shared_ptr<DiskImage> image) : image_(std::move(image)) {}
+    uint16_t sector_size() const override { return image_->geometry().bytes_per_sector; }
+    uint32_t sector_count() const override { return image_->logical_sector_count(); }
+    DeviceResult read(uint32_t first, uint32_t count, uint8_t* data) override {
+        return result_of(image_->read_logical(first, count, data), false);
+    }
+    DeviceResult write(uint32_t first, uint32_t count, const uint8_t* data) override {
+        written_ = true;
+        ++volume_writes;
+        return result_of(image_->write_logical(first, count, data), true);
+    }
+    // True once after the volume wrote to the image.
+    bool take_written() {
+        const bool written = written_;
+        written_ = false;
+        return written;
+    }
+
+private:
+    static DeviceResult result_of(ImageStatus status, bool writing) {
+        switch (status) {
+        case IMAGE_OK: return DEVICE_OK;
+        case IMAGE_WRITE_PROTECTED: return DEVICE_WRITE_PROTECTED;
+        case IMAGE_NO_SECTOR:
+        case IMAGE_OUT_OF_RANGE: return DEVICE_SECTOR_NOT_FOUND;
+        case IMAGE_HOST_ERROR: return writing ? DEVICE_WRITE_FAULT : DEVICE_READ_FAULT;
+        case IMAGE_BAD_FORMAT: break;
+        }
+        return DEVICE_GENERAL_FAILURE;
+    }
+
+    std::shared_ptr<DiskImage> image_;
+    bool written_ = false;
+};
+
+// What says that an image file is as the volume left it.
+struct FileState {
+    ino_t inode = 0;
+    off_t size = 0;
+    struct timespec modified {};
+    bool operator==(const FileState& o) const {
+        return inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+               modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+
+FileState state_of(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0)
+        return {};
+    return {st.st_ino, st.st_size, st.st_mtim};
+}
+
+struct MountedVolume {
+    std::shared_ptr<DiskImage> image;
+    std::unique_ptr<ImageSectors> sectors;
+    std::unique_ptr<FatVolume> volume;
+    FileState seen;
+};
+
+std::map<int, MountedVolume> mounted;
+
+}  // namespace
+
+DiskImage* disk_image_of(int drive) {
+    const DriveMapping* m = drive_mapping(drive);
+    return m && m->backing != DriveBacking::HOST_DIRECTORY ? m->image.get() : nullptr;
+}
+
+FatVolume* image_volume(int drive, DosError& error) {
+    const DriveMapping* m = drive_mapping(drive);
+    if (!m || !m->image) {
+        error = drive_not_ready(drive);
+        return nullptr;
+    }
+    const FileState now = state_of(m->image->path());
+    if (const auto it = mounted.find(drive); it != mounted.end()) {
+        MountedVolume& v = it->second;
+        if (v.image == m->image) {
+            if (v.sectors->take_written())
+                v.seen = now;   // what the volume itself wrote
+            if (v.seen == now)
+                return v.volume.get();
+        }
+        mounted.erase(it);
+    }
+    MountedVolume v{m->image, std::make_unique<ImageSectors>(m->image), nullptr, now};
+    v.volume = std::make_unique<FatVolume>(*v.sectors);
+    const FatStatus st = v.volume->mount();
+    if (st != FatStatus::OK) {
+        error = critical_error(st == FatStatus::DEVICE ? v.volume->device_error() : DEVICE_UNKNOWN_MEDIA, drive);
+        return nullptr;
+    }
+    v.sectors->take_written();
+    return mounted.emplace(drive, std::move(v)).first->second.volume.get();
+}
+
+DosError image_error(FatStatus status, int drive) {
+    switch (status) {
+    case FatStatus::OK: return DOS_OK;
+    case FatStatus::NOT_FOUND: return DOS_ERR_FILE_NOT_FOUND;
+    case FatStatus::PATH_NOT_FOUND: return DOS_ERR_PATH_NOT_FOUND;
+    case FatStatus::DISK_FULL:
+    case FatStatus::DIRECTORY_FULL: return DOS_ERR_ACCESS_DENIED;
+    case FatStatus::DAMAGED:
+    case FatStatus::DEVICE: break;
+    }
+    DeviceResult code = DEVICE_GENERAL_FAILURE;
+    if (const auto it = mounted.find(drive); it != mounted.end()) {
+        if (status == FatStatus::DEVICE)
+            code = it->second.volume->device_error();
+        mounted.erase(it);
+    }
+    return critical_error(code, drive);
+}
+
+void forget_image_volumes() { mounted.clear(); }
+
+uint64_t image_directory_version(const char* path) {
+    const DiskImage* image = disk_image_of(drive_of_path(path));
+    if (!image)
+        return 0;
+    // Names change only by writes to the image: this program's, counted, or another's, which
+    // change the file.
+    const FileState file = state_of(image->path());
+    const uint64_t parts[] = {uint64_t(file.inode), uint64_t(file.size), uint64_t(file.modified.tv_sec),
+                              uint64_t(file.modified.tv_nsec), volume_writes};
+    uint64_t version = 0xCBF29CE484222325ull;
+    for (const uint64_t part : parts)
+        version = (version ^ part) * 0x100000001B3ull;
+    return version | 1;
+}
+
+void time_stamp_now(uint16_t& date, uint16_t& time) {
+    const DosDate d = dos_get_date();
+    const DosTime t = dos_get_time();
+    date = uint16_t((d.year - 1980) << 9 | d.month << 5 | d.day);
+    time = uint16_t(t.hour << 11 | t.minute << 5 | t.second / 2);
+}
