@@ -1,5 +1,6 @@
 // Fault injection for tests: the Nth host read or write fails, the Nth write stores corrupted
-// data, a drive's files may grow by only so many bytes, the host has no unnamed files. Writes the injection state alone; the
+// data, a drive's files may grow by only so many bytes, the host has no unnamed files, disk
+// images stop taking writes. Writes the injection state alone; the
 // handles and copies ask it before each host read and write.
 #include "platform/dos/files_internal.h"
 
@@ -13,6 +14,7 @@ int injected_error = 0;
 int injected_countdown = 0;
 int corruption_countdown = 0;
 bool no_unnamed_files = false;
+int image_writes_kept = -1;   // negative: every image write is kept
 std::map<int, uint64_t> write_limits;   // drive -> bytes it still accepts
 
 }  // namespace
@@ -63,9 +65,21 @@ bool injected_no_unnamed_files() { return no_unnamed_files; }
 
 void inject_no_unnamed_files(bool on) { no_unnamed_files = on; }
 
+bool injected_image_write_drop() {
+    if (image_writes_kept < 0)
+        return false;
+    if (image_writes_kept == 0)
+        return true;
+    --image_writes_kept;
+    return false;
+}
+
+void inject_image_write_stop(int writes) { image_writes_kept = writes; }
+
 void reset_fault_injection() {
     injected_countdown = 0;
     corruption_countdown = 0;
     no_unnamed_files = false;
+    image_writes_kept = -1;
     write_limits.clear();
 }

@@ -253,10 +253,14 @@ bool host_path_for_dos_path(const char* dos_path, char* host_path, size_t size);
 
 // dos_create_unnamed answers 1 from now, as where the host cannot make such files; false lifts it.
 void inject_no_unnamed_files(bool on);
+// Disk images keep the next `writes` sector writes and drop every one after them, each reported
+// done, as the disk of a machine that stopped there would be left. A negative count lifts it.
+void inject_image_write_stop(int writes);
 
 // ---- the file a stop removes ----
 // A copy's temporary file: the file `path` (just made by this program) is removed when SIGINT,
-// SIGTERM or SIGHUP end the program, until a null path forgets it. One file at a time.
+// SIGTERM or SIGHUP end the program, until a null path forgets it. One file at a time; a file
+// on an image drive stays (a copy writes it there without a name until it is complete).
 void set_file_removed_at_stop(const char* path);
 // Removes that file, for the handlers of those signals (async-signal-safe).
 void remove_file_at_stop();

@@ -261,5 +261,7 @@ uint32_t accepted_by_drive(int drive, uint64_t position, uint64_t size, uint32_t
 void charge_drive(int drive, uint64_t size, uint64_t end);
 // True while dos_create_unnamed is to answer as where the host has no unnamed files.
 bool injected_no_unnamed_files();
+// True when this write to a disk image is to be dropped.
+bool injected_image_write_drop();
 // No failures, no corruption, no caps.
 void reset_fault_injection();

@@ -15,13 +15,21 @@ constexpr uint8_t CHANGEABLE_ATTRIBUTES = DOS_ATTR_READ_ONLY | DOS_ATTR_HIDDEN |
 
 bool is_directory(const FatEntry& e) { return (e.raw.attribute() & DOS_ATTR_DIRECTORY) != 0; }
 
+// The 11-byte names of a directory's own entries.
+FatName dot_name(int dots) {
+    FatName name;
+    name.fill(' ');
+    for (int i = 0; i < dots; ++i)
+        name[i] = '.';
+    return name;
+}
+FatName dot_dot() { return dot_name(2); }
+
 // True when the directory of first cluster `inner` lies in (or is) the directory `outer`,
 // following the ".." entries up to the root.
 DosError lies_within(FatVolume& volume, int drive, uint16_t inner, uint16_t outer, bool& within) {
     within = false;
-    FatName up;
-    up.fill(' ');
-    up[0] = up[1] = '.';
+    const FatName up = dot_dot();
     for (uint32_t steps = 0; inner != 0; ++steps) {
         if (inner == outer) {
             within = true;
@@ -36,9 +44,10 @@ DosError lies_within(FatVolume& volume, int drive, uint16_t inner, uint16_t oute
     return DOS_OK;
 }
 
-// Moves `from` into the directory of `to` under `to`'s name: the new entry first (for a
-// directory then its ".."), the old one last. Within one directory the entry changes its name
-// in place, its long name gone first.
+// Moves `from` into the directory of `to` under `to`'s name. Within one directory the entry
+// changes its name in place, its long name gone first. Into another one, room is made there
+// first; then the old entry goes, a directory's ".." leads to its new parent, and the new entry
+// comes last, so that no moment has two entries leading to the same clusters.
 DosError move_entry(ImageResolved& from, const ImageResolved& to) {
     FatVolume& volume = *from.volume;
     FatEntry& entry = from.entry;
@@ -55,23 +64,21 @@ DosError move_entry(ImageResolved& from, const ImageResolved& to) {
         if (within)
             return DOS_ERR_ACCESS_DENIED;   // a directory never goes into itself
     }
-    FatDirEntry raw = entry.raw;
-    std::memcpy(raw.name(), to.name.data(), to.name.size());
-    FatEntry made;
-    if (const FatStatus st = volume.add_entry(to.directory, raw, made); st != FatStatus::OK)
-        return image_error(st, from.drive);
-    if (is_directory(entry)) {
-        FatName up;
-        up.fill(' ');
-        up[0] = up[1] = '.';
+    FatEntry moved{entry.raw, {}, {}, to.directory};
+    std::memcpy(moved.raw.name(), to.name.data(), to.name.size());
+    FatStatus st = volume.make_room(to.directory, moved.place);
+    if (st == FatStatus::OK)
+        st = volume.remove_entry(entry);
+    if (st == FatStatus::OK && is_directory(entry)) {
         FatEntry parent;
-        if (volume.find(entry.raw.first_cluster(), up, parent) == FatStatus::OK) {
+        if (volume.find(entry.raw.first_cluster(), dot_dot(), parent) == FatStatus::OK) {
             parent.raw.set_first_cluster(to.directory);
-            if (const FatStatus st = volume.write_entry(parent); st != FatStatus::OK)
-                return image_error(st, from.drive);
+            st = volume.write_entry(parent);
         }
     }
-    return image_error(volume.remove_entry(entry), from.drive);
+    if (st == FatStatus::OK)
+        st = volume.write_entry(moved);
+    return image_error(st, from.drive);
 }
 
 // The entry of `directory` that an entry `source` of any drive lands on: the one of the 8.3
@@ -260,9 +267,7 @@ DosError image_set_path_time(const char* path, uint16_t date, uint16_t time) {
         return image_error(r.volume->write_entry(r.entry), r.drive);
     }
     // The directory itself: its "." entry (the root has none).
-    FatName self;
-    self.fill(' ');
-    self[0] = '.';
+    const FatName self = dot_name(1);
     FatEntry entry;
     if (r.directory == 0)
         return DOS_ERR_PATH_NOT_FOUND;

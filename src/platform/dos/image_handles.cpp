@@ -1,8 +1,8 @@
 // The image side of the file handles (functions 3Ch-42h, 57h, 5Bh and the files without a
 // name), and the copy between two files of which at least one lies on an image. A file's entry
-// is written after its data and its clusters, as soon as its size or first cluster change; a
-// file without a name has no entry until it is named, and its clusters are freed again when
-// it is closed without one. Writes the handle table, the volumes and the transfer buffer.
+// is written after its data and its clusters, as soon as its size or first cluster change. A
+// file without a name has no entry until it is named: its clusters reach the table on the disk
+// only then, and are freed again when it is closed without one. Writes the handle table, the volumes and the transfer buffer.
 #include "platform/dos/files_internal.h"
 
 #include "platform/drives/dos_attributes.h"
@@ -136,7 +136,10 @@ DosError image_name_unnamed(OpenFile& f, const char* path) {
         raw.set_time(date, time);
     }
     FatEntry made;
-    if (const FatStatus st = r.volume->add_entry(r.directory, raw, made); st != FatStatus::OK)
+    FatStatus st = r.volume->write_table();   // its clusters, before the entry that leads to them
+    if (st == FatStatus::OK)
+        st = r.volume->add_entry(r.directory, raw, made);
+    if (st != FatStatus::OK)
         return image_error(st, r.drive);
     file.entry = made;
     f.unnamed = false;
@@ -186,7 +189,8 @@ DosError image_write(OpenFile& f, const void* buffer, uint16_t count, uint16_t& 
         return image_error(volume->cut_file(file.clusters), f.drive);
     }
     uint32_t stored = 0;
-    const FatStatus st = volume->write_file(file.clusters, uint32_t(file.position), count, static_cast<const uint8_t*>(buffer), stored);
+    const FatStatus st = volume->write_file(file.clusters, uint32_t(file.position), count, static_cast<const uint8_t*>(buffer),
+                                            stored, f.unnamed ? TableWrite::WITH_ENTRY : TableWrite::NOW);
     if (st != FatStatus::OK && st != FatStatus::DISK_FULL)
         return image_error(st, f.drive);
     done = uint16_t(stored);

@@ -26,6 +26,8 @@ public:
     DeviceResult write(uint32_t first, uint32_t count, const uint8_t* data) override {
         written_ = true;
         ++volume_writes;
+        if (injected_image_write_drop())
+            return DEVICE_OK;
         return result_of(image_->write_logical(first, count, data), true);
     }
     // True once after the volume wrote to the image.

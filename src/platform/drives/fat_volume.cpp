@@ -494,13 +494,12 @@ FatStatus FatVolume::remove_entry(const FatEntry& entry) {
     return mark_free(places);
 }
 
-FatStatus FatVolume::add_entry(uint16_t directory, const FatDirEntry& raw, FatEntry& made) {
+FatStatus FatVolume::make_room(uint16_t directory, EntryPlace& place) {
     std::vector<uint32_t> sectors;
     if (const FatStatus st = directory_sectors(directory, sectors); st != FatStatus::OK)
         return st;
     const uint32_t per_sector = geometry_.bytes_per_sector / ENTRY_SIZE;
     const uint32_t slots = directory == 0 ? geometry_.root_entries : uint32_t(sectors.size()) * per_sector;
-    made = FatEntry{raw, {}, {}, directory};
     bool found = false;
     for (uint32_t slot = 0; slot < slots && !found; ++slot) {
         const uint8_t* bytes = nullptr;
@@ -510,7 +509,7 @@ FatStatus FatVolume::add_entry(uint16_t directory, const FatDirEntry& raw, FatEn
         const uint8_t first = bytes[offset];
         if (first != FREE_ENTRY && first != END_OF_DIRECTORY)
             continue;
-        made.place = {sectors[slot / per_sector], offset};
+        place = {sectors[slot / per_sector], offset};
         found = true;
         // The end of the directory moves one entry on: whatever lay beyond it must not show.
         if (first == END_OF_DIRECTORY && slot + 1 < slots) {
@@ -543,9 +542,15 @@ FatStatus FatVolume::add_entry(uint16_t directory, const FatDirEntry& raw, FatEn
             st = write_table();
         if (st != FatStatus::OK)
             return undo_table(st);
-        made.place = {first_sector_of(cluster), 0};
+        place = {first_sector_of(cluster), 0};
     }
-    return write_entry(made);
+    return FatStatus::OK;
+}
+
+FatStatus FatVolume::add_entry(uint16_t directory, const FatDirEntry& raw, FatEntry& made) {
+    made = FatEntry{raw, {}, {}, directory};
+    const FatStatus st = make_room(directory, made.place);
+    return st == FatStatus::OK ? write_entry(made) : st;
 }
 
 FatStatus FatVolume::make_directory(uint16_t parent, const FatName& name, uint16_t date, uint16_t time, FatEntry& made) {
@@ -763,13 +768,14 @@ FatStatus FatVolume::write_span(FatFile& file, uint32_t position, uint32_t count
     return FatStatus::OK;
 }
 
-FatStatus FatVolume::write_file(FatFile& file, uint32_t position, uint32_t count, const uint8_t* data, uint32_t& done) {
+FatStatus FatVolume::write_file(FatFile& file, uint32_t position, uint32_t count, const uint8_t* data, uint32_t& done,
+                                TableWrite table) {
     done = 0;
     // A write past the end first fills the gap with zeros.
     while (file.size < position) {
         uint32_t filled = 0;
         const uint32_t gap = std::min<uint32_t>(position - file.size, sizeof zeros);
-        if (const FatStatus st = write_file(file, file.size, gap, zeros, filled); st != FatStatus::OK)
+        if (const FatStatus st = write_file(file, file.size, gap, zeros, filled, table); st != FatStatus::OK)
             return st;
     }
     if (count == 0)
@@ -783,7 +789,7 @@ FatStatus FatVolume::write_file(FatFile& file, uint32_t position, uint32_t count
         return st;
     const uint32_t fits = uint32_t(std::min<uint64_t>(count, uint64_t(have) * cluster_bytes - position));
     FatStatus st = fits > 0 ? write_span(file, position, fits, data, before.size) : FatStatus::OK;
-    if (st == FatStatus::OK)
+    if (st == FatStatus::OK && table == TableWrite::NOW)
         st = write_table();
     if (st != FatStatus::OK) {
         file = before;

@@ -148,6 +148,12 @@ enum class FatStatus : uint8_t {
     DEVICE,           // a sector could not be read or written: device_error() tells why
 };
 
+// When the table is written after a file got new clusters.
+enum class TableWrite : uint8_t {
+    NOW,          // at once: an entry leads to the file
+    WITH_ENTRY,   // when the file gets its entry (no entry leads to it yet): write_table() first
+};
+
 // An open file's place in its clusters: the file's first cluster and size, and the cluster
 // that holds byte `cursor_index` x the cluster size, so that reading on needs no walk from
 // the start.
@@ -185,8 +191,10 @@ public:
     // The directory `path` (11-byte names from the root) leads to: PATH_NOT_FOUND when a
     // component is missing or no directory.
     FatStatus walk(const std::vector<FatName>& path, uint16_t& directory);
-    // Puts `raw` into a free entry of `directory`, which grows by a cluster when it has none
-    // (DISK_FULL, or DIRECTORY_FULL for the root).
+    // A free entry of `directory`, which grows by a cluster when it has none (DISK_FULL, or
+    // DIRECTORY_FULL for the root); it stays free until written.
+    FatStatus make_room(uint16_t directory, EntryPlace& place);
+    // Puts `raw` into a free entry of `directory`, as make_room finds one.
     FatStatus add_entry(uint16_t directory, const FatDirEntry& raw, FatEntry& made);
     // Writes the entry's 32 bytes back to its place.
     FatStatus write_entry(const FatEntry& entry);
@@ -213,14 +221,17 @@ public:
     // Up to `count` bytes from `position`, never past the file's size.
     FatStatus read_file(FatFile& file, uint32_t position, uint32_t count, uint8_t* data, uint32_t& done);
     // Writes `count` bytes at `position` (bytes between the end and `position` become zeros,
-    // also when `count` is 0):
-    // new clusters, the data, then the table. `done` is what was stored: fewer than `count`
-    // only when the volume is full (DISK_FULL). The file's size and first cluster change in
-    // `file`; its entry is the caller's to write.
-    FatStatus write_file(FatFile& file, uint32_t position, uint32_t count, const uint8_t* data, uint32_t& done);
+    // also when `count` is 0): new clusters, the data, then the table as `table` says. `done`
+    // is what was stored: fewer than `count` only when the volume is full (DISK_FULL). The
+    // file's size and first cluster change in `file`; its entry is the caller's to write.
+    FatStatus write_file(FatFile& file, uint32_t position, uint32_t count, const uint8_t* data, uint32_t& done,
+                         TableWrite table);
     // Frees the clusters the file no longer needs at `file.size`, and writes the table: after
     // the entry with the new size was written.
     FatStatus cut_file(FatFile& file);
+
+    // Writes the sectors of the table changed since it was last written, to every copy.
+    FatStatus write_table();
 
     // ---- sectors ----
     FatStatus read_sectors(uint32_t first, uint32_t count, uint8_t* data);
@@ -232,7 +243,6 @@ private:
     void set_table_entry(uint32_t cluster, uint16_t value);
     FatStatus next_cluster(uint16_t cluster, uint16_t& next, bool& end) const;
     FatStatus allocate(uint16_t after, uint16_t& cluster);
-    FatStatus write_table();
     // After a failed change: the table as the volume holds it again; answers `failure`.
     FatStatus undo_table(FatStatus failure);
     uint32_t first_sector_of(uint16_t cluster) const;

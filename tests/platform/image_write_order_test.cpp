@@ -1,0 +1,120 @@
+// The order in which image drives write: a machine that stops after any sector write of a
+// copy, a replacement, a delete, a directory made or moved, or a file grown leaves a disk on
+// which no entry leads to what is not there. fsck.fat may find clusters that nothing leads to
+// (the data and the table written, the entry not yet) and nothing else.
+#include "fileops/copy_engine.h"
+#include "platform/dos/files.h"
+#include "support/disk_images.h"
+#include "support/fat_images.h"
+#include "support/temp_drive.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The lines of fsck.fat's report that tell of more than clusters nothing leads to, or a chain
+// longer than its file.
+std::vector<std::string> harmful_lines(const std::string& report) {
+    static const char* const harmless[] = {
+        "fsck.fat ", "FATs differ but appear to be intact.", "  Using first FAT.", "Reclaimed ",
+        "Leaving filesystem unchanged.", "  Truncating file to ", "/",
+    };
+    std::vector<std::string> harmful;
+    std::istringstream lines(report);
+    for (std::string line; std::getline(lines, line);) {
+        bool ok = line.empty() || line.find(" files, ") != std::string::npos ||
+                  line.find("cluster chain length is > ") != std::string::npos;
+        for (const char* start : harmless)
+            ok = ok || line.starts_with(start);
+        if (!ok)
+            harmful.push_back(line);
+    }
+    return harmful;
+}
+
+struct Operation {
+    const char* what;
+    std::vector<std::string> setup;   // mtools commands that make the disk it starts from
+    std::function<void()> run;
+};
+
+void append(const char* path, const std::string& bytes) {
+    uint16_t handle = 0;
+    ASSERT_EQ(dos_open(path, DOS_OPEN_WRITE, handle), DOS_OK);
+    uint32_t position = 0;
+    uint16_t done = 0;
+    dos_seek(handle, SEEK_FROM_END, 0, position);
+    dos_write(handle, bytes.data(), uint16_t(bytes.size()), done);
+    dos_close(handle);
+}
+
+class ImageWriteOrder : public ::testing::Test {
+protected:
+    TempDrive drive;
+
+    // Runs `op` once in full, then once for every count of writes it makes, stopped after
+    // that many; each stopped disk must hold no harm, the full one none at all.
+    void check(const Operation& op) {
+        SCOPED_TRACE(op.what);
+        const FatImage image = make_fat_image(FatKind::FLOPPY_125, drive.host("disk.hdm"), op.setup);
+        const std::vector<unsigned char> start = volume_bytes(image);
+        const auto run_stopped_after = [&](int writes) {
+            write_volume_bytes(image, start);
+            map_drives_for_test({"A=" + drive.root(), "B=" + image.path});
+            inject_image_write_stop(writes);
+            op.run();
+            inject_image_write_stop(-1);
+            return volume_bytes(image);
+        };
+        const std::vector<unsigned char> full = run_stopped_after(-1);
+        std::string report;
+        ASSERT_TRUE(volume_is_clean(image, report)) << report;
+        ASSERT_NE(full, start) << "the operation changed nothing";
+        int writes = 0;
+        for (; writes < 200; ++writes) {
+            const std::vector<unsigned char> stopped = run_stopped_after(writes);
+            if (stopped == full)
+                break;
+            volume_is_clean(image, report);
+            EXPECT_EQ(harmful_lines(report), std::vector<std::string>{}) << "after " << writes << " writes:\n" << report;
+        }
+        EXPECT_LT(writes, 200);
+    }
+};
+
+TEST_F(ImageWriteOrder, EveryStepOfAChangeLeavesASoundDisk) {
+    drive.write_file("src.dat", std::string(3000, 's'));
+    drive.write_file("old.txt", std::string(5000, 'o'));
+    std::vector<std::string> full_directory{"mmd ::/FULL"};
+    for (int i = 0; i < 30; ++i)   // "." and ".." and 30 entries fill its cluster
+        full_directory.push_back("mcopy " + drive.host("old.txt") + " ::/FULL/F" + std::to_string(i) + ".TXT");
+    const Operation operations[] = {
+        {"a copy into the image", {"mcopy " + drive.host("old.txt") + " ::/OTHER.TXT"},
+         [] { EXPECT_EQ(copy_file("A:\\SRC.DAT", "B:\\", 0, 0, 0, 0), ERR_NONE); }},
+        {"a copy that replaces a file", {"mcopy " + drive.host("old.txt") + " ::/SRC.DAT"},
+         [] { EXPECT_EQ(copy_file("A:\\SRC.DAT", "B:\\", 0, 0, 0, 1), ERR_NONE); }},
+        {"a delete of a file with a long name", {"mcopy " + drive.host("old.txt") + " '::/A Long Name.txt'"},
+         [] { EXPECT_EQ(dos_delete("B:\\ALONGN~1.TXT"), DOS_OK); }},
+        {"a directory made in a full one", full_directory,
+         [] { EXPECT_EQ(dos_make_directory("B:\\FULL\\NEW"), DOS_OK); }},
+        {"a directory moved into another", {"mmd ::/A", "mmd ::/B", "mcopy " + drive.host("old.txt") + " ::/A/F.TXT"},
+         [] { EXPECT_EQ(dos_rename("B:\\A", "B:\\B\\A"), DOS_OK); }},
+        {"a file grown", {"mcopy " + drive.host("old.txt") + " ::/OLD.TXT"},
+         [] { append("B:\\OLD.TXT", std::string(3000, 'g')); }},
+        {"a file made anew over an old one", {"mcopy " + drive.host("old.txt") + " ::/OLD.TXT"},
+         [] {
+             uint16_t handle = 0;
+             EXPECT_EQ(dos_create("B:\\OLD.TXT", 0, handle), DOS_OK);
+             dos_close(handle);
+         }},
+    };
+    for (const Operation& op : operations)
+        check(op);
+}
+
+}  // namespace
