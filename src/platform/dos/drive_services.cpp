@@ -62,5 +62,6 @@ DosError dos_ioctl_is_removable(int drive, uint16_t& ax) {
     return DOS_OK;
 }
 
-// Host files and images are written through at every call: nothing is buffered to forget.
-void dos_disk_reset() {}
+// Host files and images are written through at every call; what the image drives keep of
+// their file systems is read from the disk again.
+void dos_disk_reset() { forget_image_volumes(); }
