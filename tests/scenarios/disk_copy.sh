@@ -92,10 +92,11 @@ screen 1 "$out" > "$TEST_DIR/s1"
 expect_line "$TEST_DIR/s1" 'Drive not Ready' "no source"
 grep -q 'From Drive' "$TEST_DIR/s1" && fail "no prompt without a floppy drive"
 
-# ---- the files of an image drive are not served yet: the drive probe finds no media ----
+# ---- the files of an image drive are listed from its disk ----
 run 'DOWN RET SCREEN' "B=$game"
 screen 1 "$out" > "$TEST_DIR/s1"
-expect_line "$TEST_DIR/s1" 'No Media or Media Err' "an image drive's files"
+expect_line "$TEST_DIR/s1" 'Path = B:' "an image drive's files"
+expect_line "$TEST_DIR/s1" 'README  \.TXT +6 ' "an image drive's files"
 
 # ---- image files the drive map refuses ----
 head -c 1000 /dev/zero > "$TEST_DIR/short.hdm"
