@@ -54,9 +54,7 @@ protected:
         drive.make_directory("many");
         for (int i = 0; i < 70; ++i)
             drive.write_file("many/F" + std::to_string(i) + ".TXT", "x");
-        image = make_fat_image(GetParam(), drive.host(GetParam() == FatKind::HARD_DISK_16 ? "disk.hdi" : "disk.hdm"),
-                               commands);
-        map_drives_for_test({"A=" + drive.root(), "B=" + image.path});
+        image = map_fat_image(GetParam(), drive.root(), commands);
     }
 
     Volume volume() const { return volume_bytes(image); }

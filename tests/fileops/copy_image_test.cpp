@@ -32,9 +32,7 @@ protected:
     FatImage image;
 
     void make_image(const std::vector<std::string>& commands = {}) {
-        image = make_fat_image(GetParam(), drive.host(GetParam() == FatKind::HARD_DISK_16 ? "disk.hdi" : "disk.hdm"),
-                               commands);
-        map_drives_for_test({"A=" + drive.root(), "B=" + image.path});
+        image = map_fat_image(GetParam(), drive.root(), commands);
     }
 
     void stamp(const std::string& relative) const {

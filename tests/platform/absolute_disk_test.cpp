@@ -29,9 +29,7 @@ protected:
 
     void SetUp() override {
         drive.write_file("x.txt", "x");
-        image = make_fat_image(GetParam().kind, drive.host(GetParam().kind == FatKind::HARD_DISK_16 ? "disk.hdi" : "disk.hdm"),
-                               {"mcopy " + drive.host("x.txt") + " ::/FIRST.TXT"});
-        map_drives_for_test({"A=" + drive.root(), "B=" + image.path});
+        image = map_fat_image(GetParam().kind, drive.root(), {"mcopy " + drive.host("x.txt") + " ::/FIRST.TXT"});
     }
 };
 

@@ -88,9 +88,7 @@ protected:
 
     // Makes the image B: (A: the temporary directory) after running `commands` on it.
     void make_image(const std::vector<std::string>& commands = {}) {
-        image = make_fat_image(GetParam(), drive.host(GetParam() == FatKind::HARD_DISK_16 ? "disk.hdi" : "disk.hdm"),
-                               commands);
-        map_drives_for_test({"A=" + drive.root(), "B=" + image.path});
+        image = map_fat_image(GetParam(), drive.root(), commands);
         dos_set_critical_error_vector(record_critical);
         critical_code = 0xFF;
     }

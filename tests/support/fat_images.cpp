@@ -1,6 +1,7 @@
 #include "support/fat_images.h"
 
 #include "support/disk_images.h"
+#include "support/temp_drive.h"
 
 #include <cstdio>
 #include <sstream>
@@ -91,6 +92,13 @@ FatImage make_fat_image(FatKind kind, const std::string& path, const std::vector
         write_bytes(path, make_hdi(g, file_bytes(path)));
         image.volume_offset = 4096 + size_t(g.heads) * g.sectors_per_track * g.bytes_per_sector;
     }
+    return image;
+}
+
+FatImage map_fat_image(FatKind kind, const std::string& directory, const std::vector<std::string>& commands) {
+    const FatImage image =
+        make_fat_image(kind, directory + (kind == FatKind::HARD_DISK_16 ? "/disk.hdi" : "/disk.hdm"), commands);
+    map_drives_for_test({"A=" + directory, "B=" + image.path});
     return image;
 }
 

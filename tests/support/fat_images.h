@@ -24,6 +24,9 @@ const char* name_of(FatKind kind);
 // Writes a fresh image of `kind` at `path`, then runs each of `commands` on its volume: mtools
 // commands with "-i IMAGE" left out ("mmd ::/SUB", "mcopy -o /host/file ::/SUB/F.TXT").
 FatImage make_fat_image(FatKind kind, const std::string& path, const std::vector<std::string>& commands = {});
+// An image of `kind` made as above in the host directory `directory`, mapped as B: beside that
+// directory as A:, on a machine powered on afresh.
+FatImage map_fat_image(FatKind kind, const std::string& directory, const std::vector<std::string>& commands = {});
 // The output of an mtools command on the volume (as above), stdout and stderr.
 std::string mtools(const FatImage& image, const std::string& command);
 // The paths mdir lists, recursively, long names where an entry has one ("::/SUB/", "::/A.TXT").

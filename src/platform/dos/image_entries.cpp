@@ -81,17 +81,47 @@ DosError move_entry(ImageResolved& from, const ImageResolved& to) {
     return image_error(st, from.drive);
 }
 
-// The entry of `directory` that an entry `source` of any drive lands on: the one of the 8.3
-// name it shows under.
-DosError find_landing(const char* source, const ImageResolved& directory, LandingName& landing, FatName& name,
-                      bool& exists, FatEntry& entry) {
-    if (const DosError e = landing_name_of(source, landing); e != DOS_OK)
+// Where an entry of any drive lands in a directory of an image: under the 8.3 name it shows
+// where it is; `entry` the directory's entry of that name when it `exists`.
+struct Landing {
+    FatName name{};
+    bool exists = false;
+    FatEntry entry;
+};
+
+// The landing of `source` in the directory `r` resolved.
+DosError find_landing(const char* source, const ImageResolved& r, Landing& landing) {
+    LandingName names;
+    if (const DosError e = landing_name_of(source, names); e != DOS_OK)
         return e;
-    if (!fat_name_of(landing.shown, name))
+    if (!fat_name_of(names.shown, landing.name))
         return DOS_ERR_ACCESS_DENIED;
-    const FatStatus st = directory.volume->find(directory.directory, name, entry);
-    exists = st == FatStatus::OK;
-    return st == FatStatus::OK || st == FatStatus::NOT_FOUND ? DOS_OK : image_error(st, directory.drive);
+    const FatStatus st = r.volume->find(r.directory, landing.name, landing.entry);
+    landing.exists = st == FatStatus::OK;
+    return st == FatStatus::OK || st == FatStatus::NOT_FOUND ? DOS_OK : image_error(st, r.drive);
+}
+
+// The same in the directory `directory`, resolved into `r`.
+DosError find_landing(const char* source, const char* directory, ImageResolved& r, Landing& landing) {
+    const DosError e = resolve_on_image(directory, false, r);
+    return e != DOS_OK ? e : find_landing(source, r, landing);
+}
+
+// The two names of a rename: an existing entry and a place on its drive.
+DosError resolve_rename(const char* old_path, const char* new_path, ImageResolved& from, ImageResolved& to) {
+    const DosError e = resolve_existing_on_image(old_path, from);
+    return e != DOS_OK ? e : resolve_on_image(new_path, true, to);
+}
+
+// A new directory `name` in the directory `r` resolved: 3 when its DOS path would be longer
+// than DOS_DIRECTORY_PATH_MAX.
+DosError make_directory_in(const ImageResolved& r, const FatName& name) {
+    if (join_dos(r.dos_directory).size() + 1 + text_of_fat_name(name.data()).size() > DOS_DIRECTORY_PATH_MAX)
+        return DOS_ERR_PATH_NOT_FOUND;
+    uint16_t date = 0, time = 0;
+    time_stamp_now(date, time);
+    FatEntry made;
+    return image_error(r.volume->make_directory(r.directory, name, date, time, made), r.drive);
 }
 
 }  // namespace
@@ -126,10 +156,7 @@ DosError image_delete(const char* path) {
 
 DosError image_rename(const char* old_path, const char* new_path) {
     ImageResolved from, to;
-    DosError e = resolve_existing_on_image(old_path, from);
-    if (e == DOS_OK)
-        e = resolve_on_image(new_path, true, to);
-    if (e != DOS_OK)
+    if (const DosError e = resolve_rename(old_path, new_path, from, to); e != DOS_OK)
         return e;
     if (to.exists)
         return DOS_ERR_ACCESS_DENIED;
@@ -140,10 +167,7 @@ DosError image_rename(const char* old_path, const char* new_path) {
 
 DosError image_rename_replace(const char* old_path, const char* new_path) {
     ImageResolved from, to;
-    DosError e = resolve_existing_on_image(old_path, from);
-    if (e == DOS_OK)
-        e = resolve_on_image(new_path, true, to);
-    if (e != DOS_OK)
+    if (const DosError e = resolve_rename(old_path, new_path, from, to); e != DOS_OK)
         return e;
     if (is_directory(from.entry))
         return DOS_ERR_ACCESS_DENIED;
@@ -171,33 +195,28 @@ DosError image_rename_replace(const char* old_path, const char* new_path) {
 DosError image_find_namesake(const char* source, const char* directory, char (&name)[DOS_NAME_SIZE]) {
     name[0] = '\0';
     ImageResolved r;
-    if (const DosError e = resolve_on_image(directory, false, r); e != DOS_OK)
+    Landing landing;
+    if (const DosError e = find_landing(source, directory, r, landing); e != DOS_OK)
         return e;
-    LandingName landing;
-    FatName landing_name;
-    FatEntry entry;
-    bool exists = false;
-    if (const DosError e = find_landing(source, r, landing, landing_name, exists, entry); e != DOS_OK)
-        return e;
-    if (!exists)
+    if (!landing.exists)
         return DOS_ERR_FILE_NOT_FOUND;
-    const std::string shown = text_of_fat_name(entry.raw.name());
+    const std::string shown = text_of_fat_name(landing.entry.raw.name());
     std::memcpy(name, shown.c_str(), shown.size() + 1);
     return DOS_OK;
 }
 
 DosError image_rename_after(const char* path, const char* source) {
     ImageResolved from;
-    if (const DosError e = resolve_existing_on_image(path, from); e != DOS_OK)
+    Landing landing;
+    DosError e = resolve_existing_on_image(path, from);
+    if (e == DOS_OK)
+        e = find_landing(source, from, landing);
+    if (e != DOS_OK)
         return e;
-    LandingName landing;
+    if (landing.exists)
+        return landing.entry.place == from.entry.place ? DOS_OK : DOS_ERR_FILE_EXISTS;
     ImageResolved to = from;
-    FatEntry namesake;
-    bool exists = false;
-    if (const DosError e = find_landing(source, from, landing, to.name, exists, namesake); e != DOS_OK)
-        return e;
-    if (exists)
-        return namesake.place == from.entry.place ? DOS_OK : DOS_ERR_FILE_EXISTS;
+    to.name = landing.name;
     to.valid_name = true;
     return move_entry(from, to);
 }
@@ -208,32 +227,17 @@ DosError image_make_directory(const char* path) {
         return e;
     if (r.exists || r.last.empty() || r.last == "." || r.last == "..")
         return DOS_ERR_ACCESS_DENIED;
-    if (!r.valid_name || join_dos(r.dos_directory).size() + 1 + r.last.size() > DOS_DIRECTORY_PATH_MAX)
+    if (!r.valid_name)
         return DOS_ERR_PATH_NOT_FOUND;
-    uint16_t date = 0, time = 0;
-    time_stamp_now(date, time);
-    FatEntry made;
-    return image_error(r.volume->make_directory(r.directory, r.name, date, time, made), r.drive);
+    return make_directory_in(r, r.name);
 }
 
 DosError image_make_directory_after(const char* directory, const char* source) {
     ImageResolved r;
-    if (const DosError e = resolve_on_image(directory, false, r); e != DOS_OK)
+    Landing landing;
+    if (const DosError e = find_landing(source, directory, r, landing); e != DOS_OK)
         return e;
-    LandingName landing;
-    FatName name;
-    FatEntry entry;
-    bool exists = false;
-    if (const DosError e = find_landing(source, r, landing, name, exists, entry); e != DOS_OK)
-        return e;
-    if (exists)
-        return DOS_ERR_ACCESS_DENIED;
-    if (join_dos(r.dos_directory).size() + 1 + landing.shown.size() > DOS_DIRECTORY_PATH_MAX)
-        return DOS_ERR_PATH_NOT_FOUND;
-    uint16_t date = 0, time = 0;
-    time_stamp_now(date, time);
-    FatEntry made;
-    return image_error(r.volume->make_directory(r.directory, name, date, time, made), r.drive);
+    return landing.exists ? DOS_ERR_ACCESS_DENIED : make_directory_in(r, landing.name);
 }
 
 DosError image_remove_directory(const char* path) {

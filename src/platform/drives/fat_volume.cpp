@@ -624,50 +624,56 @@ FatStatus FatVolume::seek_cluster(FatFile& file, uint32_t index, uint16_t& clust
     return FatStatus::OK;
 }
 
+// The sectors that hold bytes `at` to `at` + `wanted` of the file, as far as its clusters lie
+// one after the other on the volume; the file's cursor moves to the last of them.
+FatStatus FatVolume::run_at(FatFile& file, uint32_t at, uint32_t wanted, SectorRun& run) {
+    const uint32_t cluster_bytes = geometry_.cluster_bytes();
+    const uint32_t sector_bytes = geometry_.bytes_per_sector;
+    uint16_t first = 0;
+    if (const FatStatus st = seek_cluster(file, at / cluster_bytes, first); st != FatStatus::OK)
+        return st;
+    const uint32_t within = at % cluster_bytes;
+    uint32_t clusters = 1;
+    uint16_t last = first;
+    while (uint64_t(clusters) * cluster_bytes - within < wanted) {
+        uint16_t next = 0;
+        bool end = false;
+        if (next_cluster(last, next, end) != FatStatus::OK || end)
+            return FatStatus::DAMAGED;   // shorter than the file
+        if (next != last + 1)
+            break;
+        last = next;
+        ++clusters;
+    }
+    run.bytes = uint32_t(std::min<uint64_t>(wanted, uint64_t(clusters) * cluster_bytes - within));
+    run.first_sector = first_sector_of(first) + within / sector_bytes;
+    run.skip = within % sector_bytes;
+    run.sectors = (run.skip + run.bytes + sector_bytes - 1) / sector_bytes;
+    file.cursor_index = at / cluster_bytes + clusters - 1;
+    file.cursor_cluster = last;
+    return FatStatus::OK;
+}
+
 FatStatus FatVolume::read_file(FatFile& file, uint32_t position, uint32_t count, uint8_t* data, uint32_t& done) {
     done = 0;
     if (position >= file.size)
         return FatStatus::OK;
     count = std::min(count, file.size - position);
-    const uint32_t cluster_bytes = geometry_.cluster_bytes();
     const uint32_t sector_bytes = geometry_.bytes_per_sector;
     std::vector<uint8_t> bounce;
     while (done < count) {
-        const uint32_t at = position + done;
-        uint16_t first = 0;
-        if (const FatStatus st = seek_cluster(file, at / cluster_bytes, first); st != FatStatus::OK)
+        SectorRun run;
+        FatStatus st = run_at(file, position + done, count - done, run);
+        if (st == FatStatus::OK && run.skip == 0 && run.bytes % sector_bytes == 0) {
+            st = read_sectors(run.first_sector, run.sectors, data + done);
+        } else if (st == FatStatus::OK) {
+            bounce.resize(size_t(run.sectors) * sector_bytes);
+            st = read_sectors(run.first_sector, run.sectors, bounce.data());
+            std::memcpy(data + done, bounce.data() + run.skip, run.bytes);
+        }
+        if (st != FatStatus::OK)
             return st;
-        // As many clusters as lie one after the other on the volume, in one read.
-        const uint32_t within = at % cluster_bytes;
-        const uint32_t wanted = count - done;
-        uint32_t run = 1;
-        uint16_t last = first;
-        while (uint64_t(run) * cluster_bytes - within < wanted) {
-            uint16_t next = 0;
-            bool end = false;
-            if (next_cluster(last, next, end) != FatStatus::OK || end)
-                return FatStatus::DAMAGED;
-            if (next != last + 1)
-                break;
-            last = next;
-            ++run;
-        }
-        const uint32_t n = uint32_t(std::min<uint64_t>(wanted, uint64_t(run) * cluster_bytes - within));
-        const uint32_t first_sector = first_sector_of(first) + within / sector_bytes;
-        const uint32_t skip = within % sector_bytes;
-        const uint32_t sectors = (skip + n + sector_bytes - 1) / sector_bytes;
-        if (skip == 0 && n % sector_bytes == 0) {
-            if (const FatStatus st = read_sectors(first_sector, sectors, data + done); st != FatStatus::OK)
-                return st;
-        } else {
-            bounce.resize(size_t(sectors) * sector_bytes);
-            if (const FatStatus st = read_sectors(first_sector, sectors, bounce.data()); st != FatStatus::OK)
-                return st;
-            std::memcpy(data + done, bounce.data() + skip, n);
-        }
-        file.cursor_index = at / cluster_bytes + run - 1;
-        file.cursor_cluster = last;
-        done += n;
+        done += run.bytes;
     }
     return FatStatus::OK;
 }
@@ -713,57 +719,34 @@ FatStatus FatVolume::grow_to(FatFile& file, uint32_t clusters, uint32_t& have) {
 // Writes `count` bytes at `position` into clusters the file already has; sectors only partly
 // written keep what the file held there before (`old_size` bytes), else zeros.
 FatStatus FatVolume::write_span(FatFile& file, uint32_t position, uint32_t count, const uint8_t* data, uint32_t old_size) {
-    const uint32_t cluster_bytes = geometry_.cluster_bytes();
     const uint32_t sector_bytes = geometry_.bytes_per_sector;
     std::vector<uint8_t> bounce;
-    uint32_t done = 0;
-    while (done < count) {
+    for (uint32_t done = 0; done < count;) {
         const uint32_t at = position + done;
-        uint16_t first = 0;
-        if (const FatStatus st = seek_cluster(file, at / cluster_bytes, first); st != FatStatus::OK)
+        SectorRun run;
+        FatStatus st = run_at(file, at, count - done, run);
+        if (st != FatStatus::OK)
             return st;
-        const uint32_t within = at % cluster_bytes;
-        const uint32_t wanted = count - done;
-        uint32_t run = 1;
-        uint16_t last = first;
-        while (uint64_t(run) * cluster_bytes - within < wanted) {
-            uint16_t next = 0;
-            bool end = false;
-            if (next_cluster(last, next, end) != FatStatus::OK || end)
-                return FatStatus::DAMAGED;
-            if (next != last + 1)
-                break;
-            last = next;
-            ++run;
-        }
-        const uint32_t n = uint32_t(std::min<uint64_t>(wanted, uint64_t(run) * cluster_bytes - within));
-        const uint32_t first_sector = first_sector_of(first) + within / sector_bytes;
-        const uint32_t skip = within % sector_bytes;
-        const uint32_t sectors = (skip + n + sector_bytes - 1) / sector_bytes;
-        FatStatus st;
-        if (skip == 0 && n % sector_bytes == 0) {
-            st = write_sectors(first_sector, sectors, data + done);
+        if (run.skip == 0 && run.bytes % sector_bytes == 0) {
+            st = write_sectors(run.first_sector, run.sectors, data + done);
         } else {
-            bounce.assign(size_t(sectors) * sector_bytes, 0);
+            bounce.assign(size_t(run.sectors) * sector_bytes, 0);
             // The first and the last sector keep the file's bytes around the new ones.
-            const uint32_t head_start = at - skip;
-            const uint32_t tail_start = head_start + (sectors - 1) * sector_bytes;
-            const bool partial_head = skip != 0 || sectors == 1;
-            const bool partial_tail = sectors > 1 && (skip + n) % sector_bytes != 0;
-            if (partial_head && head_start < old_size && (st = read_sectors(first_sector, 1, bounce.data())) != FatStatus::OK)
-                return st;
-            if (partial_tail && tail_start < old_size &&
-                (st = read_sectors(first_sector + sectors - 1, 1, &bounce[size_t(sectors - 1) * sector_bytes])) !=
-                    FatStatus::OK)
-                return st;
-            std::memcpy(bounce.data() + skip, data + done, n);
-            st = write_sectors(first_sector, sectors, bounce.data());
+            const uint32_t head_start = at - run.skip;
+            const uint32_t tail_start = head_start + (run.sectors - 1) * sector_bytes;
+            const bool partial_head = run.skip != 0 || run.sectors == 1;
+            const bool partial_tail = run.sectors > 1 && (run.skip + run.bytes) % sector_bytes != 0;
+            if (partial_head && head_start < old_size)
+                st = read_sectors(run.first_sector, 1, bounce.data());
+            if (st == FatStatus::OK && partial_tail && tail_start < old_size)
+                st = read_sectors(run.first_sector + run.sectors - 1, 1, &bounce[size_t(run.sectors - 1) * sector_bytes]);
+            std::memcpy(bounce.data() + run.skip, data + done, run.bytes);
+            if (st == FatStatus::OK)
+                st = write_sectors(run.first_sector, run.sectors, bounce.data());
         }
         if (st != FatStatus::OK)
             return st;
-        file.cursor_index = at / cluster_bytes + run - 1;
-        file.cursor_cluster = last;
-        done += n;
+        done += run.bytes;
     }
     return FatStatus::OK;
 }

@@ -250,6 +250,14 @@ private:
     FatStatus cached_sector(uint32_t sector, const uint8_t*& bytes);
     FatStatus mark_free(const std::vector<EntryPlace>& places);
     FatStatus seek_cluster(FatFile& file, uint32_t index, uint16_t& cluster);
+    // Sectors one after the other on the volume, from the one holding a file's byte.
+    struct SectorRun {
+        uint32_t first_sector = 0;
+        uint32_t sectors = 0;
+        uint32_t skip = 0;    // bytes of the first sector before the byte
+        uint32_t bytes = 0;   // of the file the run holds from the byte
+    };
+    FatStatus run_at(FatFile& file, uint32_t at, uint32_t wanted, SectorRun& run);
     FatStatus grow_to(FatFile& file, uint32_t clusters, uint32_t& have);
     FatStatus write_span(FatFile& file, uint32_t position, uint32_t count, const uint8_t* data, uint32_t old_size);
     FatStatus device(DeviceResult result);
