@@ -2,7 +2,7 @@
 // drive that is a disk (it has a drive parameter block) has the entry changed in its sector,
 // read and written with the absolute-sector services; a host directory, whose file system keeps
 // the entry itself, through the file services. Writes nothing but that entry (and, on a disk,
-// the pieces of a renamed entry's long name).
+// the pieces of a renamed entry's long name, and a renamed label in the boot sector).
 #include "disk/dir_entry.h"
 
 #include "console/drive_table.h"
@@ -392,6 +392,18 @@ ErrorCode change_entry(SectorSearch& s, int operation, const ElevenBytes new_nam
     return ERR_NONE;
 }
 
+// A boot sector of MS-DOS 4 and later (extended signature 29h at offset 26h) holds the volume
+// label too, at offset 2Bh: it follows the label entry, so that the two never differ.
+ErrorCode copy_label_to_boot_sector(const DriveParameters& p, int drive, uint8_t* sector, const ElevenBytes label) {
+    constexpr uint8_t EXTENDED_BOOT_SIGNATURE = 0x29;
+    if (!read_sectors(p, drive, 0, 1, sector))
+        return ERR_READ_FAILURE;
+    if (sector[0x26] != EXTENDED_BOOT_SIGNATURE)
+        return ERR_NONE;
+    std::memcpy(sector + 0x2B, label, NAME_BYTES);
+    return write_sector(p, drive, 0, sector) ? ERR_NONE : ERR_WRITE_FAULT;
+}
+
 ErrorCode update_disk_entry(int operation, const char* drive, const char* directory, const char* name,
                             const char* new_name, uint16_t date, uint16_t time, uint8_t attribute) {
     ElevenBytes name_form, new_name_form;
@@ -427,6 +439,8 @@ ErrorCode update_disk_entry(int operation, const char* drive, const char* direct
                  (result = change_entry(s, operation, new_name_form, date, time, attribute)) == ERR_NONE &&
                  !write_sector(p, number, s.sector_number, s.sector))
             result = ERR_WRITE_FAULT;
+        if (result == ERR_NONE && operation == DIRENT_LABEL_RENAME)
+            result = copy_label_to_boot_sector(p, number, area, new_name_form);
     }
     dos_disk_reset();
     dos_free_memory(block);

@@ -1,6 +1,6 @@
 // The direct change of one directory entry: a name, an attribute and time stamp, or the time
 // stamp of a directory or volume label. Host-directory drives do it with host calls; disk
-// images (later) in the sectors themselves.
+// images in the sectors themselves.
 #pragma once
 
 #include "dialogs/messages.h"

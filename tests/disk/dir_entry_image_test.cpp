@@ -124,6 +124,10 @@ TEST_P(DirEntryImage, TheLabelIsTheFirstLabelEntryWhateverTheName) {
     EXPECT_EQ(word_at(e, 0x16), TIME) << "its time stays";
     EXPECT_EQ(e[0x0B], label[0x0B]);
     EXPECT_NE(mtools(image, "mlabel -s ::").find("NEWLABEL"), std::string::npos) << mtools(image, "mlabel -s ::");
+    const Volume v = volume();
+    EXPECT_EQ(std::string(v.begin() + 0x2B, v.begin() + 0x36), "NEWLABEL   ") << "the boot sector's label follows";
+    std::string report;
+    EXPECT_TRUE(volume_is_clean(image, report)) << report;
 }
 
 TEST_P(DirEntryImage, RefusalsWriteNothing) {
