@@ -203,7 +203,7 @@ DosError image_landing_name(const char* source, LandingName& landing);
 // ---- disk images (image_volumes.cpp, image_paths.cpp) ----
 
 // The file system of image drive `drive`, mounted when first used and again when its image
-// file changed; null with `error` when it has none: "Drive not Ready" for an empty drive, "No
+// file changed (which is looked at once in two seconds at most, as MS-DOS checks a floppy); null with `error` when it has none: "Drive not Ready" for an empty drive, "No
 // such Media" for an image that holds no FAT file system, each through the critical-error
 // handler.
 FatVolume* image_volume(int drive, DosError& error);

@@ -1,12 +1,14 @@
 // The file systems of the image drives: mounted when first used, and read afresh when their
 // image file was changed by anything but them (another program, the disk BIOS, an absolute
-// write), after a failing sector, at power-on and after a child program. Volume errors as
+// write; looked at once in two seconds at most), after a failing sector, at a disk reset, at
+// power-on and after a child program. Volume errors as
 // MS-DOS errors. Writes the table of mounted volumes; the image only through FatVolume.
 #include "platform/dos/clock.h"
 #include "platform/dos/files_internal.h"
 
 #include "platform/drives/drive_map.h"
 
+#include <chrono>
 #include <map>
 #include <sys/stat.h>
 
@@ -72,11 +74,16 @@ FileState state_of(const std::string& path) {
     return {st.st_ino, st.st_size, st.st_mtim};
 }
 
+// An image file looked at less than this long ago is taken to hold the same disk, as MS-DOS's
+// floppy driver takes a disk it read within the last two seconds to be unchanged.
+constexpr auto UNCHANGED_WITHIN = std::chrono::seconds(2);
+
 struct MountedVolume {
     std::shared_ptr<DiskImage> image;
     std::unique_ptr<ImageSectors> sectors;
     std::unique_ptr<FatVolume> volume;
     FileState seen;
+    std::chrono::steady_clock::time_point looked_at;
 };
 
 std::map<int, MountedVolume> mounted;
@@ -94,18 +101,23 @@ FatVolume* image_volume(int drive, DosError& error) {
         error = drive_not_ready(drive);
         return nullptr;
     }
-    const FileState now = state_of(m->image->path());
+    const auto time = std::chrono::steady_clock::now();
     if (const auto it = mounted.find(drive); it != mounted.end()) {
         MountedVolume& v = it->second;
+        if (v.image == m->image && time - v.looked_at < UNCHANGED_WITHIN)
+            return v.volume.get();
+        const FileState now = state_of(m->image->path());
         if (v.image == m->image) {
             if (v.sectors->take_written())
                 v.seen = now;   // what the volume itself wrote
-            if (v.seen == now)
+            if (v.seen == now) {
+                v.looked_at = time;
                 return v.volume.get();
+            }
         }
         mounted.erase(it);
     }
-    MountedVolume v{m->image, std::make_unique<ImageSectors>(m->image), nullptr, now};
+    MountedVolume v{m->image, std::make_unique<ImageSectors>(m->image), nullptr, state_of(m->image->path()), time};
     v.volume = std::make_unique<FatVolume>(*v.sectors);
     const FatStatus st = v.volume->mount();
     if (st != FatStatus::OK) {

@@ -18,10 +18,9 @@ constexpr uint32_t ENTRY_SIZE = 32;
 constexpr uint32_t LARGEST_CLUSTER_COUNT = 65524;   // beyond it the volume would be FAT32
 constexpr uint32_t FAT12_CLUSTER_LIMIT = 4085;
 constexpr size_t DIRECTORY_CACHE_LIMIT = 4096;      // sectors kept before the cache starts afresh
+constexpr uint32_t TABLE_WRITE_GAP = 9;             // unchanged table sectors one write takes along
 
 bool is_power_of_two(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
-
-bool is_long_name_piece(const FatDirEntry& e) { return (e.attribute() & 0x3F) == FAT_ATTR_LONG_NAME; }
 
 // Upper-cases the single-byte letters of one blank-padded part of a name.
 void upcase_part(uint8_t* part, size_t width) {
@@ -42,17 +41,6 @@ uint8_t long_name_checksum(const uint8_t* name) {
         sum = uint8_t(((sum & 1) ? 0x80 : 0) + (sum >> 1) + name[i]);
     return sum;
 }
-
-// The name of a directory entry as a lookup compares it: upper-cased, the 05h kept.
-FatName comparable_name(const FatDirEntry& e) {
-    FatName name;
-    std::memcpy(name.data(), e.name(), 11);
-    upcase_part(name.data(), 8);
-    upcase_part(name.data() + 8, 3);
-    return name;
-}
-
-bool is_dot_entry(const FatDirEntry& e) { return e.bytes[0] == '.'; }
 
 uint8_t zeros[4096];
 
@@ -102,8 +90,10 @@ std::string text_of_fat_name(const uint8_t* name) {
     std::string text(reinterpret_cast<const char*>(name), base);
     if (!text.empty() && uint8_t(text[0]) == STANDS_FOR_E5)
         text[0] = char(FREE_ENTRY);
-    if (extension > 0)
-        text += "." + std::string(reinterpret_cast<const char*>(name + 8), extension);
+    if (extension > 0) {
+        text.push_back('.');
+        text.append(reinterpret_cast<const char*>(name + 8), extension);
+    }
     return text;
 }
 
@@ -269,21 +259,27 @@ FatStatus FatVolume::allocate(uint16_t after, uint16_t& cluster) {
 
 FatStatus FatVolume::write_table() {
     const FatGeometry& g = geometry_;
-    for (uint8_t copy = 0; copy < g.fat_count; ++copy) {
-        const uint32_t base = g.reserved_sectors + uint32_t(copy) * g.sectors_per_fat;
-        for (uint32_t s = 0; s < g.sectors_per_fat;) {
-            if (!table_dirty_[s]) {
-                ++s;
-                continue;
-            }
-            uint32_t run = 1;
-            while (s + run < g.sectors_per_fat && table_dirty_[s + run])
-                ++run;
-            if (const FatStatus st = write_sectors(base + s, run, &table_[size_t(s) * g.bytes_per_sector]);
-                st != FatStatus::OK)
-                return st;
-            s += run;
+    const uint32_t sectors = uint32_t(g.fat_count) * g.sectors_per_fat;   // of all copies, one after another
+    const auto dirty = [&](uint32_t i) { return table_dirty_[i % g.sectors_per_fat]; };
+    std::vector<uint8_t> run;
+    for (uint32_t first = 0; first < sectors;) {
+        if (!dirty(first)) {
+            ++first;
+            continue;
         }
+        // One write for changed sectors close together, also of two copies: the sectors between
+        // them go along as they are.
+        uint32_t end = first + 1;
+        for (uint32_t next = end; next < sectors && next - end < TABLE_WRITE_GAP; ++next)
+            if (dirty(next))
+                end = next + 1;
+        run.resize(size_t(end - first) * g.bytes_per_sector);
+        for (uint32_t k = first; k < end; ++k)
+            std::memcpy(&run[size_t(k - first) * g.bytes_per_sector], &table_[size_t(k % g.sectors_per_fat) * g.bytes_per_sector],
+                        g.bytes_per_sector);
+        if (const FatStatus st = write_sectors(g.reserved_sectors + first, end - first, run.data()); st != FatStatus::OK)
+            return st;
+        first = end;
     }
     std::fill(table_dirty_.begin(), table_dirty_.end(), false);
     return FatStatus::OK;
@@ -357,68 +353,103 @@ FatStatus FatVolume::cached_sector(uint32_t sector, const uint8_t*& bytes) {
     return FatStatus::OK;
 }
 
-// Calls visit(entry, place, long_name) for every entry in use of `directory`, in order, until
-// it answers true; `long_name` holds the places of the pieces of the entry's long name.
+// The pieces of a long name met one after another right before an entry.
+struct FatVolume::PieceRun {
+    std::vector<EntryPlace> places;
+    std::vector<uint8_t> checksums;
+
+    void clear() {
+        places.clear();
+        checksums.clear();
+    }
+    // The pieces that belong to the entry of the 11 name bytes `name`.
+    std::vector<EntryPlace> of(const uint8_t* name) const {
+        std::vector<EntryPlace> pieces;
+        if (places.empty())
+            return pieces;
+        const uint8_t sum = long_name_checksum(name);
+        for (size_t i = 0; i < places.size(); ++i)
+            if (checksums[i] == sum)
+                pieces.push_back(places[i]);
+        return pieces;
+    }
+};
+
+namespace {
+
+// The entry of the bytes `raw` at `place` in `directory`, with the pieces of its long name.
+FatEntry entry_at(const uint8_t* raw, EntryPlace place, const std::vector<EntryPlace>& long_name, uint16_t directory) {
+    FatEntry entry{{}, place, long_name, directory};
+    std::memcpy(entry.raw.bytes, raw, ENTRY_SIZE);
+    return entry;
+}
+
+// True when the 11 name bytes `raw` name `name` (upper case): also a name another system
+// wrote in lower case.
+bool names(const uint8_t* raw, const FatName& name) {
+    if (std::memcmp(raw, name.data(), name.size()) == 0)
+        return true;
+    if (std::none_of(raw, raw + 11, [](uint8_t b) { return b >= 'a' && b <= 'z'; }))
+        return false;
+    FatName upper;
+    std::memcpy(upper.data(), raw, upper.size());
+    upcase_part(upper.data(), 8);
+    upcase_part(upper.data() + 8, 3);
+    return upper == name;
+}
+
+}  // namespace
+
+// Calls visit(bytes, place, pieces) for every entry in use of `directory`, in order, until it
+// answers true; `pieces` are the pieces of a long name right before it.
 template <typename Visit>
 FatStatus FatVolume::visit_entries(uint16_t directory, Visit visit) {
     std::vector<uint32_t> sectors;
     if (const FatStatus st = directory_sectors(directory, sectors); st != FatStatus::OK)
         return st;
-    const uint32_t per_sector = geometry_.bytes_per_sector / ENTRY_SIZE;
-    const uint32_t slots = directory == 0 ? geometry_.root_entries : uint32_t(sectors.size()) * per_sector;
-    std::vector<EntryPlace> pieces;
-    std::vector<uint8_t> piece_sums;
-    for (uint32_t slot = 0; slot < slots; ++slot) {
-        const uint32_t sector = sectors[slot / per_sector];
+    const uint16_t sector_bytes = geometry_.bytes_per_sector;
+    uint32_t slots = directory == 0 ? geometry_.root_entries : uint32_t(sectors.size()) * (sector_bytes / ENTRY_SIZE);
+    PieceRun run;
+    for (const uint32_t sector : sectors) {
         const uint8_t* bytes = nullptr;
         if (const FatStatus st = cached_sector(sector, bytes); st != FatStatus::OK)
             return st;
-        const uint16_t offset = uint16_t(slot % per_sector * ENTRY_SIZE);
-        FatDirEntry entry;
-        std::memcpy(entry.bytes, bytes + offset, ENTRY_SIZE);
-        if (entry.bytes[0] == END_OF_DIRECTORY)
-            return FatStatus::OK;
-        if (entry.bytes[0] == FREE_ENTRY) {
-            pieces.clear();
-            piece_sums.clear();
-            continue;
+        for (uint16_t offset = 0; offset < sector_bytes && slots > 0; offset = uint16_t(offset + ENTRY_SIZE), --slots) {
+            const uint8_t* entry = bytes + offset;
+            if (entry[0] == END_OF_DIRECTORY)
+                return FatStatus::OK;
+            if (entry[0] == FREE_ENTRY) {
+                run.clear();
+            } else if ((entry[0x0B] & 0x3F) == FAT_ATTR_LONG_NAME) {
+                run.places.push_back({sector, offset});
+                run.checksums.push_back(entry[0x0D]);
+            } else {
+                if (visit(entry, EntryPlace{sector, offset}, run))
+                    return FatStatus::OK;
+                run.clear();
+            }
         }
-        if (is_long_name_piece(entry)) {
-            pieces.push_back({sector, offset});
-            piece_sums.push_back(entry.bytes[0x0D]);
-            continue;
-        }
-        std::vector<EntryPlace> long_name;
-        const uint8_t sum = long_name_checksum(entry.name());
-        for (size_t i = 0; i < pieces.size(); ++i)
-            if (piece_sums[i] == sum)
-                long_name.push_back(pieces[i]);
-        pieces.clear();
-        piece_sums.clear();
-        if (visit(entry, EntryPlace{sector, offset}, long_name))
-            return FatStatus::OK;
     }
     return FatStatus::OK;
 }
 
 FatStatus FatVolume::list(uint16_t directory, std::vector<FatEntry>& entries) {
     entries.clear();
-    return visit_entries(directory, [&](const FatDirEntry& e, EntryPlace place, std::vector<EntryPlace>& long_name) {
-        entries.push_back(FatEntry{e, place, std::move(long_name), directory});
+    return visit_entries(directory, [&](const uint8_t* raw, EntryPlace place, const PieceRun& run) {
+        entries.push_back(entry_at(raw, place, run.of(raw), directory));
         return false;
     });
 }
 
 FatStatus FatVolume::find(uint16_t directory, const FatName& name, FatEntry& entry) {
     bool found = false;
-    const FatStatus st =
-        visit_entries(directory, [&](const FatDirEntry& e, EntryPlace place, std::vector<EntryPlace>& long_name) {
-            if ((e.attribute() & FAT_ATTR_VOLUME) || comparable_name(e) != name)
-                return false;
-            entry = FatEntry{e, place, std::move(long_name), directory};
-            found = true;
-            return true;
-        });
+    const FatStatus st = visit_entries(directory, [&](const uint8_t* raw, EntryPlace place, const PieceRun& run) {
+        if ((raw[0x0B] & FAT_ATTR_VOLUME) || !names(raw, name))
+            return false;
+        entry = entry_at(raw, place, run.of(raw), directory);
+        found = true;
+        return true;
+    });
     if (st != FatStatus::OK)
         return st;
     return found ? FatStatus::OK : FatStatus::NOT_FOUND;
@@ -426,10 +457,10 @@ FatStatus FatVolume::find(uint16_t directory, const FatName& name, FatEntry& ent
 
 FatStatus FatVolume::find_label(FatEntry& entry) {
     bool found = false;
-    const FatStatus st = visit_entries(0, [&](const FatDirEntry& e, EntryPlace place, std::vector<EntryPlace>& long_name) {
-        if (!(e.attribute() & FAT_ATTR_VOLUME))
+    const FatStatus st = visit_entries(0, [&](const uint8_t* raw, EntryPlace place, const PieceRun&) {
+        if (!(raw[0x0B] & FAT_ATTR_VOLUME))
             return false;
-        entry = FatEntry{e, place, std::move(long_name), 0};
+        entry = entry_at(raw, place, {}, 0);
         found = true;
         return true;
     });
@@ -586,8 +617,8 @@ FatStatus FatVolume::make_directory(uint16_t parent, const FatName& name, uint16
 
 FatStatus FatVolume::is_empty(uint16_t directory, bool& empty) {
     empty = true;
-    return visit_entries(directory, [&](const FatDirEntry& e, EntryPlace, std::vector<EntryPlace>&) {
-        if (is_dot_entry(e))
+    return visit_entries(directory, [&](const uint8_t* raw, EntryPlace, const PieceRun&) {
+        if (raw[0] == '.')
             return false;
         empty = false;
         return true;

@@ -261,6 +261,7 @@ private:
     FatStatus grow_to(FatFile& file, uint32_t clusters, uint32_t& have);
     FatStatus write_span(FatFile& file, uint32_t position, uint32_t count, const uint8_t* data, uint32_t old_size);
     FatStatus device(DeviceResult result);
+    struct PieceRun;
     template <typename Visit>
     FatStatus visit_entries(uint16_t directory, Visit visit);
 
