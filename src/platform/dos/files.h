@@ -1,5 +1,5 @@
 // MS-DOS file, directory and drive services (INT 21h) at function level, over the drive map:
-// host directories seen through the 8.3 view. Every call answers DOS_OK or an MS-DOS error
+// host directories seen through the 8.3 view, and the FAT file systems of disk images. Every call answers DOS_OK or an MS-DOS error
 // number. Paths are Shift-JIS DOS paths ("A:\DIR\FILE.TXT", "FILE.TXT", "..\X").
 #pragma once
 
@@ -158,8 +158,9 @@ DosError dos_make_directory(const char* path);                         // 39h
 DosError dos_make_directory_after(const char* directory, const char* source);
 // Function 3Ah. A symbolic link to a directory is removed itself, whatever the directory holds.
 DosError dos_remove_directory(const char* path);
-// The date and time of a file or directory by name (host drives only: a directory cannot be
-// opened as a handle). "X:\" or "X:\DIR\." name the directory itself.
+// The date and time of a file or directory by name (a directory cannot be opened as a
+// handle). "X:\" or "X:\DIR\." name the directory itself (on an image drive its "." entry;
+// the root there has none: 3).
 DosError dos_set_path_time(const char* path, uint16_t date, uint16_t time);
 
 // ---- where entries lie on the host ----
