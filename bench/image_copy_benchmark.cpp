@@ -81,7 +81,7 @@ void BM_CopyIntoImage(benchmark::State& state) {
     const std::vector<std::function<bool()>> copies = {
         [&] {
             for (const std::string& source : from)
-                if (copy_file(source.c_str(), "B:\\D\\", 0, 0, 0, 0) != ERR_NONE)
+                if (copy_file(source.c_str(), "B:\\D\\", {}) != ERR_NONE)
                     return false;
             return true;
         },
@@ -109,7 +109,7 @@ void BM_CopyOutOfImage(benchmark::State& state) {
         [&] {
             drive->make_directory("out");
             for (const std::string& source : from)
-                if (copy_file(source.c_str(), "A:\\OUT\\", 0, 0, 0, 0) != ERR_NONE)
+                if (copy_file(source.c_str(), "A:\\OUT\\", {}) != ERR_NONE)
                     return false;
             return true;
         },

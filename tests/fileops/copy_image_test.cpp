@@ -60,16 +60,16 @@ TEST_P(CopyImage, FilesGoInAndComeBackAsTheyWere) {
         SCOPED_TRACE(sizes[i]);
         const std::string name = "F" + std::to_string(i) + ".DAT";
         const uint8_t verify = i % 2;
-        ASSERT_EQ(copy_file(("A:\\" + name).c_str(), "B:\\SUB\\", verify, 0, 0, 0), ERR_NONE);
-        ASSERT_EQ(copy_file(("B:\\SUB\\" + name).c_str(), "A:\\OUT\\", verify, 0, 0, 0), ERR_NONE);
+        ASSERT_EQ(copy_file(("A:\\" + name).c_str(), "B:\\SUB\\", {.verify = verify}), ERR_NONE);
+        ASSERT_EQ(copy_file(("B:\\SUB\\" + name).c_str(), "A:\\OUT\\", {.verify = verify}), ERR_NONE);
         const std::string host_name = "f" + std::to_string(i) + ".dat";
         EXPECT_EQ(drive.read_file("out/" + host_name), pattern_bytes(sizes[i], unsigned(i)));
         EXPECT_EQ(mtools(image, "mtype ::/SUB/" + name), pattern_bytes(sizes[i], unsigned(i)));
         EXPECT_EQ(host_time("out/" + host_name), STAMP - 1) << "the time the image keeps";
     }
-    ASSERT_EQ(copy_file("A:\\MYHOLI~1.JPG", "B:\\", 0, 0, 0, 0), ERR_NONE);
-    ASSERT_EQ(copy_file("A:\\F1.DAT", "B:\\NAMED.TXT", 0, 0, 0, 0), ERR_NONE) << "a name of its own";
-    ASSERT_EQ(copy_file("B:\\F1.DAT", "B:\\F1.DAT", 0, 0, 0, 0), ERR_READ_FAILURE) << "no such file on B:";
+    ASSERT_EQ(copy_file("A:\\MYHOLI~1.JPG", "B:\\", {}), ERR_NONE);
+    ASSERT_EQ(copy_file("A:\\F1.DAT", "B:\\NAMED.TXT", {}), ERR_NONE) << "a name of its own";
+    ASSERT_EQ(copy_file("B:\\F1.DAT", "B:\\F1.DAT", {}), ERR_READ_FAILURE) << "no such file on B:";
     std::vector<std::string> expected{"::/SUB/", "::/MYHOLI~1.JPG", "::/NAMED.TXT"};
     for (size_t i = 0; i < sizes.size(); ++i)
         expected.push_back("::/SUB/F" + std::to_string(i) + ".DAT");
@@ -88,14 +88,15 @@ TEST_P(CopyImage, ACopyOntoAFullImageLeavesNothingOfItself) {
     const uint64_t room = uint64_t(space.free_clusters) * space.bytes_per_sector * space.sectors_per_cluster;
     drive.write_file("half.dat", pattern_bytes(size_t(room / 2), 1));
     drive.write_file("big.dat", pattern_bytes(size_t(room / 2 + 4096), 2));
-    ASSERT_EQ(copy_file("A:\\HALF.DAT", "B:\\", 0, 0, 0, 0), ERR_NONE);
+    ASSERT_EQ(copy_file("A:\\HALF.DAT", "B:\\", {}), ERR_NONE);
     const std::vector<std::string> before = listed_paths(image);
     DiskFreeSpace left{};
     ASSERT_EQ(dos_get_disk_free_space(2, left), DOS_OK);
     for (const uint8_t verify : {uint8_t(0), uint8_t(1)}) {
         SCOPED_TRACE(int(verify));
-        EXPECT_EQ(copy_file("A:\\BIG.DAT", "B:\\", verify, 0, 0, 0), ERR_DISK_FULL);
-        EXPECT_EQ(copy_file("A:\\BIG.DAT", "B:\\HALF.DAT", verify, 0, 0, 1), ERR_DISK_FULL) << "in place of a file";
+        EXPECT_EQ(copy_file("A:\\BIG.DAT", "B:\\", {.verify = verify}), ERR_DISK_FULL);
+        EXPECT_EQ(copy_file("A:\\BIG.DAT", "B:\\HALF.DAT", {.verify = verify, .target_exists = 1}), ERR_DISK_FULL)
+            << "in place of a file";
         EXPECT_EQ(listed_paths(image), before);
         EXPECT_EQ(mtools(image, "mtype ::/HALF.DAT"), pattern_bytes(size_t(room / 2), 1));
         DiskFreeSpace after{};

@@ -95,9 +95,9 @@ TEST_F(ImageWriteOrder, EveryStepOfAChangeLeavesASoundDisk) {
         full_directory.push_back("mcopy " + drive.host("old.txt") + " ::/FULL/F" + std::to_string(i) + ".TXT");
     const Operation operations[] = {
         {"a copy into the image", {"mcopy " + drive.host("old.txt") + " ::/OTHER.TXT"},
-         [] { EXPECT_EQ(copy_file("A:\\SRC.DAT", "B:\\", 0, 0, 0, 0), ERR_NONE); }},
+         [] { EXPECT_EQ(copy_file("A:\\SRC.DAT", "B:\\", {}), ERR_NONE); }},
         {"a copy that replaces a file", {"mcopy " + drive.host("old.txt") + " ::/SRC.DAT"},
-         [] { EXPECT_EQ(copy_file("A:\\SRC.DAT", "B:\\", 0, 0, 0, 1), ERR_NONE); }},
+         [] { EXPECT_EQ(copy_file("A:\\SRC.DAT", "B:\\", {.target_exists = 1}), ERR_NONE); }},
         {"a delete of a file with a long name", {"mcopy " + drive.host("old.txt") + " '::/A Long Name.txt'"},
          [] { EXPECT_EQ(dos_delete("B:\\ALONGN~1.TXT"), DOS_OK); }},
         {"a directory made in a full one", full_directory,
