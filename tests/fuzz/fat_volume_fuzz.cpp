@@ -64,9 +64,9 @@ void walk(Walk& w, uint16_t directory, int depth) {
         if (++w.entries > MAX_ENTRIES_WALKED)
             return;
         const uint8_t attribute = e.raw.attribute();
-        if (e.raw.bytes[0] == '.' || (attribute & FAT_ATTR_VOLUME))
+        if (e.raw.bytes[0] == '.' || (attribute & DOS_ATTR_VOLUME))
             continue;
-        if (attribute & FAT_ATTR_DIRECTORY) {
+        if (attribute & DOS_ATTR_DIRECTORY) {
             walk(w, e.raw.first_cluster(), depth + 1);
             continue;
         }
@@ -83,7 +83,7 @@ void change(FatVolume& volume, Walk& w) {
     std::memcpy(name.data(), "FUZZ    BIN", 11);
     FatDirEntry raw;
     std::memcpy(raw.name(), name.data(), 11);
-    raw.set_attribute(FAT_ATTR_ARCHIVE);
+    raw.set_attribute(DOS_ATTR_ARCHIVE);
     FatEntry made;
     FatFile file;
     std::vector<uint8_t> bytes(volume.geometry().cluster_bytes() + 100, 0x5A);

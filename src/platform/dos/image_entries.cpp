@@ -5,13 +5,11 @@
 // it led to is freed. Writes the volumes alone.
 #include "platform/dos/files_internal.h"
 
-#include "platform/drives/dos_attributes.h"
+#include "platform/dos/file_attributes.h"
 
 #include <cstring>
 
 namespace {
-
-constexpr uint8_t CHANGEABLE_ATTRIBUTES = DOS_ATTR_READ_ONLY | DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM | DOS_ATTR_ARCHIVE;
 
 bool is_directory(const FatEntry& e) { return (e.raw.attribute() & DOS_ATTR_DIRECTORY) != 0; }
 
@@ -141,7 +139,7 @@ DosError image_set_attributes(const char* path, uint16_t attributes) {
     const uint8_t kept = r.entry.raw.attribute() & DOS_ATTR_DIRECTORY;
     if ((attributes & DOS_ATTR_VOLUME) || ((attributes & DOS_ATTR_DIRECTORY) && !kept))
         return DOS_ERR_ACCESS_DENIED;
-    r.entry.raw.set_attribute(uint8_t((attributes & CHANGEABLE_ATTRIBUTES) | kept));
+    r.entry.raw.set_attribute(uint8_t((attributes & DOS_ATTR_FILE_BITS) | kept));
     return image_error(r.volume->write_entry(r.entry), r.drive);
 }
 

@@ -5,17 +5,15 @@
 // only then, and are freed again when it is closed without one. Writes the handle table, the volumes and the transfer buffer.
 #include "platform/dos/files_internal.h"
 
-#include "platform/drives/dos_attributes.h"
+#include "platform/dos/file_attributes.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
-// The bits a file's entry keeps of the attributes it is created with.
-constexpr uint8_t FILE_ATTRIBUTES = DOS_ATTR_READ_ONLY | DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM | DOS_ATTR_ARCHIVE;
-
-uint8_t stored_attributes(uint8_t attributes) { return uint8_t((attributes & FILE_ATTRIBUTES) | DOS_ATTR_ARCHIVE); }
+// The bits a file's entry keeps of the attributes it is created with, the archive bit set.
+uint8_t stored_attributes(uint8_t attributes) { return uint8_t((attributes & DOS_ATTR_FILE_BITS) | DOS_ATTR_ARCHIVE); }
 
 // The entry of a new file `name` with `attributes`: no clusters, the time of now.
 FatDirEntry new_entry(const FatName& name, uint8_t attributes) {

@@ -444,7 +444,7 @@ FatStatus FatVolume::list(uint16_t directory, std::vector<FatEntry>& entries) {
 FatStatus FatVolume::find(uint16_t directory, const FatName& name, FatEntry& entry) {
     bool found = false;
     const FatStatus st = visit_entries(directory, [&](const uint8_t* raw, EntryPlace place, const PieceRun& run) {
-        if ((raw[0x0B] & FAT_ATTR_VOLUME) || !names(raw, name))
+        if ((raw[0x0B] & DOS_ATTR_VOLUME) || !names(raw, name))
             return false;
         entry = entry_at(raw, place, run.of(raw), directory);
         found = true;
@@ -458,7 +458,7 @@ FatStatus FatVolume::find(uint16_t directory, const FatName& name, FatEntry& ent
 FatStatus FatVolume::find_label(FatEntry& entry) {
     bool found = false;
     const FatStatus st = visit_entries(0, [&](const uint8_t* raw, EntryPlace place, const PieceRun&) {
-        if (!(raw[0x0B] & FAT_ATTR_VOLUME))
+        if (!(raw[0x0B] & DOS_ATTR_VOLUME))
             return false;
         entry = entry_at(raw, place, {}, 0);
         found = true;
@@ -478,7 +478,7 @@ FatStatus FatVolume::walk(const std::vector<FatName>& path, uint16_t& directory)
             return FatStatus::PATH_NOT_FOUND;
         if (st != FatStatus::OK)
             return st;
-        if (!(entry.raw.attribute() & FAT_ATTR_DIRECTORY))
+        if (!(entry.raw.attribute() & DOS_ATTR_DIRECTORY))
             return FatStatus::PATH_NOT_FOUND;
         const uint16_t cluster = entry.raw.first_cluster();
         if (cluster < 2 || cluster > geometry_.highest_cluster())
@@ -592,7 +592,7 @@ FatStatus FatVolume::make_directory(uint16_t parent, const FatName& name, uint16
     FatDirEntry self;
     std::memset(self.bytes, ' ', 11);
     self.bytes[0] = '.';
-    self.set_attribute(FAT_ATTR_DIRECTORY);
+    self.set_attribute(DOS_ATTR_DIRECTORY);
     self.set_time(date, time);
     self.set_first_cluster(cluster);
     FatDirEntry up = self;
@@ -607,7 +607,7 @@ FatStatus FatVolume::make_directory(uint16_t parent, const FatName& name, uint16
         return undo_table(st);
     FatDirEntry entry;
     std::memcpy(entry.bytes, name.data(), 11);
-    entry.set_attribute(FAT_ATTR_DIRECTORY);
+    entry.set_attribute(DOS_ATTR_DIRECTORY);
     entry.set_time(date, time);
     entry.set_first_cluster(cluster);
     if ((st = add_entry(parent, entry, made)) != FatStatus::OK)

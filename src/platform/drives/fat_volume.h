@@ -7,6 +7,8 @@
 // led to is freed. Writes nothing but the volume's sectors.
 #pragma once
 
+#include "platform/dos/file_attributes.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -105,12 +107,7 @@ struct FatDirEntry {
 };
 static_assert(sizeof(FatDirEntry) == 32);
 
-constexpr uint8_t FAT_ATTR_READ_ONLY = 0x01;
-constexpr uint8_t FAT_ATTR_HIDDEN = 0x02;
-constexpr uint8_t FAT_ATTR_SYSTEM = 0x04;
-constexpr uint8_t FAT_ATTR_VOLUME = 0x08;
-constexpr uint8_t FAT_ATTR_DIRECTORY = 0x10;
-constexpr uint8_t FAT_ATTR_ARCHIVE = 0x20;
+// The attribute of a piece of a long name (the other bits: file_attributes.h).
 constexpr uint8_t FAT_ATTR_LONG_NAME = 0x0F;
 
 // A name in its 11-byte form: 8 bytes of name and 3 of extension, blank-padded.
