@@ -148,38 +148,44 @@ DosError host_create_unnamed(const char* directory, uint8_t attributes, uint16_t
     return take_handle(std::move(file), handle);
 }
 
-DosError host_name_unnamed(OpenFile& file, const char* path) {
-    NameChanges changes;
-    OpenFile* f = &file;
-    Resolved r;
+namespace {
+
+// The host path a name that must not exist yet will take, announced to `changes`.
+DosError resolve_new_name(const char* path, NameChanges& changes, Resolved& r, std::string& host_path) {
     const DosError e = resolve(path, true, r);
     if (e != DOS_OK)
         return e;
     if (r.exists)
         return DOS_ERR_FILE_EXISTS;
-    std::string target;
-    if (!new_host_path(r, target))
+    if (!new_host_path(r, host_path))
         return DOS_ERR_PATH_NOT_FOUND;
-    changes.add(target);
-    const std::string descriptor = "/proc/self/fd/" + std::to_string(f->fd);
+    changes.add(host_path);
+    return DOS_OK;
+}
+
+}  // namespace
+
+DosError host_name_unnamed(OpenFile& file, const char* path) {
+    NameChanges changes;
+    Resolved r;
+    std::string target;
+    const DosError e = resolve_new_name(path, changes, r, target);
+    if (e != DOS_OK)
+        return e;
+    const std::string descriptor = "/proc/self/fd/" + std::to_string(file.fd);
     if (linkat(AT_FDCWD, descriptor.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0)
         return errno == EEXIST ? DOS_ERR_FILE_EXISTS : error_of(errno, r.drive, true);
-    f->unnamed = false;
+    file.unnamed = false;
     return DOS_OK;
 }
 
 DosError host_create_new(const char* path, uint8_t attributes, uint16_t& handle) {
     NameChanges changes;
     Resolved r;
-    const DosError e = resolve(path, true, r);
+    std::string host_path;
+    const DosError e = resolve_new_name(path, changes, r, host_path);
     if (e != DOS_OK)
         return e;
-    if (r.exists)
-        return DOS_ERR_FILE_EXISTS;
-    std::string host_path;
-    if (!new_host_path(r, host_path))
-        return DOS_ERR_PATH_NOT_FOUND;
-    changes.add(host_path);
     return create_host_file(host_path, r.drive, attributes, true, handle);
 }
 
