@@ -118,9 +118,12 @@ void grep_files() {
     }
     mark_cursor_if_none();
     if (prompt_input_line("Input Search Word >", nullptr, "", "", "", TreePicking::OFF) >= 0) {
-        // Room for every character escaped, the two quotes and the NUL.
-        char quoted_word[2 * INPUT_BUFFER_SIZE + 2];
-        quote_argument(input_buffer, quoted_word, sizeof quoted_word);
+        // Room for "-- ", every character escaped, the two quotes and the NUL. A word that
+        // begins with "-" is still the word searched for, never an option.
+        char quoted_word[3 + 2 * INPUT_BUFFER_SIZE + 2];
+        const size_t options_end = input_buffer[0] == '-' ? 3 : 0;
+        std::memcpy(quoted_word, "-- ", options_end);
+        quote_argument(input_buffer, quoted_word + options_end, sizeof quoted_word - options_end);
         char word[INPUT_BUFFER_SIZE];
         copy_text(word, input_buffer);
         enter_child_screen(0);

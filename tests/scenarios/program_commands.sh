@@ -70,8 +70,8 @@ rm "$dir/\$(date)"
 # G with the real grep: the search word reaches it as one literal argument, whatever it holds.
 words=$TEST_DIR/words
 mkdir -p "$words"
-printf '%s\n' 'CFLAGS = -O2' '	$(CC) -o x x.c' "it's \"odd\" \$x \`id\`" '$(touch PWNED)' > "$words/makefile"
-for word in '$(CC)' "it's \"odd\" \$x \`id\`" '$(touch PWNED)'; do
+printf '%s\n' 'CFLAGS = -O2' '	$(CC) -o x x.c' "it's \"odd\" \$x \`id\`" '$(touch PWNED)' '--include=* here' > "$words/makefile"
+for word in '$(CC)' '-O2' '--include=*' "it's \"odd\" \$x \`id\`" '$(touch PWNED)'; do
     script="g \"$(printf '%s' "$word" | sed 's/[\\"]/\\&/g')\" RET x"
     (cd "$words" && PATH=/usr/bin:/bin "$QUEN" --headless --drive "A=$words" --child-log "$TEST_DIR/grep.log" \
         --keys "$script" "$words/makefile" > /dev/null)
