@@ -1,5 +1,6 @@
 // MS-DOS file services over a real temporary host directory.
 #include "platform/dos/files.h"
+#include "platform/dos/files_internal.h"
 #include "platform/drives/dos_attributes.h"
 #include "platform/text_encoding.h"
 #include "support/temp_drive.h"
@@ -417,6 +418,28 @@ TEST_F(DosFiles, FreeSpaceUsesTheFileSystemBlockSize) {
 }
 
 }  // namespace
+
+// Past 2^32 blocks the cluster grows, so that the figures stay true to a cluster.
+TEST(DiskSpaceOfBlocks, CountsFitTheirFieldsOnAnySizeOfDisk) {
+    struct Case {
+        uint64_t block_size, blocks, free_blocks;
+        uint32_t cluster_bytes, total_clusters, free_clusters;
+    };
+    constexpr uint64_t TIB = uint64_t(1) << 40;
+    const Case cases[] = {
+        {4096, 70'000'000, 20'000'000, 4096, 70'000'000, 20'000'000},   // 270 GB as it is
+        {4096, 0xFFFFFFFFu, 5, 4096, 0xFFFFFFFFu, 5},                     // the last count that fits
+        {4096, 20 * TIB / 4096, 3 * TIB / 4096, 8192, 20 * TIB / 8192, 3 * TIB / 8192},
+        {4096, 1000 * TIB / 4096, 1000 * TIB / 4096, 256 * 1024, 1000 * TIB / (256 * 1024), 1000 * TIB / (256 * 1024)},
+        {1024, 100, 50, 1024, 100, 50},
+    };
+    for (const Case& c : cases) {
+        const DiskFreeSpace space = disk_space_of_blocks(c.block_size, c.blocks, c.free_blocks);
+        EXPECT_EQ(uint32_t(space.bytes_per_sector) * space.sectors_per_cluster, c.cluster_bytes) << c.blocks;
+        EXPECT_EQ(space.total_clusters, c.total_clusters) << c.blocks;
+        EXPECT_EQ(space.free_clusters, c.free_clusters) << c.blocks;
+    }
+}
 
 TEST(DosFilesHostPath, DosPathsLeadBackToTheHostEntries) {
     TempDrive drive;

@@ -19,6 +19,23 @@ const DriveMapping* numbered_drive(int drive) {
 
 }  // namespace
 
+DiskFreeSpace disk_space_of_blocks(uint64_t block_size, uint64_t blocks, uint64_t free_blocks) {
+    DiskFreeSpace space {};
+    // A disk of more than 2^32 blocks counts in clusters of several blocks, so that the
+    // counts fit and the totals stay true to a cluster.
+    uint64_t cluster = block_size;
+    while (blocks > 0xFFFFFFFFu && cluster * 2 / 512 <= 0xFFFF && cluster % 512 == 0) {
+        cluster *= 2;
+        blocks /= 2;
+        free_blocks /= 2;
+    }
+    space.bytes_per_sector = cluster >= 512 && cluster % 512 == 0 ? 512 : uint16_t(std::min<uint64_t>(cluster, 0xFFFF));
+    space.sectors_per_cluster = uint16_t(std::min<uint64_t>(cluster / space.bytes_per_sector, 0xFFFF));
+    space.total_clusters = uint32_t(std::min<uint64_t>(blocks, 0xFFFFFFFFu));
+    space.free_clusters = uint32_t(std::min<uint64_t>(free_blocks, 0xFFFFFFFFu));
+    return space;
+}
+
 DosError host_get_disk_free_space(int drive, DiskFreeSpace& space) {
     const DriveMapping* m = numbered_drive(drive);
     if (!m)
@@ -26,11 +43,7 @@ DosError host_get_disk_free_space(int drive, DiskFreeSpace& space) {
     struct statvfs s {};
     if (statvfs(m->root.c_str(), &s) != 0)
         return error_of(errno, m->drive, false);
-    const unsigned long cluster = s.f_frsize ? s.f_frsize : s.f_bsize;
-    space.bytes_per_sector = cluster >= 512 && cluster % 512 == 0 ? 512 : uint16_t(std::min(cluster, 0xFFFFul));
-    space.sectors_per_cluster = uint16_t(std::min(cluster / space.bytes_per_sector, 0xFFFFul));
-    space.total_clusters = uint32_t(std::min<uint64_t>(s.f_blocks, 0xFFFFFFFFu));
-    space.free_clusters = uint32_t(std::min<uint64_t>(s.f_bavail, 0xFFFFFFFFu));
+    space = disk_space_of_blocks(s.f_frsize ? s.f_frsize : s.f_bsize, s.f_blocks, s.f_bavail);
     const uint64_t room = drive_write_room(m->drive);
     if (room != DRIVE_WRITE_UNLIMITED) {
         const uint64_t cluster_bytes = uint64_t(space.bytes_per_sector) * space.sectors_per_cluster;
