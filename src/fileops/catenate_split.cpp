@@ -360,10 +360,10 @@ bool read_block(SplitState& s) {
         return false;
     }
     if (got < SPLIT_BLOCK) {
-        uint32_t here = 0;
-        uint32_t end = 0;
-        const bool at_end = dos_seek(s.input, SEEK_FROM_CURRENT, 0, here) == DOS_OK &&
-                            dos_seek(s.input, SEEK_FROM_END, 0, end) == DOS_OK && here == end;
+        uint64_t here = 0;
+        uint64_t end = 0;
+        const bool at_end = dos_seek_wide(s.input, SEEK_FROM_CURRENT, 0, here) == DOS_OK &&
+                            dos_seek_wide(s.input, SEEK_FROM_END, 0, end) == DOS_OK && here == end;
         if (!at_end) {
             last_error = ERR_FILE_OPEN;
             return false;
