@@ -4,6 +4,7 @@
 #include "support/disk_images.h"
 #include "support/temp_drive.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -113,16 +114,7 @@ TEST(DiskImage, HardDiskLogicalSectorsBeginAtTheDosPartition) {
 TEST(DiskImage, NhdHeaderIsRead) {
     TempDrive drive;
     const DiskGeometry g{20, 4, 17, 512, 2};
-    std::vector<uint8_t> hdi = make_hdi(g, make_fat_partition(1024));
-    std::vector<uint8_t> nhd(512, 0);
-    std::memcpy(nhd.data(), "T98HDDIMAGE.R0", 15);
-    store_le32(&nhd[272], 512);
-    store_le32(&nhd[276], 20);
-    store_le16(&nhd[280], 4);
-    store_le16(&nhd[282], 17);
-    store_le16(&nhd[284], 512);
-    nhd.insert(nhd.end(), hdi.begin() + 4096, hdi.end());
-    write_bytes(drive.host("hd.nhd"), nhd);
+    write_bytes(drive.host("hd.nhd"), make_nhd(g, make_fat_partition(1024)));
     std::string error;
     auto image = DiskImage::open(drive.host("hd.nhd"), error);
     ASSERT_TRUE(image) << error;
@@ -130,6 +122,92 @@ TEST(DiskImage, NhdHeaderIsRead) {
     std::vector<uint8_t> boot(512);
     ASSERT_EQ(image->read_logical(0, 1, boot.data()), IMAGE_OK);
     EXPECT_EQ(boot[510], 0x55);
+}
+
+// The volume's logical sectors, as its boot sector sizes them, are runs of the disk's
+// physical sectors or parts of one, from the partition on; the partition table lies after the
+// IPL's 512 bytes also where sectors are smaller.
+TEST(DiskImage, LogicalSectorsOfAnotherSizeMapOntoTheDisk) {
+    const struct {
+        const char* name;
+        DiskGeometry geometry;
+        uint16_t logical;
+        bool nhd;
+    } cases[] = {
+        {"256 under 1024", {30, 4, 33, 256, 1}, 1024, false},
+        {"256 under 512", {30, 4, 33, 256, 1}, 512, true},
+        {"512 under 2048", {40, 8, 17, 512, 2}, 2048, true},
+        {"1024 under 512", {20, 4, 8, 1024, 3}, 512, false},
+    };
+    TempDrive drive;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DiskGeometry& g = c.geometry;
+        std::vector<uint8_t> partition = make_fat_partition(256, c.logical);
+        for (size_t i = c.logical; i < partition.size(); ++i)
+            partition[i] = uint8_t(i / c.logical + i);   // every logical sector its own bytes
+        const std::string path = drive.host(c.nhd ? "hd.nhd" : "hd.hdi");
+        const size_t header = c.nhd ? 512 : 4096;
+        write_bytes(path, c.nhd ? make_nhd(g, partition) : make_hdi(g, partition));
+        std::string error;
+        auto image = DiskImage::open(path, error);
+        ASSERT_TRUE(image) << error;
+        EXPECT_EQ(image->logical_sector_size(), c.logical);
+        const uint32_t cylinder_bytes = uint32_t(g.heads) * g.sectors_per_track * g.bytes_per_sector;
+        const uint32_t cylinders = uint32_t((partition.size() + cylinder_bytes - 1) / cylinder_bytes);
+        EXPECT_EQ(image->logical_sector_count(), cylinders * cylinder_bytes / c.logical);
+
+        std::vector<uint8_t> sectors(size_t(3) * c.logical);
+        ASSERT_EQ(image->read_logical(5, 3, sectors.data()), IMAGE_OK);
+        EXPECT_TRUE(std::equal(sectors.begin(), sectors.end(), partition.begin() + 5 * long(c.logical)));
+        std::fill(sectors.begin(), sectors.end(), 0xC3);
+        ASSERT_EQ(image->write_logical(9, 3, sectors.data()), IMAGE_OK);
+        image.reset();
+        const std::vector<uint8_t> file = read_bytes(path);
+        const size_t volume = header + cylinder_bytes;
+        std::vector<uint8_t> expected = partition;
+        std::fill_n(expected.begin() + 9 * long(c.logical), sectors.size(), 0xC3);
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), file.begin() + long(volume)))
+            << "the logical sectors land at the partition's bytes";
+        image = DiskImage::open(path, error);
+        ASSERT_TRUE(image) << error;
+        EXPECT_EQ(image->read_logical(image->logical_sector_count() - 1, 2, sectors.data()), IMAGE_OUT_OF_RANGE);
+    }
+}
+
+// A boot sector whose sectors neither hold nor fill whole sectors of the disk is refused when
+// the image is opened; one that is no FAT boot sector leaves the disk's own size.
+TEST(DiskImage, LogicalSectorsThatCannotBeMappedAreRefused) {
+    TempDrive drive;
+    const DiskGeometry g{20, 4, 8, 1024, 3};
+    const size_t boot = 4096 + size_t(g.heads) * g.sectors_per_track * g.bytes_per_sector;
+    const struct {
+        uint16_t logical;
+        uint8_t media;
+        const char* reason;   // empty: opened with 1,024-byte logical sectors
+    } cases[] = {
+        {768, 0xF8, "its partition's sectors of 768 bytes do not map onto its disk's sectors of 1024 bytes"},
+        {1536, 0xF8, "its partition's sectors of 1536 bytes do not map onto its disk's sectors of 1024 bytes"},
+        {64, 0xF8, "sectors of 64 bytes do not map"},
+        {768, 0x00, ""},
+        {0, 0xF8, ""},
+    };
+    std::vector<uint8_t> hdi = make_hdi(g, make_fat_partition(256, 1024));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.logical);
+        store_le16(&hdi[boot + 0x0B], c.logical);
+        hdi[boot + 0x15] = c.media;
+        write_bytes(drive.host("hd.hdi"), hdi);
+        std::string error;
+        auto image = DiskImage::open(drive.host("hd.hdi"), error);
+        if (*c.reason) {
+            EXPECT_FALSE(image);
+            EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        } else {
+            ASSERT_TRUE(image) << error;
+            EXPECT_EQ(image->logical_sector_size(), 1024);
+        }
+    }
 }
 
 struct Damage {

@@ -2,11 +2,14 @@
 
 #include "platform/little_endian.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -62,10 +65,11 @@ void put_files(std::vector<uint8_t>& image, const std::vector<std::pair<std::str
     std::remove(path.c_str());
 }
 
-std::vector<uint8_t> make_fat_partition(uint32_t sectors) {
+std::vector<uint8_t> make_fat_partition(uint32_t sectors, uint16_t sector_size) {
     const std::string path = scratch_path();
     std::remove(path.c_str());
-    run("mkfs.fat -S 512 -C '" + path + "' " + std::to_string(sectors / 2));
+    run("mkfs.fat -S " + std::to_string(sector_size) + " -C '" + path + "' " +
+        std::to_string(uint64_t(sectors) * sector_size / 1024));
     std::vector<uint8_t> bytes = read_bytes(path);
     std::remove(path.c_str());
     return bytes;
@@ -106,28 +110,78 @@ std::vector<uint8_t> wrap_d88(const std::vector<uint8_t>& raw, const DiskGeometr
     return file;
 }
 
-std::vector<uint8_t> make_hdi(const DiskGeometry& g, const std::vector<uint8_t>& partition) {
+namespace {
+
+// The sectors of a hard disk whose partition table names one MS-DOS partition from cylinder 1.
+std::vector<uint8_t> partitioned_disk(const DiskGeometry& g, const std::vector<uint8_t>& partition) {
     const size_t cylinder_bytes = size_t(g.heads) * g.sectors_per_track * g.bytes_per_sector;
     const size_t disk_bytes = cylinder_bytes * g.cylinders;
     if (partition.size() > disk_bytes - cylinder_bytes)
         throw std::runtime_error("the partition does not fit the disk");
     std::vector<uint8_t> disk(disk_bytes, 0);
-    uint8_t* entry = &disk[g.bytes_per_sector];   // the sector after the IPL
+    disk[0x1FE] = 0x55;   // the IPL's signature
+    disk[0x1FF] = 0xAA;
+    uint8_t* entry = &disk[std::max<size_t>(512, g.bytes_per_sector)];
     entry[0] = 0xA0;   // bootable, MS-DOS
     entry[1] = 0xA1;
     store_le16(entry + 10, 1);                                   // from cylinder 1, head 0, sector 0
     const size_t cylinders = (partition.size() + cylinder_bytes - 1) / cylinder_bytes;
     store_le16(entry + 14, uint16_t(cylinders));                 // last cylinder
     std::copy(partition.begin(), partition.end(), disk.begin() + long(cylinder_bytes));
+    return disk;
+}
+
+}  // namespace
+
+std::vector<uint8_t> make_hdi(const DiskGeometry& g, const std::vector<uint8_t>& partition) {
+    const std::vector<uint8_t> disk = partitioned_disk(g, partition);
     std::vector<uint8_t> file(4096, 0);
     store_le32(&file[8], 4096);
-    store_le32(&file[12], uint32_t(disk_bytes));
+    store_le32(&file[12], uint32_t(disk.size()));
     store_le32(&file[16], g.bytes_per_sector);
     store_le32(&file[20], g.sectors_per_track);
     store_le32(&file[24], g.heads);
     store_le32(&file[28], g.cylinders);
     file.insert(file.end(), disk.begin(), disk.end());
     return file;
+}
+
+std::vector<uint8_t> make_nhd(const DiskGeometry& g, const std::vector<uint8_t>& partition) {
+    const std::vector<uint8_t> disk = partitioned_disk(g, partition);
+    std::vector<uint8_t> file(512, 0);
+    std::copy_n("T98HDDIMAGE.R0", 15, file.begin());
+    store_le32(&file[272], 512);
+    store_le32(&file[276], g.cylinders);
+    store_le16(&file[280], g.heads);
+    store_le16(&file[282], g.sectors_per_track);
+    store_le16(&file[284], g.bytes_per_sector);
+    file.insert(file.end(), disk.begin(), disk.end());
+    return file;
+}
+
+namespace {
+
+bool opens_for_writing(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDWR);
+    if (fd >= 0)
+        close(fd);
+    return fd >= 0;
+}
+
+}  // namespace
+
+UnwritableFile::UnwritableFile(std::string path) : path_(std::move(path)) {
+    chmod(path_.c_str(), 0444);
+    if (opens_for_writing(path_)) {
+        immutable_ = std::system(("chattr +i '" + path_ + "' 2>/dev/null").c_str()) == 0;
+    }
+    held_ = !opens_for_writing(path_);
+}
+
+UnwritableFile::~UnwritableFile() {
+    if (immutable_)
+        std::system(("chattr -i '" + path_ + "' 2>/dev/null").c_str());
+    chmod(path_.c_str(), 0644);
 }
 
 void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {

@@ -67,7 +67,7 @@ bool dos_get_drive_parameter_block(int drive, uint16_t& segment, uint16_t& offse
     DiskImage* image = d >= 0 && d < 26 ? disk_image_of(d) : nullptr;
     if (!image)
         return false;
-    std::vector<uint8_t> boot(image->geometry().bytes_per_sector);
+    std::vector<uint8_t> boot(image->logical_sector_size());
     FatGeometry g;
     if (boot.empty() || image->read_logical(0, 1, boot.data()) != IMAGE_OK ||
         !parse_boot_sector(boot.data(), uint16_t(boot.size()), image->logical_sector_count(), g))

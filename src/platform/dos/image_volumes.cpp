@@ -20,7 +20,7 @@ uint64_t volume_writes = 0;   // sector writes of every volume so far
 class ImageSectors : public VolumeSectors {
 public:
     explicit ImageSectors(std::shared_ptr<DiskImage> image) : image_(std::move(image)) {}
-    uint16_t sector_size() const override { return image_->geometry().bytes_per_sector; }
+    uint16_t sector_size() const override { return image_->logical_sector_size(); }
     uint32_t sector_count() const override { return image_->logical_sector_count(); }
     DeviceResult read(uint32_t first, uint32_t count, uint8_t* data) override {
         return result_of(image_->read_logical(first, count, data), false);

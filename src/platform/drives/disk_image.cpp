@@ -170,11 +170,12 @@ public:
         return file_.fill_at(track_offset(cylinder, head), track_bytes, fill) ? IMAGE_OK : IMAGE_HOST_ERROR;
     }
 
+    // The sectors lie one after the other in the file, so a logical sector of another size
+    // than the physical ones is simply its bytes there.
     ImageStatus read_logical(uint32_t first, uint32_t count, uint8_t* data) override {
         if (!logical_in_range(first, count))
             return IMAGE_OUT_OF_RANGE;
-        const uint64_t offset = data_offset_ + uint64_t(logical_first_ + first) * geometry_.bytes_per_sector;
-        return file_.read_at(offset, data, size_t(count) * geometry_.bytes_per_sector) ? IMAGE_OK : IMAGE_HOST_ERROR;
+        return file_.read_at(logical_offset(first), data, size_t(count) * logical_size_) ? IMAGE_OK : IMAGE_HOST_ERROR;
     }
 
     ImageStatus write_logical(uint32_t first, uint32_t count, const uint8_t* data) override {
@@ -182,13 +183,15 @@ public:
             return IMAGE_OUT_OF_RANGE;
         if (write_protected_)
             return IMAGE_WRITE_PROTECTED;
-        const uint64_t offset = data_offset_ + uint64_t(logical_first_ + first) * geometry_.bytes_per_sector;
-        return file_.write_at(offset, data, size_t(count) * geometry_.bytes_per_sector) ? IMAGE_OK : IMAGE_HOST_ERROR;
+        return file_.write_at(logical_offset(first), data, size_t(count) * logical_size_) ? IMAGE_OK : IMAGE_HOST_ERROR;
     }
 
-    // Logical sectors from the first MS-DOS partition of the table in the sector after the
-    // IPL; false when the table names none inside the disk.
+    // Logical sectors from the first MS-DOS partition of the table after the IPL; false when
+    // the table names none inside the disk.
     bool find_first_dos_partition();
+    // The size of the partition's logical sectors, from its boot sector; false with a reason in
+    // `error` when they cannot be mapped onto the disk's sectors.
+    bool take_volume_sector_size(std::string& error);
 
     // Writes the header of a new or re-laid FDI image.
     bool write_fdi_header() const {
@@ -206,6 +209,7 @@ public:
     // The whole image in `geometry`, every sector `fill`.
     ImageStatus lay_out_afresh(const DiskGeometry& geometry, uint8_t fill) {
         geometry_ = geometry;
+        logical_size_ = geometry.bytes_per_sector;
         logical_count_ = physical_sectors();
         const uint64_t data = image_bytes(geometry_);
         if (!file_.resize(data_offset_ + data) || !file_.fill_at(data_offset_, data, fill))
@@ -225,6 +229,9 @@ private:
     }
     bool logical_in_range(uint32_t first, uint32_t count) const {
         return first <= logical_count_ && count <= logical_count_ - first;
+    }
+    uint64_t logical_offset(uint32_t sector) const {
+        return data_offset_ + uint64_t(logical_first_) * geometry_.bytes_per_sector + uint64_t(sector) * logical_size_;
     }
     ImageStatus place(uint16_t cylinder, uint8_t head, SectorId id, uint64_t& offset) const {
         if (cylinder >= geometry_.cylinders || head >= geometry_.heads)
@@ -256,6 +263,7 @@ private:
 };
 
 //   OFFSET SIZE MEANING (one PC-98 partition table entry)
+constexpr size_t IPL_BYTES = 512;               // the partition table follows, on a sector boundary
 constexpr size_t PARTITION_TABLE_BYTES = 512;
 constexpr size_t PARTITION_ENTRY_BYTES = 32;
 constexpr size_t PARTITION_SYSTEM = 0;          // 1  bit 7 bootable; 20h-2Fh MS-DOS
@@ -266,8 +274,9 @@ constexpr size_t PARTITION_END_CYLINDER = 14;   // 2  the last cylinder, whole
 
 bool UniformImage::find_first_dos_partition() {
     uint8_t table[PARTITION_TABLE_BYTES];
-    if (physical_sectors() < 2 || image_bytes(geometry_) < geometry_.bytes_per_sector + sizeof table ||
-        !file_.read_at(data_offset_ + geometry_.bytes_per_sector, table, sizeof table))
+    const uint64_t table_at = std::max<uint64_t>(IPL_BYTES, geometry_.bytes_per_sector);
+    if (physical_sectors() < 2 || image_bytes(geometry_) < table_at + sizeof table ||
+        !file_.read_at(data_offset_ + table_at, table, sizeof table))
         return false;
     const uint32_t per_cylinder = uint32_t(geometry_.heads) * geometry_.sectors_per_track;
     for (size_t at = 0; at < sizeof table; at += PARTITION_ENTRY_BYTES) {
@@ -289,6 +298,31 @@ bool UniformImage::find_first_dos_partition() {
         return true;
     }
     return false;
+}
+
+//   OFFSET SIZE MEANING (the boot sector fields that give a volume's sector size)
+constexpr size_t BOOT_BYTES_PER_SECTOR = 0x0B;  // 2
+constexpr size_t BOOT_MEDIA = 0x15;             // 1  F0h-FFh on a FAT volume
+constexpr size_t BOOT_FIELDS_BYTES = 0x20;
+constexpr uint16_t LARGEST_SECTOR = 8192;
+
+bool UniformImage::take_volume_sector_size(std::string& error) {
+    uint8_t boot[BOOT_FIELDS_BYTES];
+    if (!file_.read_at(logical_offset(0), boot, sizeof boot))
+        return true;   // found unreadable when used
+    const uint16_t size = load_le16(boot + BOOT_BYTES_PER_SECTOR);
+    if (size == 0 || boot[BOOT_MEDIA] < 0xF0)
+        return true;   // no FAT volume: the disk's own sectors
+    const uint16_t physical = geometry_.bytes_per_sector;
+    if (size < 128 || size > LARGEST_SECTOR || (size % physical != 0 && physical % size != 0)) {
+        error = "its partition's sectors of " + std::to_string(size) + " bytes do not map onto its disk's sectors of " +
+                std::to_string(physical) + " bytes";
+        return false;
+    }
+    const uint64_t bytes = uint64_t(logical_count_) * physical;
+    logical_size_ = size;
+    logical_count_ = uint32_t(std::min<uint64_t>(bytes / size, UINT32_MAX));
+    return true;
 }
 
 // ---- D88 ----
@@ -662,9 +696,13 @@ std::unique_ptr<DiskImage> recognise(const std::string& path, HostFile& file, ui
         g = known->geometry;
     }
     auto image = std::make_unique<UniformImage>(path, format, g, read_only, std::move(file), data_offset);
-    if (image->is_hard_disk() && !image->find_first_dos_partition()) {
-        error = "its partition table names no MS-DOS partition";
-        return nullptr;
+    if (image->is_hard_disk()) {
+        if (!image->find_first_dos_partition()) {
+            error = "its partition table names no MS-DOS partition";
+            return nullptr;
+        }
+        if (!image->take_volume_sector_size(error))
+            return nullptr;
     }
     return image;
 }

@@ -30,8 +30,12 @@
 //       deleted mark, status, 5 reserved, data size (2), then the data.
 //
 // A hard disk's logical sectors begin at the first MS-DOS partition of its PC-98 partition
-// table (the sector after the IPL: 16 entries of 32 bytes, system byte 20h-2Fh ignoring bit 7,
-// start sector, head and cylinder at 8, 9 and 10); a floppy's at cylinder 0, head 0, record 1.
+// table (the 512 bytes after the IPL's first 512, or the disk's second sector where sectors
+// are larger: 16 entries of 32 bytes, system byte 20h-2Fh ignoring bit 7, start sector, head
+// and cylinder at 8, 9 and 10) and have the size its boot sector gives (bytes per sector at
+// 0Bh, where the media byte at 15h is F0h or above), which may differ from the disk's: a
+// logical sector is a run of physical ones, or a part of one. A floppy's begin at cylinder 0,
+// head 0, record 1, and are its physical sectors.
 #pragma once
 
 #include <cstdint>
@@ -117,16 +121,18 @@ public:
     // is IMAGE_BAD_FORMAT. A D88 image takes any layout.
     virtual ImageStatus format_track(uint16_t cylinder, uint8_t head, const SectorId* ids, int count, uint8_t fill) = 0;
 
-    // Logical sectors of geometry().bytes_per_sector bytes, counted from the first sector of
-    // the disk (floppy) or of the first MS-DOS partition (hard disk) in cylinder, head,
-    // record order. IMAGE_OUT_OF_RANGE when any of them lies beyond logical_sector_count().
+    // Logical sectors of logical_sector_size() bytes, counted from the first sector of the
+    // disk (floppy) or of the first MS-DOS partition (hard disk) in cylinder, head, record
+    // order. IMAGE_OUT_OF_RANGE when any of them lies beyond logical_sector_count().
+    uint16_t logical_sector_size() const { return logical_size_; }
     uint32_t logical_sector_count() const { return logical_count_; }
     virtual ImageStatus read_logical(uint32_t first, uint32_t count, uint8_t* data);
     virtual ImageStatus write_logical(uint32_t first, uint32_t count, const uint8_t* data);
 
 protected:
     DiskImage(std::string path, ImageFormat format, const DiskGeometry& geometry, bool write_protected)
-        : path_(std::move(path)), format_(format), geometry_(geometry), write_protected_(write_protected) {}
+        : path_(std::move(path)), format_(format), geometry_(geometry), write_protected_(write_protected),
+          logical_size_(geometry.bytes_per_sector) {}
     // The track and ID of logical sector `sector`.
     void locate_logical(uint32_t sector, uint16_t& cylinder, uint8_t& head, SectorId& id) const;
     // `step` (track, ID, sector data) for each of `count` logical sectors from `first`, by their IDs.
@@ -138,6 +144,7 @@ protected:
     DiskGeometry geometry_;
     bool write_protected_;
     uint32_t logical_first_ = 0;   // physical sector number of logical sector 0
+    uint16_t logical_size_;        // a floppy's: its physical sectors'
     uint32_t logical_count_ = 0;
     uint64_t file_device_ = 0;     // the open file's identity on the host
     uint64_t file_inode_ = 0;
