@@ -3,6 +3,7 @@
 #include "console/drive_table.h"
 #include "platform/dos/files.h"
 #include "platform/drives/drive_map.h"
+#include "platform/little_endian.h"
 #include "platform/pc98/memory.h"
 #include "support/disk_images.h"
 #include "support/temp_drive.h"
@@ -38,7 +39,9 @@ TEST(DriveMapImages, EachLetterIsBackedAndNumberedByItsKind) {
         EXPECT_EQ(mem_read_byte(0x0060, uint16_t(0x006C + e.drive)), e.unit);
     }
     EXPECT_EQ(drive_mapping(3)->root, drive.root() + "/blank.hdm");
-    EXPECT_EQ(floppy_drive(1), drive_mapping(3));
+    EXPECT_EQ(image_drive(0x91), drive_mapping(3));
+    EXPECT_EQ(image_drive(0x80), drive_mapping(2));
+    EXPECT_EQ(image_drive(0xA0), nullptr) << "a host directory is no disk";
     EXPECT_FALSE(drive.exists("blank.hdm")) << "naming a new image makes no file";
 
     // The drive table classifies them; the floppies are sensed as three-mode drives.
@@ -80,6 +83,9 @@ TEST(DriveMapImages, UnusableEntriesAreRefusedWithTheReason) {
     std::vector<uint8_t> odd(1000, 0);
     write_bytes(drive.host("odd.hdm"), odd);
     write_bytes(drive.host("hd.hdi"), make_hdi({20, 4, 17, 512, 2}, make_fat_partition(1024)));
+    std::vector<uint8_t> odd_sectors = make_hdi({20, 4, 17, 512, 2}, make_fat_partition(1024));
+    store_le16(&odd_sectors[4096 + 4 * 17 * 512 + 0x0B], 768);   // the boot sector's bytes per sector
+    write_bytes(drive.host("odd.hdi"), odd_sectors);
     std::vector<std::string> five_floppies;
     for (char letter = 'A'; letter <= 'E'; ++letter)
         five_floppies.push_back(std::string(1, letter) + "=new:" + drive.host(std::string(1, letter) + ".hdm"));
@@ -89,6 +95,9 @@ TEST(DriveMapImages, UnusableEntriesAreRefusedWithTheReason) {
     } cases[] = {
         {{"A=" + drive.host("odd.hdm")},
          "odd.hdm is not a disk image QUEN can use: its size (1000 bytes) fits no floppy format"},
+        {{"C=" + drive.host("odd.hdi")},
+         "odd.hdi is not a disk image QUEN can use: its partition's sectors of 768 bytes do not map onto its disk's "
+         "sectors of 512 bytes"},
         {{"B=" + drive.host("missing.hdm")}, "does not exist (new:"},
         {{"B=new:" + drive.host("no/such/dir.hdm")}, "names no file in an existing directory"},
         {{"B=new:" + drive.host("hd.hdi")}, "is a hard-disk image, not a floppy"},

@@ -209,9 +209,9 @@ bool drive_for_host_path(const std::string& host_path, int& drive, std::string& 
     return found;
 }
 
-const DriveMapping* floppy_drive(int unit) {
+const DriveMapping* image_drive(uint8_t unit_address) {
     for (const DriveMapping& m : mappings)
-        if (m.backing == DriveBacking::FLOPPY_IMAGE && m.unit_address == FIRST_FLOPPY_UNIT + unit)
+        if (m.backing != DriveBacking::HOST_DIRECTORY && m.unit_address == unit_address)
             return &m;
     return nullptr;
 }

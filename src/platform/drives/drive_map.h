@@ -51,8 +51,8 @@ const DriveMapping* drive_mapping(int drive);
 // `host_path`, and the host path relative to that root ("" for the root itself). False when
 // no root holds it.
 bool drive_for_host_path(const std::string& host_path, int& drive, std::string& relative);
-// The floppy drive of unit `unit` (0-3: the low bits of its DA/UA), or null.
-const DriveMapping* floppy_drive(int unit);
+// The drive of the floppy or hard-disk image whose DA/UA is `unit_address`, or null.
+const DriveMapping* image_drive(uint8_t unit_address);
 // Looks at a floppy drive's image file again, as a drive notices a disk change: when the file
 // at its path is gone, the drive has no image (a blank disk); when another file is there, it
 // is opened instead (no image when it is no usable one).
