@@ -50,15 +50,21 @@ for t in range(4):
 d88 = bytes(26) + b"\0\x20" + struct.pack("<I", 0x2B0 + len(body)) + struct.pack("<164I", *(tracks + [0] * 160))
 open(out + "/seed.d88", "wb").write(b"\x03\x81" + d88 + body)
 PYTHON
-# Small FAT volumes that mkfs.fat makes and mtools fills: directories, a long name, a label,
-# a file of several clusters; 512- and 1,024-byte sectors.
+# Small FAT volumes that mkfs.fat or mformat makes and mtools fills: directories, a long name,
+# a label, a file of several clusters. FAT12 of 512- and 1,024-byte sectors, and FAT16 of
+# 128-byte ones: its 4,085 clusters and more then take 576 KB, where 512-byte sectors would
+# take more than the 1 MB that libFuzzer's inputs hold at most.
 mkdir -p "$corpus/fat_volume_fuzz"
 head -c 3000 /dev/zero | tr '\0' 'f' > BIG.BIN
-for sectors in 512 1024; do
+export MTOOLS_SKIP_CHECK=1
+for sectors in 512 1024 fat16; do
     volume="$corpus/fat_volume_fuzz/seed$sectors.img"
     rm -f "$volume"
-    mkfs.fat -F 12 -S "$sectors" -s 1 -r 32 -n SEED -C "$volume" 96 >/dev/null
-    export MTOOLS_SKIP_CHECK=1
+    if [ "$sectors" = fat16 ]; then
+        mformat -C -i "$volume" -S 0 -t 45 -h 1 -s 100 -c 1 -r 2 -v SEED ::
+    else
+        mkfs.fat -F 12 -S "$sectors" -s 1 -r 32 -n SEED -C "$volume" 96 >/dev/null
+    fi
     mmd -i "$volume" ::/DOC ::/DOC/SUB
     mcopy -i "$volume" README.TXT ::/README.TXT
     mcopy -i "$volume" BIG.BIN "::/A Long Name.bin"
