@@ -81,6 +81,18 @@ TEST_F(ArchiveReadersTest, LhaLevelsZeroOneAndTwoWithDirectoriesAndAShiftJisName
     }
 }
 
+// The archives of our own archiver, lzh: the names (the Japanese one in Shift-JIS), sizes,
+// time stamps and the read-only attribute of the files it was given.
+TEST_F(ArchiveReadersTest, LhaLevelsZeroOneAndTwoOfTheAdaptersOwnArchiver) {
+    fixture.run("chmod 444 README.TXT");
+    for (int level = 0; level <= 2; ++level) {
+        const std::string name = "OWN" + std::to_string(level) + ".LZH";
+        fixture.run(std::string("'") + QUEN_LZH_TOOL + "' a" + std::to_string(level) + " " + name +
+                    " README.TXT テスト.TXT DOC/A.TXT DOC/MAN/B.TXT");
+        expect_levels(name, ARCHIVER_LHA, tree_levels("\\", true, ATTR_MEMBER_FILE | 0x01));
+    }
+}
+
 TEST_F(ArchiveReadersTest, ZipFromZipPlainStreamedWithDescriptorsZip64AndBehindAStub) {
     const std::string files = " README.TXT DOC";
     fixture.run("chmod 444 README.TXT");

@@ -35,7 +35,11 @@ run "$files" '* f "PACK" RET RET SCREEN SPC'
 screen 1 "$out" > "$TEST_DIR/s1"
 expect_line "$TEST_DIR/s1" '^Hit Any Key !' "the freeze ends with the pause"
 [ "$(members "$files/pack.lzh")" = "$expected_files" ] || fail "PACK.LZH holds the eight files: $(members "$files/pack.lzh")"
-[ "$(grep -c 'Frozen' "$log")" = 8 ] || fail "jlha froze each file once: $(cat "$log")"
+for i in 1 2 3 4 5 6 7 8; do
+    [ "$(lsar "$files/pack.lzh" | sed 1d | grep -cx "f$i.txt")" = 1 ] || fail "PACK.LZH holds f$i.txt once"
+done
+[ "$(ls -A "$files" | tr "\n" " ")" = "$(printf "%s " $expected_files)pack.lzh " ] ||
+    fail "nothing but the files and PACK.LZH is left in the directory: $(ls -A "$files")"
 [ "$(cat "$files/f3.txt")" = "file 3" ] || fail "the frozen files stay as they were"
 
 # The same into PACK.ZIP with PKZIP (DEL twice: LHA, PAK, PKZIP), from a copy of the files.

@@ -1,0 +1,142 @@
+#!/bin/bash
+# lzh, the archiver the LHA adapter adds and deletes with, on its own: files of every kind of
+# content at header levels 0, 1 and 2, tested by lhasa and lsar and extracted byte for byte;
+# a replaced or deleted member leaves the others' bytes as they were; a damaged archive, a
+# failed write and a file too large are refused with the archive untouched; and nothing but
+# the archive is ever left in its directory.
+source "$(dirname "$0")/../support/scenario.sh"
+LZH=$TEST_DIR/adapters/lzh
+[ -x "$LZH" ] || { fail "lzh is built beside the adapters"; finish; }
+sources=$(cd "$(dirname "$0")/../.." && pwd)/src
+
+work=$TEST_DIR/work
+mkdir -p "$work/sub/deep"
+cd "$work"
+# The inputs: name, then the method lzh must choose (lh0 where packing gains nothing).
+python3 - "$sources" <<'EOF'
+import os, random, sys
+r = random.Random(1)
+text = b''.join(open(os.path.join(d, f), 'rb').read()
+                for d, _, fs in sorted(os.walk(sys.argv[1])) for f in sorted(fs))[:300000]
+noise = lambda n: bytes(r.randrange(256) for _ in range(n))
+far = noise(8191)
+beyond = noise(8192)
+files = {
+    'empty': b'', 'one': b'x', 'three': b'abc',
+    'repeated': b'the same line again\n' * 10000,
+    'random': noise(100000),
+    'text': text,
+    'w8191': text[:8191], 'w8192': text[:8192], 'w8193': text[:8193],
+    'long': noise(5000) * 3,                   # matches of 256, the longest
+    'far': far + far,                          # a match as far back as the window goes
+    'beyond': beyond + beyond[:300] + b'\0' * 3000,   # just past the window: no match there
+    'sub/deep/tree.txt': text[1000:2000],
+}
+for name, data in files.items():
+    open(name, 'wb').write(data)
+EOF
+inputs="empty one three repeated random text w8191 w8192 w8193 long far beyond sub/deep/tree.txt"
+declare -A method=([empty]=lh0 [one]=lh0 [three]=lh0 [repeated]=lh5 [random]=lh0 [text]=lh5
+    [w8191]=lh5 [w8192]=lh5 [w8193]=lh5 [long]=lh5 [far]=lh5 [beyond]=lh5 [sub/deep/tree.txt]=lh5)
+
+# only "NAME..." WHEN: the directory holds these files and the inputs, nothing else.
+only() {
+    local left
+    left=$(cd "$work" && ls -A | grep -Ev '^(empty|one|three|repeated|random|text|w819[123]|long|far|beyond|sub)$' | tr '\n' ' ' || true)
+    [ "$left" = "$1 " ] || fail "$2: the directory holds $1 and the inputs alone: $left"
+}
+# lzh ARGUMENT...: runs lzh, its output in $TEST_DIR/stdout and stderr, its status in $status.
+lzh() {
+    status=0
+    "$LZH" "$@" > "$TEST_DIR/stdout" 2> "$TEST_DIR/stderr" || status=$?
+}
+# spans ARCHIVE: each member's name and the checksum of its bytes (header and data), as lsar
+# places them.
+spans() {
+    lsar -j "$1" | python3 -c '
+import hashlib, json, sys
+data = open(sys.argv[1], "rb").read()
+start = 0
+for e in json.load(sys.stdin)["lsarContents"]:
+    end = e["XADDataOffset"] + e["XADCompressedSize"]
+    print(e["XADFileName"], hashlib.md5(data[start:end]).hexdigest())
+    start = end' "$1"
+}
+
+for level in 0 1 2; do
+    archive=L$level.LZH
+    lzh a$level $archive $inputs
+    [ $status = 0 ] || fail "level $level: lzh a$level ends with 0: $(cat "$TEST_DIR/stderr")"
+    [ "$(cat "$TEST_DIR/stdout")" = "$(printf '%s  frozen\n' $inputs)" ] || fail "level $level: one line per file: $(cat "$TEST_DIR/stdout")"
+    [ "$(od -An -tu1 -j20 -N1 $archive | tr -d ' ')" = $level ] || fail "level $level: the header's level"
+    lhasa t $archive > "$TEST_DIR/test" 2>&1 || fail "level $level: lhasa tests it whole: $(cat "$TEST_DIR/test")"
+    lsar -t $archive > "$TEST_DIR/test" 2>&1 || fail "level $level: lsar tests it whole: $(cat "$TEST_DIR/test")"
+    [ "$(lsar $archive | sed 1d)" = "$(printf '%s\n' $inputs)" ] || fail "level $level: lsar lists the names in order"
+    while read -r name chosen; do
+        [ "$chosen" = "-${method[$name]}-" ] || fail "level $level: $name is packed with -${method[$name]}-, not $chosen"
+    done < <(lhasa v $archive | sed -n '/^\[/p' | awk '{ print $NF, $(NF-5) }')
+    rm -rf "$TEST_DIR/out" && mkdir "$TEST_DIR/out"
+    (cd "$TEST_DIR/out" && lhasa xq "$work/$archive") || fail "level $level: lhasa extracts it"
+    for name in $inputs; do
+        cmp -s "$name" "$TEST_DIR/out/$name" || fail "level $level: $name comes back byte for byte"
+    done
+    only "$archive" "level $level, frozen"
+
+    # Replacing one member (by a file of its name in another case) and adding one keep the
+    # others' bytes; a file that is not there is reported and the rest done.
+    before=$(spans $archive)
+    cp text TEXT2 && echo changed > Three
+    lzh a$level $archive MISSING TEXT2 Three
+    [ $status = 1 ] && grep -q 'MISSING' "$TEST_DIR/stderr" || fail "level $level: a missing file is reported: $(cat "$TEST_DIR/stderr")"
+    after=$(spans $archive)
+    [ "$(grep -Ev '^(Three|TEXT2) ' <<< "$after")" = "$(grep -v '^three ' <<< "$before")" ] ||
+        fail "level $level: the members not replaced keep their bytes and order"
+    [ "$(sed -n 3p <<< "$after" | cut -d' ' -f1)" = Three ] || fail "level $level: three is replaced in its place: $after"
+    [ "$(tail -1 <<< "$after" | cut -d' ' -f1)" = TEXT2 ] || fail "level $level: TEXT2 is added at the end"
+    [ "$(lhasa pq $archive Three)" = changed ] || fail "level $level: Three holds the new bytes"
+    rm TEXT2 Three
+    only "$archive" "level $level, replaced"
+
+    # Deleting: the names in any case and with either separator; a missing one is reported.
+    lzh d $archive ONE 'SUB\DEEP\TREE.TXT' missing random
+    [ $status = 1 ] && grep -q 'missing is not in' "$TEST_DIR/stderr" || fail "level $level: the missing member is reported: $(cat "$TEST_DIR/stderr")"
+    [ "$(cat "$TEST_DIR/stdout")" = "$(printf '%s  deleted\n' ONE 'SUB\DEEP\TREE.TXT' random)" ] ||
+        fail "level $level: one line per deleted member: $(cat "$TEST_DIR/stdout")"
+    [ "$(spans $archive)" = "$(grep -Ev '^(one|sub/deep/tree.txt|random) ' <<< "$after")" ] ||
+        fail "level $level: the members left keep their bytes and order"
+    lsar -t $archive > /dev/null 2>&1 || fail "level $level: the archive tests whole after the deletion"
+    only "$archive" "level $level, deleted"
+    rm $archive
+done
+
+# Deleting the last members removes the archive.
+"$LZH" a LAST.LZH one three > /dev/null && "$LZH" d LAST.LZH one three > /dev/null || fail "the last members are deleted"
+[ ! -e LAST.LZH ] || fail "an archive with no members left is removed"
+
+# Damaged archives, a write that fails (the file-size limit) and a file of 4 GiB: refused,
+# every archive as it was, nothing left behind.
+"$LZH" a GOOD.LZH text repeated > /dev/null
+head -c 3000 GOOD.LZH > CUT.LZH
+cp GOOD.LZH SUM.LZH && printf '\x7f' | dd of=SUM.LZH bs=1 seek=1 conv=notrunc 2> /dev/null
+"$LZH" a2 GOOD2.LZH text > /dev/null
+cp GOOD2.LZH CRC.LZH && printf 'X' | dd of=CRC.LZH bs=1 seek=33 conv=notrunc 2> /dev/null   # in the name
+echo "not an archive" > FOREIGN.LZH
+sums=$(md5sum ./*.LZH)
+for archive in CUT SUM CRC FOREIGN; do
+    lzh a $archive.LZH one
+    [ $status = 2 ] && grep -q "$archive.LZH is a damaged archive (.*); it is left as it was" "$TEST_DIR/stderr" ||
+        fail "adding to $archive.LZH is refused: $(cat "$TEST_DIR/stderr")"
+    lzh d $archive.LZH text
+    [ $status = 2 ] || fail "deleting from $archive.LZH is refused"
+done
+(trap '' XFSZ; ulimit -f 120; lzh a GOOD.LZH random; exit $status) || status=$?
+[ $status = 2 ] && grep -q 'GOOD.LZH cannot be written: .*; it is left as it was' "$TEST_DIR/stderr" ||
+    fail "a failed write is reported: $(cat "$TEST_DIR/stderr")"
+truncate -s 4294967296 huge
+lzh a GOOD.LZH huge
+[ $status = 1 ] && grep -q 'huge is larger than 4 GiB - 1 bytes' "$TEST_DIR/stderr" || fail "a file of 4 GiB is refused: $(cat "$TEST_DIR/stderr")"
+rm huge
+[ "$(md5sum ./*.LZH)" = "$sums" ] || fail "the refused archives are as they were"
+only "CRC.LZH CUT.LZH FOREIGN.LZH GOOD.LZH GOOD2.LZH SUM.LZH" "after the refusals"
+
+finish
