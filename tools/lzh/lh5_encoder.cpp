@@ -236,105 +236,11 @@ void Lh5Encoder::send_block() {
     }
     const std::vector<uint8_t> c_len = code_lengths(c_freq);
     const std::vector<uint16_t> c_code = canonical_codes(c_len);
-    put_bits(16, uint32_t(block_.size()));
-
-    int c_only = 0;
-    if (used_symbols(c_freq, c_only) >= 2) {
-        int n = NC;
-        while (n > 0 && c_len[size_t(n - 1)] == 0)
-            --n;
-        // The C-table lengths as T symbols: 0 one zero, 1 a run of 3-18 zeros (4 bits),
-        // 2 a run of 20 or more (9 bits), 3-18 the lengths 1-16. Runs of 1, 2 and 19 go as
-        // one or two shorter ones.
-        std::vector<std::pair<int, int>> t_symbols;   // symbol, extra bits' value
-        for (int i = 0; i < n;) {
-            if (c_len[size_t(i)] != 0) {
-                t_symbols.push_back({c_len[size_t(i)] + 2, -1});
-                ++i;
-                continue;
-            }
-            int run = 0;
-            while (i < n && c_len[size_t(i)] == 0) {
-                ++i;
-                ++run;
-            }
-            if (run <= 2) {
-                for (int k = 0; k < run; ++k)
-                    t_symbols.push_back({0, -1});
-            } else if (run <= 18) {
-                t_symbols.push_back({1, run - 3});
-            } else if (run == 19) {
-                t_symbols.push_back({0, -1});
-                t_symbols.push_back({1, 15});
-            } else {
-                t_symbols.push_back({2, run - 20});
-            }
-        }
-        std::vector<uint32_t> t_freq(NT, 0);
-        for (const auto& [symbol, extra] : t_symbols)
-            ++t_freq[size_t(symbol)];
-        const std::vector<uint8_t> t_len = code_lengths(t_freq);
-        const std::vector<uint16_t> t_code = canonical_codes(t_len);
-        int t_only = 0;
-        if (used_symbols(t_freq, t_only) >= 2) {
-            int m = NT;
-            while (m > 0 && t_len[size_t(m - 1)] == 0)
-                --m;
-            put_bits(TBIT, uint32_t(m));
-            for (int i = 0; i < m;) {
-                const int length = t_len[size_t(i++)];
-                if (length <= 6)
-                    put_bits(3, uint32_t(length));
-                else
-                    put_bits(length - 3, (1u << (length - 3)) - 2);   // 111, then 1s, then 0
-                if (i == 3) {
-                    int zeros = 0;
-                    while (i < 6 && t_len[size_t(i)] == 0) {
-                        ++i;
-                        ++zeros;
-                    }
-                    put_bits(2, uint32_t(zeros));
-                }
-            }
-        } else {
-            put_bits(TBIT, 0);
-            put_bits(TBIT, uint32_t(t_only));
-        }
-        put_bits(CBIT, uint32_t(n));
-        for (const auto& [symbol, extra] : t_symbols) {
-            put_bits(t_len[size_t(symbol)], t_code[size_t(symbol)]);
-            if (symbol == 1)
-                put_bits(4, uint32_t(extra));
-            else if (symbol == 2)
-                put_bits(CBIT, uint32_t(extra));
-        }
-    } else {
-        put_bits(TBIT, 0);
-        put_bits(TBIT, 0);
-        put_bits(CBIT, 0);
-        put_bits(CBIT, uint32_t(c_only));
-    }
-
     const std::vector<uint8_t> p_len = code_lengths(p_freq);
     const std::vector<uint16_t> p_code = canonical_codes(p_len);
-    int p_only = 0;
-    if (used_symbols(p_freq, p_only) >= 2) {
-        int m = NP;
-        while (m > 0 && p_len[size_t(m - 1)] == 0)
-            --m;
-        put_bits(PBIT, uint32_t(m));
-        for (int i = 0; i < m; ++i) {
-            const int length = p_len[size_t(i)];
-            if (length <= 6)
-                put_bits(3, uint32_t(length));
-            else
-                put_bits(length - 3, (1u << (length - 3)) - 2);
-        }
-    } else {
-        put_bits(PBIT, 0);
-        put_bits(PBIT, uint32_t(p_only));
-    }
-
+    put_bits(16, uint32_t(block_.size()));
+    put_c_table(c_freq, c_len);
+    put_short_table(p_freq, p_len, PBIT, false);
     for (const Token& t : block_) {
         put_bits(c_len[t.code], c_code[t.code]);
         if (t.code < 256)
@@ -345,6 +251,88 @@ void Lh5Encoder::send_block() {
             put_bits(bits - 1, t.position & ((1u << (bits - 1)) - 1));
     }
     block_.clear();
+}
+
+// The C table: its lengths as T symbols (0 one zero, 1 a run of 3-18 zeros and 4 bits, 2 a
+// run of 20 or more and 9 bits, 3-18 the lengths 1-16; runs of 1, 2 and 19 go as shorter
+// ones), after the T table that codes them.
+void Lh5Encoder::put_c_table(const std::vector<uint32_t>& c_freq, const std::vector<uint8_t>& c_len) {
+    int c_only = 0;
+    if (used_symbols(c_freq, c_only) < 2) {
+        put_bits(TBIT, 0);
+        put_bits(TBIT, 0);
+        put_bits(CBIT, 0);
+        put_bits(CBIT, uint32_t(c_only));
+        return;
+    }
+    int n = NC;
+    while (n > 0 && c_len[size_t(n - 1)] == 0)
+        --n;
+    std::vector<std::pair<int, int>> t_symbols;   // symbol, the value of its extra bits
+    for (int i = 0; i < n;) {
+        if (c_len[size_t(i)] != 0) {
+            t_symbols.push_back({c_len[size_t(i)] + 2, 0});
+            ++i;
+            continue;
+        }
+        int run = 0;
+        for (; i < n && c_len[size_t(i)] == 0; ++i)
+            ++run;
+        if (run <= 2) {
+            t_symbols.insert(t_symbols.end(), size_t(run), {0, 0});
+        } else if (run <= 18) {
+            t_symbols.push_back({1, run - 3});
+        } else if (run == 19) {
+            t_symbols.push_back({0, 0});
+            t_symbols.push_back({1, 15});
+        } else {
+            t_symbols.push_back({2, run - 20});
+        }
+    }
+    std::vector<uint32_t> t_freq(NT, 0);
+    for (const auto& [symbol, extra] : t_symbols)
+        ++t_freq[size_t(symbol)];
+    const std::vector<uint8_t> t_len = code_lengths(t_freq);
+    const std::vector<uint16_t> t_code = canonical_codes(t_len);
+    put_short_table(t_freq, t_len, TBIT, true);
+    put_bits(CBIT, uint32_t(n));
+    for (const auto& [symbol, extra] : t_symbols) {
+        put_bits(t_len[size_t(symbol)], t_code[size_t(symbol)]);
+        if (symbol == 1)
+            put_bits(4, uint32_t(extra));
+        else if (symbol == 2)
+            put_bits(CBIT, uint32_t(extra));
+    }
+}
+
+// The T or P table: the count of lengths, then each in 3 bits (7 or more: 111, a 1 for each
+// above 7, a 0); in the T table 2 bits after the third length count the zeros that follow
+// it (up to three). A table of one symbol: a zero count and the symbol.
+void Lh5Encoder::put_short_table(const std::vector<uint32_t>& freq, const std::vector<uint8_t>& lengths,
+                                 int count_bits, bool zeros_after_third) {
+    int only = 0;
+    if (used_symbols(freq, only) < 2) {
+        put_bits(count_bits, 0);
+        put_bits(count_bits, uint32_t(only));
+        return;
+    }
+    int n = int(lengths.size());
+    while (n > 0 && lengths[size_t(n - 1)] == 0)
+        --n;
+    put_bits(count_bits, uint32_t(n));
+    for (int i = 0; i < n;) {
+        const int length = lengths[size_t(i++)];
+        if (length <= 6)
+            put_bits(3, uint32_t(length));
+        else
+            put_bits(length - 3, (1u << (length - 3)) - 2);
+        if (zeros_after_third && i == 3) {
+            int zeros = 0;
+            for (; i < 6 && lengths[size_t(i)] == 0; ++i)
+                ++zeros;
+            put_bits(2, uint32_t(zeros));
+        }
+    }
 }
 
 void Lh5Encoder::put_bits(int count, uint32_t value) {

@@ -44,6 +44,9 @@ private:
     void slide();
     void emit(Token token);
     void send_block();
+    void put_c_table(const std::vector<uint32_t>& c_freq, const std::vector<uint8_t>& c_len);
+    void put_short_table(const std::vector<uint32_t>& freq, const std::vector<uint8_t>& lengths, int count_bits,
+                         bool zeros_after_third);
     void put_bits(int count, uint32_t value);
     void flush_bytes();
 
