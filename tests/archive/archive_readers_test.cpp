@@ -196,6 +196,16 @@ out += struct.pack('<IB', 0xFDC4A7DC, 2).ljust(56, b'\0')
 open(sys.argv[1], 'wb').write(out)
 )";
 
+// A ZOO archive of our own archiver, lzh: listed flat by the short names, with their sizes
+// and time stamps.
+TEST_F(ArchiveReadersTest, ZooOfTheAdaptersOwnArchiver) {
+    fixture.run(std::string("'") + QUEN_LZH_TOOL + "' za OWN.ZOO README.TXT テスト.TXT DOC/A.TXT DOC/MAN/B.TXT");
+    fixture.run("lsar -t OWN.ZOO");
+    expect_levels("OWN.ZOO", ARCHIVER_ZOO,
+                  {{"", {{"README.TXT", "README.TXT"}, {"テスト.TXT", "テスト.TXT"}, {"A.TXT", "DOC/A.TXT"},
+                         {"B.TXT", "DOC/MAN/B.TXT"}}}});
+}
+
 TEST_F(ArchiveReadersTest, ZooListsFlatWithoutDeletedMembers) {
     fixture.run_python(ZOO_SCRIPT, "FLAT.ZOO");
     fixture.run("lsar -t FLAT.ZOO");

@@ -50,6 +50,20 @@ run "$zipped" 'DEL DEL * f "PACK" RET RET SPC'
 [ "$(unzip -Z1 "$zipped/pack.zip" | sort)" = "$expected_files" ] || fail "PACK.ZIP holds the eight files"
 unzip -tq "$zipped/pack.zip" > /dev/null || fail "PACK.ZIP tests whole"
 
+# And into PACK.ZOO with ZOO (DEL four times: LHA, PAK, PKZIP, ARJ, ZOO); then its first
+# member deleted through archive browsing (SHIFT+RETURN, d, RETURN).
+zooed=$TEST_DIR/zooed
+mkdir -p "$zooed"
+cp "$files"/f*.txt "$zooed/"
+run "$zooed" 'DEL DEL DEL DEL * f "PACK" RET RET SPC'
+[ "$(members "$zooed/pack.zoo")" = "$expected_files" ] || fail "PACK.ZOO holds the eight files: $(cat "$log")"
+lsar -t "$zooed/pack.zoo" > /dev/null || fail "PACK.ZOO tests whole"
+[ "$(ls -A "$zooed" | tr "\n" " ")" = "$(printf "%s " $expected_files)pack.zoo " ] ||
+    fail "nothing but the files and PACK.ZOO is left in the directory: $(ls -A "$zooed")"
+run "$zooed" "$(down_to "$zooed" 'PACK    .ZOO') S-RET SCREEN D RET SCREEN SPC"
+[ "$(members "$zooed/pack.zoo")" = "$(grep -v '^f1.txt$' <<< "$expected_files")" ] ||
+    fail "F1.TXT is deleted from PACK.ZOO: $(members "$zooed/pack.zoo"; cat "$log")"
+
 # Unpack PACK.LZH into A:\OUT, a new directory: the files come back whole.
 unpack=$TEST_DIR/unpack
 mkdir -p "$unpack"

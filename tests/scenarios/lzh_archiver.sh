@@ -1,9 +1,9 @@
 #!/bin/bash
-# lzh, the archiver the LHA adapter adds and deletes with, on its own: files of every kind of
-# content at header levels 0, 1 and 2, tested by lhasa and lsar and extracted byte for byte;
-# a replaced or deleted member leaves the others' bytes as they were; a damaged archive, a
-# failed write and a file too large are refused with the archive untouched; and nothing but
-# the archive is ever left in its directory.
+# lzh, the archiver the LHA and ZOO adapters add and delete with, on its own: files of every
+# kind of content at header levels 0, 1 and 2 and in ZOO, tested by lhasa, lsar and unar and
+# extracted byte for byte; a replaced or deleted member leaves the others' bytes as they
+# were; a damaged archive, a failed write and a file too large are refused with the archive
+# untouched; and nothing but the archive is ever left in its directory.
 source "$(dirname "$0")/../support/scenario.sh"
 LZH=$TEST_DIR/adapters/lzh
 [ -x "$LZH" ] || { fail "lzh is built beside the adapters"; finish; }
@@ -50,8 +50,8 @@ lzh() {
     status=0
     "$LZH" "$@" > "$TEST_DIR/stdout" 2> "$TEST_DIR/stderr" || status=$?
 }
-# spans ARCHIVE: each member's name and the checksum of its bytes (header and data), as lsar
-# places them.
+# spans ARCHIVE [data]: each member's name and the checksum of its bytes as lsar places
+# them: header and data, or (ZOO, where entries hold positions) the data alone.
 spans() {
     lsar -j "$1" | python3 -c '
 import hashlib, json, sys
@@ -59,8 +59,10 @@ data = open(sys.argv[1], "rb").read()
 start = 0
 for e in json.load(sys.stdin)["lsarContents"]:
     end = e["XADDataOffset"] + e["XADCompressedSize"]
+    if sys.argv[2] == "data":
+        start = e["XADDataOffset"]
     print(e["XADFileName"], hashlib.md5(data[start:end]).hexdigest())
-    start = end' "$1"
+    start = end' "$1" "${2:-}"
 }
 
 for level in 0 1 2; do
@@ -109,6 +111,45 @@ for level in 0 1 2; do
     rm $archive
 done
 
+# ZOO: the same inputs through unar; the members' data stays as it was when others are
+# replaced or deleted (their entries move).
+lzh za Z.ZOO $inputs
+[ $status = 0 ] || fail "ZOO: lzh za ends with 0: $(cat "$TEST_DIR/stderr")"
+[ "$(cat "$TEST_DIR/stdout")" = "$(printf '%s  frozen\n' $inputs)" ] || fail "ZOO: one line per file: $(cat "$TEST_DIR/stdout")"
+lsar -t Z.ZOO > "$TEST_DIR/test" 2>&1 || fail "ZOO: lsar tests it whole: $(cat "$TEST_DIR/test")"
+[ "$(lsar Z.ZOO | sed 1d)" = "$(printf '%s\n' $inputs)" ] || fail "ZOO: lsar lists the names in order"
+while read -r name chosen; do
+    case ${method[$name]} in lh5) expected=LZH ;; *) expected=None ;; esac
+    [ "$chosen" = $expected ] || fail "ZOO: $name is packed with $expected, not $chosen"
+done < <(lsar -j Z.ZOO | python3 -c '
+import json, sys
+for e in json.load(sys.stdin)["lsarContents"]:
+    print(e["XADFileName"], e["XADCompressionName"])')
+rm -rf "$TEST_DIR/out"
+unar -q -D -o "$TEST_DIR/out" Z.ZOO || fail "ZOO: unar extracts it"
+for name in $inputs; do
+    cmp -s "$name" "$TEST_DIR/out/$name" || fail "ZOO: $name comes back byte for byte"
+done
+before=$(spans Z.ZOO data)
+cp text TEXT2 && echo changed > Three
+lzh za Z.ZOO MISSING TEXT2 Three
+[ $status = 1 ] || fail "ZOO: a missing file is reported: $(cat "$TEST_DIR/stderr")"
+after=$(spans Z.ZOO data)
+[ "$(grep -Ev '^(Three|TEXT2) ' <<< "$after")" = "$(grep -v '^three ' <<< "$before")" ] ||
+    fail "ZOO: the members not replaced keep their data and order"
+[ "$(sed -n 3p <<< "$after" | cut -d' ' -f1)" = Three ] && [ "$(tail -1 <<< "$after" | cut -d' ' -f1)" = TEXT2 ] ||
+    fail "ZOO: Three replaces three in its place, TEXT2 comes last: $after"
+[ "$(unar -q -o - Z.ZOO Three)" = changed ] || fail "ZOO: Three holds the new bytes"
+rm TEXT2 Three
+lzh zd Z.ZOO ONE 'SUB\DEEP\TREE.TXT' missing random
+[ $status = 1 ] && [ "$(cat "$TEST_DIR/stdout")" = "$(printf '%s  deleted\n' ONE 'SUB\DEEP\TREE.TXT' random)" ] ||
+    fail "ZOO: the members found are deleted, the missing one reported: $(cat "$TEST_DIR/stdout" "$TEST_DIR/stderr")"
+[ "$(spans Z.ZOO data)" = "$(grep -Ev '^(one|sub/deep/tree.txt|random) ' <<< "$after")" ] ||
+    fail "ZOO: the members left keep their data and order"
+lsar -t Z.ZOO > /dev/null 2>&1 || fail "ZOO: the archive tests whole after the deletion"
+only Z.ZOO "ZOO"
+rm Z.ZOO
+
 # Deleting the last members removes the archive.
 "$LZH" a LAST.LZH one three > /dev/null && "$LZH" d LAST.LZH one three > /dev/null || fail "the last members are deleted"
 [ ! -e LAST.LZH ] || fail "an archive with no members left is removed"
@@ -121,7 +162,18 @@ cp GOOD.LZH SUM.LZH && printf '\x7f' | dd of=SUM.LZH bs=1 seek=1 conv=notrunc 2>
 "$LZH" a2 GOOD2.LZH text > /dev/null
 cp GOOD2.LZH CRC.LZH && printf 'X' | dd of=CRC.LZH bs=1 seek=33 conv=notrunc 2> /dev/null   # in the name
 echo "not an archive" > FOREIGN.LZH
-sums=$(md5sum ./*.LZH)
+"$LZH" za GOOD.ZOO text repeated > /dev/null
+head -c 3000 GOOD.ZOO > CUT.ZOO
+cp GOOD.ZOO CRCZ.ZOO && printf 'X' | dd of=CRCZ.ZOO bs=1 seek=80 conv=notrunc 2> /dev/null   # in the short name
+cp FOREIGN.LZH FOREIGN.ZOO
+sums=$(md5sum ./*.LZH ./*.ZOO)
+for archive in CUT.ZOO CRCZ.ZOO FOREIGN.ZOO; do
+    lzh za $archive one
+    [ $status = 2 ] && grep -q "$archive is a damaged archive (.*); it is left as it was" "$TEST_DIR/stderr" ||
+        fail "adding to $archive is refused: $(cat "$TEST_DIR/stderr")"
+    lzh zd $archive text
+    [ $status = 2 ] || fail "deleting from $archive is refused"
+done
 for archive in CUT SUM CRC FOREIGN; do
     lzh a $archive.LZH one
     [ $status = 2 ] && grep -q "$archive.LZH is a damaged archive (.*); it is left as it was" "$TEST_DIR/stderr" ||
@@ -136,7 +188,7 @@ truncate -s 4294967296 huge
 lzh a GOOD.LZH huge
 [ $status = 1 ] && grep -q 'huge is larger than 4 GiB - 1 bytes' "$TEST_DIR/stderr" || fail "a file of 4 GiB is refused: $(cat "$TEST_DIR/stderr")"
 rm huge
-[ "$(md5sum ./*.LZH)" = "$sums" ] || fail "the refused archives are as they were"
-only "CRC.LZH CUT.LZH FOREIGN.LZH GOOD.LZH GOOD2.LZH SUM.LZH" "after the refusals"
+[ "$(md5sum ./*.LZH ./*.ZOO)" = "$sums" ] || fail "the refused archives are as they were"
+only "CRC.LZH CRCZ.ZOO CUT.LZH CUT.ZOO FOREIGN.LZH FOREIGN.ZOO GOOD.LZH GOOD.ZOO GOOD2.LZH SUM.LZH" "after the refusals"
 
 finish

@@ -124,10 +124,12 @@ void Lh5Encoder::write(const uint8_t* data, size_t size) {
     }
 }
 
-void Lh5Encoder::finish() {
+void Lh5Encoder::finish(End end) {
     encode(true);
     if (!block_.empty())
         send_block();
+    if (end == End::EMPTY_BLOCK)
+        put_bits(16, 0);
     if (bit_count_ != 0)
         put_bits(8 - bit_count_, 0);
     flush_bytes();

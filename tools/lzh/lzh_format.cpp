@@ -1,6 +1,8 @@
 // Reading the member headers of an existing archive and writing new ones.
 #include "lzh_format.h"
 
+#include "little_endian.h"
+
 #include <array>
 
 namespace {
@@ -16,19 +18,6 @@ constexpr uint8_t EXT_DIRECTORY = 0x02;
 constexpr uint8_t EXT_ATTRIBUTES = 0x40;
 constexpr uint8_t DIRECTORY_MARK = 0xFF;
 constexpr uint8_t OS_MSDOS = 'M';
-
-uint16_t load_u16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t load_u32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-void store_u16(uint8_t* p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-void store_u32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = uint8_t(v >> (8 * i));
-}
-
-bool is_lead_byte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 uint8_t byte_sum(const std::vector<uint8_t>& bytes, size_t from, size_t to) {
     unsigned sum = 0;
@@ -202,6 +191,8 @@ void put_common_fields(std::vector<uint8_t>& header, const NewMember& member, ui
 
 }  // namespace
 
+bool is_lead_byte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
 uint16_t crc16_update(uint16_t crc, const uint8_t* data, size_t size) {
     static const std::array<uint16_t, 256> table = [] {
         std::array<uint16_t, 256> t{};
@@ -282,7 +273,7 @@ std::vector<uint8_t> member_header(const NewMember& member, int level, std::stri
         if (!directory.empty())
             extended.push_back({EXT_DIRECTORY, directory});
         const size_t chain = extended_size(extended);
-        if (uint64_t(member.packed) + chain > LZH_MAX_SIZE || chain > 0xFFFF) {
+        if (uint64_t(member.packed) + chain > MAX_SIZE || chain > 0xFFFF) {
             reason = "the member is too large for header level 1";
             return {};
         }

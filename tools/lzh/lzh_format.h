@@ -26,16 +26,22 @@
 #include <string>
 #include <vector>
 
-constexpr uint32_t LZH_MAX_SIZE = 0xFFFFFFFFu;
+// The largest size (and, in ZOO, position) the 32-bit fields hold.
+constexpr uint32_t MAX_SIZE = 0xFFFFFFFFu;
 
 // CRC-16 (polynomial A001h, reflected, from 0) of the data and of headers.
 uint16_t crc16_update(uint16_t crc, const uint8_t* data, size_t size);
 
 // A member of an existing archive: where its header and packed data lie, and its path as
-// stored (Shift-JIS bytes, "/" between the components).
+// stored (Shift-JIS bytes, "/" between the components). An LZH member's bytes run from
+// `start` to `end`; a ZOO entry has `entry_size` bytes at `start`, its data `end - data_start`
+// bytes at `data_start`.
 struct StoredMember {
     uint64_t start = 0;
     uint64_t end = 0;
+    uint64_t entry_size = 0;
+    uint64_t data_start = 0;
+    bool packed = false;
     std::string path;
 };
 
@@ -55,6 +61,7 @@ struct NewMember {
     uint32_t original = 0;
     uint32_t stamp = 0;    // MS-DOS date << 16 | time for levels 0 and 1, else Unix time
     uint8_t attributes = 0x20;
+    uint16_t permissions = 0644;   // the host's, for ZOO
     uint16_t crc = 0;
 };
 
@@ -62,6 +69,9 @@ struct NewMember {
 // Its length depends only on the path and the level, so a header written before the data
 // can be written again in place once the data's figures are known.
 std::vector<uint8_t> member_header(const NewMember& member, int level, std::string& reason);
+
+// A Shift-JIS lead byte: the first of a double-byte character.
+bool is_lead_byte(uint8_t c);
 
 // The key under which two paths name the same member: ASCII letters in lower case, "\" and
 // FFh as "/" (never inside a double-byte character).

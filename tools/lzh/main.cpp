@@ -1,14 +1,17 @@
-// lzh: adds files to LZH archives and deletes members from them, for the LHA adapter.
+// lzh: adds files to LZH and ZOO archives and deletes members from them, for the LHA and
+// ZOO adapters.
 //
 //   lzh a[0|1|2] ARCHIVE NAME...    add (header level 0, 1 or 2; default 1), replacing a
 //                                   member of the same name
 //   lzh d ARCHIVE MEMBER...         delete members
+//   lzh za|zd ARCHIVE NAME...       the same for a ZOO archive
 //
 // The archive is written anew beside itself and renamed over the old one once the new one
 // is complete and on disk: a failure leaves it as it was. Exit status 0 when every name was
 // done, 1 when some were left out (reported), 2 when nothing was changed.
 #include "lh5_encoder.h"
 #include "lzh_format.h"
+#include "zoo_format.h"
 
 #include <cerrno>
 #include <csignal>
@@ -244,18 +247,36 @@ uint32_t dos_stamp(time_t t) {
 uint32_t unix_stamp(time_t t) {
     if (t < 0)
         return 0;
-    return uint64_t(t) > LZH_MAX_SIZE ? LZH_MAX_SIZE : uint32_t(t);
+    return uint64_t(t) > MAX_SIZE ? MAX_SIZE : uint32_t(t);
+}
+
+// The archive format written, and for LZH the header level of new members.
+struct Format {
+    enum Kind { LZH, ZOO } kind = LZH;
+    int level = 1;
+};
+
+void copy_bytes(int fd, uint64_t from, uint64_t to, const std::string& name, ArchiveWriter& out) {
+    std::vector<uint8_t> buffer(CHUNK);
+    for (uint64_t at = from; at < to;) {
+        const size_t n = size_t(std::min<uint64_t>(CHUNK, to - at));
+        if (!read_at(&fd, at, buffer.data(), n))
+            throw Failure(system_error(name + " cannot be read"));
+        out.put(buffer.data(), n);
+        at += n;
+    }
 }
 
 // An existing archive: its members and where they lie. A missing archive has none.
 struct Archive {
-    std::string path;
+    std::string name;   // as given
+    std::string path;   // the file the new archive replaces
     int fd = -1;
     bool exists = false;
     struct stat status {};
     std::vector<StoredMember> members;
 
-    explicit Archive(const std::string& name) : path(name) {
+    Archive(const std::string& given, Format format) : name(given), path(given) {
         fd = open(name.c_str(), O_RDONLY);
         if (fd < 0) {
             if (errno != ENOENT)
@@ -268,7 +289,10 @@ struct Archive {
         if (!S_ISREG(status.st_mode))
             throw Failure(name + " is not a file");
         std::string reason;
-        if (!read_members(read_at, &fd, uint64_t(status.st_size), members, reason))
+        const uint64_t size = uint64_t(status.st_size);
+        const bool whole = format.kind == Format::ZOO ? read_zoo_members(read_at, &fd, size, members, reason)
+                                                      : read_members(read_at, &fd, size, members, reason);
+        if (!whole)
             throw Failure(name + " is a damaged archive (" + reason + "); it is left as it was");
         // The new archive takes the old one's place: a link is followed to it.
         char real[4096];
@@ -290,18 +314,6 @@ struct Archive {
         return -1;
     }
 
-    void copy_member(size_t index, ArchiveWriter& out) const {
-        std::vector<uint8_t> buffer(CHUNK);
-        for (uint64_t at = members[index].start; at < members[index].end;) {
-            const size_t n = size_t(std::min<uint64_t>(CHUNK, members[index].end - at));
-            int source = fd;
-            if (!read_at(&source, at, buffer.data(), n))
-                throw Failure(system_error(path + " cannot be read"));
-            out.put(buffer.data(), n);
-            at += n;
-        }
-    }
-
     mode_t new_mode() const {
         if (exists)
             return status.st_mode & 07777;
@@ -313,7 +325,8 @@ struct Archive {
 
 // The data of `fd` after the header: packed with -lh5- into `out` while that stays smaller
 // than the file, else stored. Fills in the member's method, sizes and CRC.
-void put_data(int fd, const std::string& name, uint64_t expected_size, ArchiveWriter& out, NewMember& member) {
+void put_data(int fd, const std::string& name, uint64_t expected_size, Lh5Encoder::End end, ArchiveWriter& out,
+              NewMember& member) {
     const uint64_t data_start = out.position();
     std::vector<uint8_t> buffer(CHUNK);
     auto read_all = [&](auto&& use) {
@@ -323,8 +336,8 @@ void put_data(int fd, const std::string& name, uint64_t expected_size, ArchiveWr
         uint16_t crc = 0;
         for (size_t n; (n = read_some(fd, buffer.data(), buffer.size(), name)) != 0;) {
             total += n;
-            if (total > LZH_MAX_SIZE)
-                throw Failure(name + " has grown past 4 GiB - 1 bytes, more than an LZH member holds");
+            if (total > MAX_SIZE)
+                throw Failure(name + " has grown past 4 GiB - 1 bytes, more than a member holds");
             crc = crc16_update(crc, buffer.data(), n);
             if (!use(n))
                 return false;
@@ -341,7 +354,7 @@ void put_data(int fd, const std::string& name, uint64_t expected_size, ArchiveWr
             return counted.count() < expected_size;
         });
         if (whole) {
-            encoder.finish();
+            encoder.finish(end);
             if (counted.count() < member.original) {
                 std::memcpy(member.method, "-lh5-", 5);
                 member.packed = uint32_t(counted.count());
@@ -358,63 +371,120 @@ void put_data(int fd, const std::string& name, uint64_t expected_size, ArchiveWr
     member.packed = member.original;
 }
 
-// Writes the host file `name` as a new member; false (reported) when it is left out.
-bool freeze(const std::string& name, int level, const Archive& archive, ArchiveWriter& out) {
-    const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK);
-    if (fd < 0) {
-        report(system_error(name));
-        return false;
-    }
-    struct FdCloser {
-        int fd;
-        ~FdCloser() { close(fd); }
-    } closer{fd};
-    struct stat status {};
-    if (fstat(fd, &status) != 0) {
-        report(system_error(name));
-        return false;
-    }
-    if (S_ISDIR(status.st_mode)) {
-        report(name + " is a directory: left out");
-        return false;
-    }
-    if (!S_ISREG(status.st_mode)) {
-        report(name + " is not a regular file: left out");
-        return false;
-    }
-    if (archive.exists && status.st_dev == archive.status.st_dev && status.st_ino == archive.status.st_ino) {
-        report(name + " is the archive itself: left out");
-        return false;
-    }
-    if (uint64_t(status.st_size) > LZH_MAX_SIZE) {
-        report(name + " is larger than 4 GiB - 1 bytes, more than an LZH member holds: left out");
-        return false;
+// The archive being written in place of `old`: the members kept and the files frozen, in
+// their order.
+class NewArchive {
+public:
+    NewArchive(const Archive& old, Format format)
+        : old_(old), format_(format), temporary_(old.path), out_(temporary_.fd(), old.name) {
+        if (format_.kind == Format::ZOO)
+            out_.put(zoo_archive_header(false));
     }
 
-    NewMember member;
-    member.path = member_path(name);
-    if (member.path.empty()) {
-        report("\"" + name + "\" names no file: left out");
-        return false;
+    void keep(size_t index) {
+        const StoredMember& member = old_.members[index];
+        any_packed_ = any_packed_ || member.packed;
+        ++members_;
+        if (format_.kind == Format::LZH) {
+            copy_bytes(old_.fd, member.start, member.end, old_.name, out_);
+            return;
+        }
+        std::vector<uint8_t> entry(size_t(member.entry_size));
+        int fd = old_.fd;
+        if (!read_at(&fd, member.start, entry.data(), entry.size()))
+            throw Failure(system_error(old_.name + " cannot be read"));
+        out_.put(moved_zoo_entry(entry, out_.position(), member.end - member.data_start));
+        copy_bytes(old_.fd, member.data_start, member.end, old_.name, out_);
     }
-    member.stamp = level == 2 ? unix_stamp(status.st_mtime) : dos_stamp(status.st_mtime);
-    member.attributes = uint8_t(0x20 | ((status.st_mode & S_IWUSR) ? 0 : 0x01));
-    std::string reason;
-    const uint64_t header_at = out.position();
-    const std::vector<uint8_t> placeholder = member_header(member, level, reason);
-    if (placeholder.empty()) {
-        report(name + ": " + reason + ": left out");
-        return false;
+
+    // Writes the host file `name` as a new member; false (reported) when it is left out.
+    bool freeze(const std::string& name) {
+        const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK);
+        if (fd < 0) {
+            report(system_error(name));
+            return false;
+        }
+        struct FdCloser {
+            int fd;
+            ~FdCloser() { close(fd); }
+        } closer{fd};
+        struct stat status {};
+        if (fstat(fd, &status) != 0) {
+            report(system_error(name));
+            return false;
+        }
+        if (S_ISDIR(status.st_mode)) {
+            report(name + " is a directory: left out");
+            return false;
+        }
+        if (!S_ISREG(status.st_mode)) {
+            report(name + " is not a regular file: left out");
+            return false;
+        }
+        if (old_.exists && status.st_dev == old_.status.st_dev && status.st_ino == old_.status.st_ino) {
+            report(name + " is the archive itself: left out");
+            return false;
+        }
+        if (uint64_t(status.st_size) > MAX_SIZE) {
+            report(name + " is larger than 4 GiB - 1 bytes, more than a member holds: left out");
+            return false;
+        }
+
+        NewMember member;
+        member.path = member_path(name);
+        if (member.path.empty()) {
+            report("\"" + name + "\" names no file: left out");
+            return false;
+        }
+        const bool zoo = format_.kind == Format::ZOO;
+        member.stamp = !zoo && format_.level == 2 ? unix_stamp(status.st_mtime) : dos_stamp(status.st_mtime);
+        member.attributes = uint8_t(0x20 | ((status.st_mode & S_IWUSR) ? 0 : 0x01));
+        member.permissions = uint16_t(status.st_mode & 0777);
+        const uint64_t header_at = out_.position();
+        std::string reason;
+        auto header = [&] { return zoo ? zoo_entry(member, header_at, reason) : member_header(member, format_.level, reason); };
+        const std::vector<uint8_t> placeholder = header();
+        if (placeholder.empty()) {
+            report(name + ": " + reason + ": left out");
+            return false;
+        }
+        out_.put(placeholder);
+        put_data(fd, name, uint64_t(status.st_size), zoo ? Lh5Encoder::End::EMPTY_BLOCK : Lh5Encoder::End::AT_SIZE,
+                 out_, member);
+        const std::vector<uint8_t> final_header = header();
+        if (final_header.size() != placeholder.size())
+            throw Failure(name + ": " + reason);
+        out_.put_at(header_at, final_header);
+        any_packed_ = any_packed_ || member.packed != member.original;
+        ++members_;
+        std::printf("%s  frozen\n", name.c_str());
+        return true;
     }
-    out.put(placeholder);
-    put_data(fd, name, uint64_t(status.st_size), out, member);
-    const std::vector<uint8_t> header = member_header(member, level, reason);
-    if (header.size() != placeholder.size())
-        throw Failure(name + ": " + reason);
-    out.put_at(header_at, header);
-    std::printf("%s  frozen\n", name.c_str());
-    return true;
-}
+
+    size_t members() const { return members_; }
+
+    // The archive's end, flushed to disk and renamed over the old one.
+    void replace() {
+        if (format_.kind == Format::ZOO) {
+            out_.put(zoo_end_entry());
+            if (out_.position() > MAX_SIZE)
+                throw Failure(old_.name + " would pass 4 GiB - 1 bytes, more than ZOO positions reach; it is left as it was");
+            out_.put_at(0, zoo_archive_header(any_packed_));
+        } else {
+            out_.put(std::vector<uint8_t>{0});
+        }
+        out_.flush();
+        temporary_.replace(old_.path, old_.new_mode());
+    }
+
+private:
+    const Archive& old_;
+    const Format format_;
+    TemporaryArchive temporary_;
+    ArchiveWriter out_;
+    bool any_packed_ = false;
+    size_t members_ = 0;
+};
 
 // The archive's members in their order, each the old one kept or a new one from a file.
 struct Entry {
@@ -422,14 +492,14 @@ struct Entry {
     std::string file;         // the file that replaces it or is added, or empty
 };
 
-int add(const std::string& archive_name, int level, const std::vector<std::string>& names) {
-    const Archive archive(archive_name);
+int add(const std::string& archive_name, Format format, const std::vector<std::string>& names) {
+    const Archive archive(archive_name, format);
     std::vector<Entry> entries;
-    for (size_t i = 0; i < archive.members.size(); ++i)
+    std::vector<std::string> keys;
+    for (size_t i = 0; i < archive.members.size(); ++i) {
         entries.push_back({int(i), {}});
-    std::vector<std::string> keys(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i)
-        keys[i] = member_key(archive.members[i].path);
+        keys.push_back(member_key(archive.members[i].path));
+    }
     for (const std::string& name : names) {
         const std::string key = member_key(member_path(name));
         size_t i = 0;
@@ -443,32 +513,24 @@ int add(const std::string& archive_name, int level, const std::vector<std::strin
         }
     }
 
-    TemporaryArchive temporary(archive.path);
-    ArchiveWriter out(temporary.fd(), archive_name);
+    NewArchive written(archive, format);
     bool all_done = true;
-    size_t written = 0;
     for (const Entry& entry : entries) {
-        if (!entry.file.empty() && freeze(entry.file, level, archive, out)) {
-            ++written;
+        if (!entry.file.empty() && written.freeze(entry.file))
             continue;
-        }
         if (!entry.file.empty())
             all_done = false;
-        if (entry.kept >= 0) {
-            archive.copy_member(size_t(entry.kept), out);
-            ++written;
-        }
+        if (entry.kept >= 0)
+            written.keep(size_t(entry.kept));
     }
-    if (written == 0)
+    if (written.members() == 0)
         throw Failure("nothing to put in " + archive_name + (archive.exists ? "; it is left as it was" : "; no archive made"));
-    out.put(std::vector<uint8_t>{0});
-    out.flush();
-    temporary.replace(archive.path, archive.new_mode());
+    written.replace();
     return all_done ? 0 : 1;
 }
 
-int remove_members(const std::string& archive_name, const std::vector<std::string>& names) {
-    const Archive archive(archive_name);
+int remove_members(const std::string& archive_name, Format format, const std::vector<std::string>& names) {
+    const Archive archive(archive_name, format);
     if (!archive.exists)
         throw Failure(archive_name + ": no such archive");
     std::vector<bool> deleted(archive.members.size(), false);
@@ -492,14 +554,11 @@ int remove_members(const std::string& archive_name, const std::vector<std::strin
         if (unlink(archive.path.c_str()) != 0)
             throw Failure(system_error(archive_name + " cannot be removed"));
     } else {
-        TemporaryArchive temporary(archive.path);
-        ArchiveWriter out(temporary.fd(), archive_name);
+        NewArchive written(archive, format);
         for (size_t i = 0; i < archive.members.size(); ++i)
             if (!deleted[i])
-                archive.copy_member(i, out);
-        out.put(std::vector<uint8_t>{0});
-        out.flush();
-        temporary.replace(archive.path, archive.new_mode());
+                written.keep(i);
+        written.replace();
     }
     for (const std::string& name : found)
         std::printf("%s  deleted\n", name.c_str());
@@ -509,7 +568,12 @@ int remove_members(const std::string& archive_name, const std::vector<std::strin
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: %s a[0|1|2] ARCHIVE NAME...\n       %s d ARCHIVE MEMBER...\n", TOOL, TOOL);
+    std::fprintf(stderr,
+                 "usage: %s a[0|1|2] ARCHIVE NAME...   add to an LZH archive (header level; default 1)\n"
+                 "       %s d ARCHIVE MEMBER...        delete from an LZH archive\n"
+                 "       %s za ARCHIVE NAME...         add to a ZOO archive\n"
+                 "       %s zd ARCHIVE MEMBER...       delete from a ZOO archive\n",
+                 TOOL, TOOL, TOOL, TOOL);
     return 2;
 }
 
@@ -518,16 +582,22 @@ int usage() {
 int main(int argc, char** argv) {
     if (argc < 4)
         return usage();
-    const std::string command = argv[1];
+    std::string command = argv[1];
     const std::string archive = argv[2];
     const std::vector<std::string> names(argv + 3, argv + argc);
+    Format format;
+    if (command[0] == 'z') {
+        format.kind = Format::ZOO;
+        command.erase(0, 1);
+    } else if (command.size() == 2 && command[0] == 'a' && command[1] >= '0' && command[1] <= '2') {
+        format.level = command[1] - '0';
+        command.resize(1);
+    }
     try {
-        if (command == "d")
-            return remove_members(archive, names);
         if (command == "a")
-            return add(archive, 1, names);
-        if (command.size() == 2 && command[0] == 'a' && command[1] >= '0' && command[1] <= '2')
-            return add(archive, command[1] - '0', names);
+            return add(archive, format, names);
+        if (command == "d")
+            return remove_members(archive, format, names);
         return usage();
     } catch (const Failure& failure) {
         report(failure.what());
