@@ -475,6 +475,20 @@ ErrorCode name_new_target(TemporaryFile& temporary, const char* target) {
     return put_in_place(temporary, target, 0);
 }
 
+// Closes the complete copy just named in `directory` after `source`; when the close fails, the
+// copy goes again.
+ErrorCode close_named_after(TemporaryFile& temporary, const char* directory, const char* source) {
+    if (temporary.file.close()) {
+        temporary.kept = true;
+        return ERR_NONE;
+    }
+    char name[DOS_NAME_SIZE];
+    if (failed(dos_find_namesake(source, directory, name)) || !copy_text(temporary.path, directory) ||
+        !append_text(temporary.path, name))
+        temporary.path[0] = '\0';
+    return ERR_WRITE_FAULT;
+}
+
 // Puts the complete temporary file, closed and named, into `directory` under the host name of
 // `source`: a new entry, or in place of the namesake there when `target_exists` says there is one
 // or one came meanwhile.
@@ -507,16 +521,16 @@ ErrorCode copy_file(const char* source, const char* target, CopyFlags flags) {
         return ERR_READ_FAILURE;
     in.open = true;
     uint16_t source_attributes = DOS_ATTR_ARCHIVE;
-    if (failed(dos_get_attributes(source, source_attributes)))
+    if (failed(dos_get_handle_attributes(in.number, source_attributes)))
         source_attributes = DOS_ATTR_ARCHIVE;
     uint16_t date = 0, time = 0;
     if (failed(dos_get_file_time(in.number, date, time)))
         return ERR_READ_FAILURE;
 
     // The copy is written without a name where the drive allows, so that nothing of it shows
-    // before it is complete and a stop leaves nothing; it takes a temporary name only at the end,
-    // to replace an existing target or to take the source's host name. Elsewhere it is written
-    // under a temporary name from the start.
+    // before it is complete and a stop leaves nothing; complete, it takes the target's name or
+    // the source's host name, or a temporary name first where it is to replace a file there.
+    // Elsewhere it is written under a temporary name from the start.
     const uint16_t attributes = copied_attributes(source_attributes, flags.keep_attributes, flags.archive_only);
     const bool into_directory = target[directory_part_length(target)] == '\0';
     TemporaryFile temporary;
@@ -527,11 +541,18 @@ ErrorCode copy_file(const char* source, const char* target, CopyFlags flags) {
     const ErrorCode error = copy_contents(in.number, temporary.file.number, data, verifying ? data + COPY_BLOCK : nullptr);
     if (error != ERR_NONE)
         return error;
-    in.close();
     if (failed(dos_set_file_time(temporary.file.number, date, time)))
         return ERR_WRITE_FAULT;
-    if (unnamed && !into_directory && !(flags.target_exists & 1))
-        return name_new_target(temporary, target);
+    if (unnamed && !(flags.target_exists & 1)) {
+        if (!into_directory)
+            return name_new_target(temporary, target);
+        const DosError named = dos_name_unnamed_after(temporary.file.number, target, in.number);
+        if (!failed(named))
+            return close_named_after(temporary, target, source);
+        if (named != DOS_ERR_FILE_EXISTS)
+            return ERR_WRITE_FAULT;
+    }
+    in.close();
     if (unnamed && !name_unnamed_beside(target, temporary))
         return ERR_WRITE_FAULT;
     if (!temporary.file.close())

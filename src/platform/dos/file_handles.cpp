@@ -22,10 +22,11 @@ OpenFile handles[DOS_HANDLE_LIMIT];
 
 bool in_use(const OpenFile& f) { return f.fd >= 0 || f.image; }
 
-DosError take_host_handle(int fd, int drive, uint16_t& handle) {
+DosError take_host_handle(int fd, int drive, uint16_t& handle, LandingName landing = {}) {
     OpenFile file;
     file.fd = fd;
     file.drive = drive;
+    file.landing = std::move(landing);
     return take_handle(std::move(file), handle);
 }
 
@@ -97,7 +98,7 @@ DosError host_open(const char* path, uint8_t mode, uint16_t& handle) {
         return error_of(errno, r.drive, access != O_RDONLY);
     if (pipe)
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return take_host_handle(fd, r.drive, handle);
+    return take_host_handle(fd, r.drive, handle, landing_of(r));
 }
 
 DosError host_create(const char* path, uint8_t attributes, uint16_t& handle) {
@@ -163,6 +164,15 @@ DosError resolve_new_name(const char* path, NameChanges& changes, Resolved& r, s
     return DOS_OK;
 }
 
+// Gives the unnamed file `file` the new host path `target`.
+DosError link_unnamed(OpenFile& file, const std::string& target) {
+    const std::string descriptor = "/proc/self/fd/" + std::to_string(file.fd);
+    if (linkat(AT_FDCWD, descriptor.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0)
+        return errno == EEXIST ? DOS_ERR_FILE_EXISTS : error_of(errno, file.drive, true);
+    file.unnamed = false;
+    return DOS_OK;
+}
+
 }  // namespace
 
 DosError host_name_unnamed(OpenFile& file, const char* path) {
@@ -172,11 +182,19 @@ DosError host_name_unnamed(OpenFile& file, const char* path) {
     const DosError e = resolve_new_name(path, changes, r, target);
     if (e != DOS_OK)
         return e;
-    const std::string descriptor = "/proc/self/fd/" + std::to_string(file.fd);
-    if (linkat(AT_FDCWD, descriptor.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0)
-        return errno == EEXIST ? DOS_ERR_FILE_EXISTS : error_of(errno, r.drive, true);
-    file.unnamed = false;
-    return DOS_OK;
+    return link_unnamed(file, target);
+}
+
+DosError host_name_unnamed_after(OpenFile& file, const char* directory, const LandingName& source) {
+    NameChanges changes;
+    Namesake n;
+    if (const DosError e = find_namesake(source, directory, n); e != DOS_OK)
+        return e;
+    if (n.exists)
+        return DOS_ERR_FILE_EXISTS;
+    const std::string target = host_join(n.directory.host_directory, n.host_name);
+    changes.add(target);
+    return link_unnamed(file, target);
 }
 
 DosError host_create_new(const char* path, uint8_t attributes, uint16_t& handle) {
@@ -279,6 +297,14 @@ DosError host_get_file_time(OpenFile& file, uint16_t& date, uint16_t& time) {
     if (const DosError e = stat_open_file(file, st); e != DOS_OK)
         return e;
     dos_date_time_of(st.st_mtime, date, time);
+    return DOS_OK;
+}
+
+DosError host_get_handle_attributes(OpenFile& file, uint16_t& attributes) {
+    struct stat st {};
+    if (const DosError e = stat_open_file(file, st); e != DOS_OK)
+        return e;
+    attributes = attributes_of_open(file.fd, file.landing.host_name, st);
     return DOS_OK;
 }
 

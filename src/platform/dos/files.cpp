@@ -78,6 +78,19 @@ DosError dos_name_unnamed(uint16_t handle, const char* path) {
     return f->image ? image_name_unnamed(*f, path) : host_name_unnamed(*f, path);
 }
 
+DosError dos_name_unnamed_after(uint16_t handle, const char* directory, uint16_t source) {
+    OpenFile* f = open_file(handle);
+    const OpenFile* from = open_file(source);
+    if (!f || !f->unnamed || !from)
+        return DOS_ERR_INVALID_HANDLE;
+    if (drive_of_path(directory) != f->drive)
+        return DOS_ERR_NOT_SAME_DEVICE;
+    LandingName landing;
+    if (const DosError e = landing_name_of(*from, landing); e != DOS_OK)
+        return e;
+    return f->image ? image_name_unnamed_after(*f, directory, landing) : host_name_unnamed_after(*f, directory, landing);
+}
+
 DosError dos_read(uint16_t handle, void* buffer, uint16_t count, uint16_t& done) {
     done = 0;
     OpenFile* f = open_file(handle);
@@ -166,6 +179,17 @@ DosError dos_get_attributes(const char* path, uint16_t& attributes) {
     return on_image(path) ? image_get_attributes(path, attributes) : host_get_attributes(path, attributes);
 }
 
+DosError dos_get_handle_attributes(uint16_t handle, uint16_t& attributes) {
+    OpenFile* f = open_file(handle);
+    if (!f)
+        return DOS_ERR_INVALID_HANDLE;
+    if (f->image) {
+        attributes = f->image->entry.raw.attribute();
+        return DOS_OK;
+    }
+    return host_get_handle_attributes(*f, attributes);
+}
+
 DosError dos_set_attributes(const char* path, uint16_t attributes) {
     return on_image(path) ? image_set_attributes(path, attributes) : host_set_attributes(path, attributes);
 }
@@ -230,6 +254,15 @@ DosError dos_copy_symbolic_link(const char* source, const char* directory) {
 
 DosError landing_name_of(const char* source, LandingName& landing) {
     return on_image(source) ? image_landing_name(source, landing) : host_landing_name(source, landing);
+}
+
+DosError landing_name_of(const OpenFile& file, LandingName& landing) {
+    if (file.image)
+        return image_landing_of_entry(file.image->entry.raw, landing);
+    if (file.landing.host_name.empty())
+        return DOS_ERR_INVALID_HANDLE;
+    landing = file.landing;
+    return DOS_OK;
 }
 
 // ---- drives ----

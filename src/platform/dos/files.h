@@ -98,6 +98,10 @@ DosError dos_create_unnamed(const char* directory, uint8_t attributes, uint16_t&
 // Gives the unnamed file behind `handle` the name `path`, which must be new (else 80), on the
 // file's drive (else 17); 3 for a missing directory or a name that cannot be a file's.
 DosError dos_name_unnamed(uint16_t handle, const char* path);
+// Gives the unnamed file behind `handle` the host name of the file open as `source` (of any
+// drive, opened by dos_open) in `directory`, on the file's drive (else 17), as dos_rename_after
+// names an entry: never replaces, 80 when the directory holds a namesake of `source`.
+DosError dos_name_unnamed_after(uint16_t handle, const char* directory, uint16_t source);
 DosError dos_read(uint16_t handle, void* buffer, uint16_t count, uint16_t& done);   // 3Fh
 // Function 40h. Zeros written from the end of a file on are left as a hole there.
 DosError dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t& done);
@@ -129,6 +133,8 @@ DosError dos_set_file_time(uint16_t handle, uint16_t date, uint16_t time);
 
 // ---- names ----
 DosError dos_get_attributes(const char* path, uint16_t& attributes);  // 4300h
+// The attributes of the file open as `handle` (by dos_open), as dos_get_attributes gives them.
+DosError dos_get_handle_attributes(uint16_t handle, uint16_t& attributes);
 DosError dos_set_attributes(const char* path, uint16_t attributes);   // 4301h
 DosError dos_delete(const char* path);                                 // 41h
 DosError dos_rename(const char* old_path, const char* new_path);       // 56h

@@ -34,6 +34,13 @@ int drive_of_path(const char* path);
 // True when drive `drive` is backed by a disk image: its files are served by the image_* side.
 bool is_image_drive(int drive);
 
+// What lands in a directory when an entry is copied there: the host name it keeps (an image's
+// entry: its 8.3 name as a new host name is spelt) and the 8.3 name it shows under where it is.
+struct LandingName {
+    std::string host_name;
+    std::string shown;
+};
+
 // ---- handles (file_handles.cpp) ----
 
 // A file open on an image drive.
@@ -51,6 +58,7 @@ struct OpenFile {
     int drive = 0;
     bool unnamed = false;   // made by dos_create_unnamed and not named yet
     std::unique_ptr<ImageFile> image;   // a file of an image drive (fd is then -1)
+    LandingName landing;    // a host file opened by dos_open: its host name and 8.3 name
 };
 
 // The open file behind `handle`; null when the handle is not open.
@@ -94,6 +102,8 @@ struct Resolved {
 // exist); otherwise the whole path is a directory. Errors: 15 bad drive, 3 a directory on
 // the way missing.
 DosError resolve(const char* path, bool want_last, Resolved& r);
+// Resolves the directory `path` (as resolve() without `want_last`) and gives its view.
+DosError resolve_with_view(const char* path, Resolved& r);
 // Resolves a path that must name an existing entry.
 DosError resolve_existing(const char* path, Resolved& r);
 // The host path a new entry named by `r` (which does not exist) gets: false when its last
@@ -110,9 +120,12 @@ struct Namesake {
 };
 // Finds in `n.directory` the namesake of the existing entry `source`: the errors of resolving it.
 DosError find_namesake(const char* source, Namesake& n);
+// The namesake of what lands as `landing` in `n.directory`.
+void find_namesake(const LandingName& landing, Namesake& n);
 // The same in the directory `directory` (into `n.directory`, with its view): also the errors of
 // resolving that.
 DosError find_namesake(const char* source, const char* directory, Namesake& n);
+DosError find_namesake(const LandingName& landing, const char* directory, Namesake& n);
 // True when the host directory `host_path` is the current directory of some drive.
 bool is_current_directory_of_a_drive(const std::string& host_path);
 // The first drive current, every drive at its root.
@@ -140,6 +153,8 @@ DosError host_create_unnamed(const char* directory, uint8_t attributes, uint16_t
 DosError image_create_unnamed(const char* directory, uint8_t attributes, uint16_t& handle);
 DosError host_name_unnamed(OpenFile& file, const char* path);
 DosError image_name_unnamed(OpenFile& file, const char* path);
+DosError host_name_unnamed_after(OpenFile& file, const char* directory, const LandingName& source);
+DosError image_name_unnamed_after(OpenFile& file, const char* directory, const LandingName& source);
 DosError host_read(OpenFile& file, void* buffer, uint16_t count, uint16_t& done);
 DosError image_read(OpenFile& file, void* buffer, uint16_t count, uint16_t& done);
 DosError host_write(OpenFile& file, const void* buffer, uint16_t count, uint16_t& done);
@@ -161,6 +176,7 @@ DosError image_set_file_time(OpenFile& file, uint16_t date, uint16_t time);
 DosError host_ioctl_device_info(OpenFile& file, uint16_t& dx);
 
 DosError host_get_attributes(const char* path, uint16_t& attributes);
+DosError host_get_handle_attributes(OpenFile& file, uint16_t& attributes);
 DosError image_get_attributes(const char* path, uint16_t& attributes);
 DosError host_set_attributes(const char* path, uint16_t attributes);
 DosError image_set_attributes(const char* path, uint16_t attributes);
@@ -194,11 +210,13 @@ DosError image_get_disk_free_space(int drive, DiskFreeSpace& space);
 // What lands in a directory when the entry `source` is copied there: the host name it keeps
 // (an image's entry: its 8.3 name as a new host name is spelt) and the 8.3 name it shows under
 // where it is. The errors of finding `source`.
-struct LandingName {
-    std::string host_name;
-    std::string shown;
-};
 DosError landing_name_of(const char* source, LandingName& landing);
+// The landing of the existing host entry `r` resolved.
+LandingName landing_of(const Resolved& r);
+// The same for the file open as `file` (by dos_open): 6 for a host file opened otherwise.
+DosError landing_name_of(const OpenFile& file, LandingName& landing);
+// The landing of an image's entry: 2 when its name cannot be a new host name.
+DosError image_landing_of_entry(const FatDirEntry& entry, LandingName& landing);
 DosError host_landing_name(const char* source, LandingName& landing);
 DosError image_landing_name(const char* source, LandingName& landing);
 
@@ -235,6 +253,21 @@ struct ImageResolved {
 DosError resolve_on_image(const char* path, bool want_last, ImageResolved& r);
 // Resolves a path that must name an existing file or directory.
 DosError resolve_existing_on_image(const char* path, ImageResolved& r);
+// Where an entry of any drive lands in a directory of an image: under the 8.3 name it shows
+// where it is; `entry` the directory's entry of that name when it `exists`.
+struct ImageLanding {
+    FatName name{};
+    bool exists = false;
+    FatEntry entry;
+};
+// The landing of `source` in the directory `r` resolved: the errors of finding `source`, 5 when
+// its name cannot be an image's.
+DosError find_landing(const char* source, const ImageResolved& r, ImageLanding& landing);
+// What lands as `names` in the directory `r` resolved: 5 when its name cannot be an image's.
+DosError find_landing(const LandingName& names, const ImageResolved& r, ImageLanding& landing);
+// The same in the directory `directory`, resolved into `r`.
+DosError find_landing(const char* source, const char* directory, ImageResolved& r, ImageLanding& landing);
+DosError find_landing(const LandingName& names, const char* directory, ImageResolved& r, ImageLanding& landing);
 // The packed date and time of now, for entries made or written.
 void time_stamp_now(uint16_t& date, uint16_t& time);
 

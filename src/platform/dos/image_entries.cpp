@@ -79,19 +79,15 @@ DosError move_entry(ImageResolved& from, const ImageResolved& to) {
     return image_error(st, from.drive);
 }
 
-// Where an entry of any drive lands in a directory of an image: under the 8.3 name it shows
-// where it is; `entry` the directory's entry of that name when it `exists`.
-struct Landing {
-    FatName name{};
-    bool exists = false;
-    FatEntry entry;
-};
+}  // namespace
 
-// The landing of `source` in the directory `r` resolved.
-DosError find_landing(const char* source, const ImageResolved& r, Landing& landing) {
+DosError find_landing(const char* source, const ImageResolved& r, ImageLanding& landing) {
     LandingName names;
-    if (const DosError e = landing_name_of(source, names); e != DOS_OK)
-        return e;
+    const DosError e = landing_name_of(source, names);
+    return e != DOS_OK ? e : find_landing(names, r, landing);
+}
+
+DosError find_landing(const LandingName& names, const ImageResolved& r, ImageLanding& landing) {
     if (!fat_name_of(names.shown, landing.name))
         return DOS_ERR_ACCESS_DENIED;
     const FatStatus st = r.volume->find(r.directory, landing.name, landing.entry);
@@ -99,11 +95,17 @@ DosError find_landing(const char* source, const ImageResolved& r, Landing& landi
     return st == FatStatus::OK || st == FatStatus::NOT_FOUND ? DOS_OK : image_error(st, r.drive);
 }
 
-// The same in the directory `directory`, resolved into `r`.
-DosError find_landing(const char* source, const char* directory, ImageResolved& r, Landing& landing) {
+DosError find_landing(const char* source, const char* directory, ImageResolved& r, ImageLanding& landing) {
     const DosError e = resolve_on_image(directory, false, r);
     return e != DOS_OK ? e : find_landing(source, r, landing);
 }
+
+DosError find_landing(const LandingName& names, const char* directory, ImageResolved& r, ImageLanding& landing) {
+    const DosError e = resolve_on_image(directory, false, r);
+    return e != DOS_OK ? e : find_landing(names, r, landing);
+}
+
+namespace {
 
 // The two names of a rename: an existing entry and a place on its drive.
 DosError resolve_rename(const char* old_path, const char* new_path, ImageResolved& from, ImageResolved& to) {
@@ -193,7 +195,7 @@ DosError image_rename_replace(const char* old_path, const char* new_path) {
 DosError image_find_namesake(const char* source, const char* directory, char (&name)[DOS_NAME_SIZE]) {
     name[0] = '\0';
     ImageResolved r;
-    Landing landing;
+    ImageLanding landing;
     if (const DosError e = find_landing(source, directory, r, landing); e != DOS_OK)
         return e;
     if (!landing.exists)
@@ -205,7 +207,7 @@ DosError image_find_namesake(const char* source, const char* directory, char (&n
 
 DosError image_rename_after(const char* path, const char* source) {
     ImageResolved from;
-    Landing landing;
+    ImageLanding landing;
     DosError e = resolve_existing_on_image(path, from);
     if (e == DOS_OK)
         e = find_landing(source, from, landing);
@@ -232,7 +234,7 @@ DosError image_make_directory(const char* path) {
 
 DosError image_make_directory_after(const char* directory, const char* source) {
     ImageResolved r;
-    Landing landing;
+    ImageLanding landing;
     if (const DosError e = find_landing(source, directory, r, landing); e != DOS_OK)
         return e;
     return landing.exists ? DOS_ERR_ACCESS_DENIED : make_directory_in(r, landing.name);

@@ -115,17 +115,14 @@ DosError image_create_unnamed(const char* directory, uint8_t attributes, uint16_
     return open_entry(r.drive, entry, DOS_OPEN_READ_WRITE, true, handle);
 }
 
-DosError image_name_unnamed(OpenFile& f, const char* path) {
-    ImageResolved r;
-    if (const DosError e = resolve_on_image(path, true, r); e != DOS_OK)
-        return e;
-    if (r.exists)
-        return DOS_ERR_FILE_EXISTS;
-    if (!r.valid_name)
-        return DOS_ERR_PATH_NOT_FOUND;
+namespace {
+
+// Gives the unnamed file `f` the entry `name` in the directory `r` resolved: its clusters reach
+// the table first, then the entry that leads to them.
+DosError name_in(OpenFile& f, const ImageResolved& r, const FatName& name) {
     ImageFile& file = *f.image;
     FatDirEntry raw = file.entry.raw;
-    std::memcpy(raw.name(), r.name.data(), r.name.size());
+    std::memcpy(raw.name(), name.data(), name.size());
     raw.set_first_cluster(file.clusters.first_cluster);
     raw.set_size(file.clusters.size);
     if (!file.time_set) {
@@ -134,7 +131,7 @@ DosError image_name_unnamed(OpenFile& f, const char* path) {
         raw.set_time(date, time);
     }
     FatEntry made;
-    FatStatus st = r.volume->write_table();   // its clusters, before the entry that leads to them
+    FatStatus st = r.volume->write_table();
     if (st == FatStatus::OK)
         st = r.volume->add_entry(r.directory, raw, made);
     if (st != FatStatus::OK)
@@ -142,6 +139,27 @@ DosError image_name_unnamed(OpenFile& f, const char* path) {
     file.entry = made;
     f.unnamed = false;
     return DOS_OK;
+}
+
+}  // namespace
+
+DosError image_name_unnamed(OpenFile& f, const char* path) {
+    ImageResolved r;
+    if (const DosError e = resolve_on_image(path, true, r); e != DOS_OK)
+        return e;
+    if (r.exists)
+        return DOS_ERR_FILE_EXISTS;
+    if (!r.valid_name)
+        return DOS_ERR_PATH_NOT_FOUND;
+    return name_in(f, r, r.name);
+}
+
+DosError image_name_unnamed_after(OpenFile& f, const char* directory, const LandingName& source) {
+    ImageResolved r;
+    ImageLanding landing;
+    if (const DosError e = find_landing(source, directory, r, landing); e != DOS_OK)
+        return e;
+    return landing.exists ? DOS_ERR_FILE_EXISTS : name_in(f, r, landing.name);
 }
 
 DosError image_read(OpenFile& f, void* buffer, uint16_t count, uint16_t& done) {

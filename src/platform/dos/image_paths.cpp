@@ -57,8 +57,10 @@ DosError image_landing_name(const char* source, LandingName& landing) {
     ImageResolved r;
     if (const DosError e = resolve_existing_on_image(source, r); e != DOS_OK)
         return e;
-    landing.shown = text_of_fat_name(r.entry.raw.name());
-    if (!host_name_for_new(landing.shown, landing.host_name))
-        return DOS_ERR_FILE_NOT_FOUND;
-    return DOS_OK;
+    return image_landing_of_entry(r.entry.raw, landing);
+}
+
+DosError image_landing_of_entry(const FatDirEntry& entry, LandingName& landing) {
+    landing.shown = text_of_fat_name(entry.name());
+    return host_name_for_new(landing.shown, landing.host_name) ? DOS_OK : DOS_ERR_FILE_NOT_FOUND;
 }

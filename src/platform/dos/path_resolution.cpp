@@ -160,7 +160,10 @@ const std::string& current_directory_of(int drive) { return current_directories[
 
 void set_current_directory(int drive, const std::string& directory) { current_directories[drive] = directory; }
 
-DosError resolve(const char* path, bool want_last, Resolved& r) {
+namespace {
+
+// As resolve(); with `want_view` also the view of the directory reached.
+DosError resolve_walk(const char* path, bool want_last, bool want_view, Resolved& r) {
     DosPathParts parts;
     if (const DosError e = take_path_apart(path, want_last, parts); e != DOS_OK)
         return e;
@@ -174,10 +177,9 @@ DosError resolve(const char* path, bool want_last, Resolved& r) {
     bool known = false;
     if (!walk_from_root(mapping->root, directory, r, st, known))
         return DOS_ERR_PATH_NOT_FOUND;
-    if (!want_last)
-        return DOS_OK;
-    r.directory_view = directory_view(r.host_directory, known ? &st : nullptr);
-    if (r.last.empty() || r.last == "." || r.last == "..")
+    if (want_view)
+        r.directory_view = directory_view(r.host_directory, known ? &st : nullptr);
+    if (!want_last || r.last.empty() || r.last == "." || r.last == "..")
         return DOS_OK;
     if (const std::optional<ShortName> entry = find_component(*r.directory_view, r.last)) {
         r.exists = true;
@@ -186,6 +188,12 @@ DosError resolve(const char* path, bool want_last, Resolved& r) {
     }
     return DOS_OK;
 }
+
+}  // namespace
+
+DosError resolve(const char* path, bool want_last, Resolved& r) { return resolve_walk(path, want_last, want_last, r); }
+
+DosError resolve_with_view(const char* path, Resolved& r) { return resolve_walk(path, false, true, r); }
 
 DosError resolve_existing(const char* path, Resolved& r) {
     const DosError e = resolve(path, true, r);
@@ -204,21 +212,25 @@ bool new_host_path(const Resolved& r, std::string& host_path) {
     return true;
 }
 
+LandingName landing_of(const Resolved& r) { return {r.host_path.substr(r.host_path.rfind('/') + 1), r.shown_last}; }
+
 DosError host_landing_name(const char* source, LandingName& landing) {
     Resolved from;
     const DosError e = resolve_existing(source, from);
-    if (e != DOS_OK)
-        return e;
-    landing.host_name = from.host_path.substr(from.host_path.rfind('/') + 1);
-    landing.shown = from.shown_last;
-    return DOS_OK;
+    if (e == DOS_OK)
+        landing = landing_of(from);
+    return e;
 }
 
 DosError find_namesake(const char* source, Namesake& n) {
     LandingName landing;
     const DosError e = landing_name_of(source, landing);
-    if (e != DOS_OK)
-        return e;
+    if (e == DOS_OK)
+        find_namesake(landing, n);
+    return e;
+}
+
+void find_namesake(const LandingName& landing, Namesake& n) {
     n.host_name = landing.host_name;
     const ShortNameTable& view = *n.directory.directory_view;
     n.exists = view.contains(n.host_name);
@@ -232,17 +244,18 @@ DosError find_namesake(const char* source, Namesake& n) {
             n.dos_name = entry->dos;
         }
     }
-    return DOS_OK;
 }
 
 DosError find_namesake(const char* source, const char* directory, Namesake& n) {
-    const DosError e = resolve(directory, false, n.directory);
-    if (e != DOS_OK)
-        return e;
-    struct stat st {};
-    const std::string& host = n.directory.host_directory;
-    n.directory.directory_view = directory_view(host, stat(host.c_str(), &st) == 0 ? &st : nullptr);
-    return find_namesake(source, n);
+    const DosError e = resolve_with_view(directory, n.directory);
+    return e != DOS_OK ? e : find_namesake(source, n);
+}
+
+DosError find_namesake(const LandingName& landing, const char* directory, Namesake& n) {
+    const DosError e = resolve_with_view(directory, n.directory);
+    if (e == DOS_OK)
+        find_namesake(landing, n);
+    return e;
 }
 
 DosError host_find_namesake(const char* source, const char* directory, char (&name)[DOS_NAME_SIZE]) {
