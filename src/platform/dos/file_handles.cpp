@@ -87,17 +87,16 @@ DosError host_open(const char* path, uint8_t mode, uint16_t& handle) {
     if (e != DOS_OK)
         return e;
     const int access = (mode & 3) == DOS_OPEN_WRITE ? O_WRONLY : (mode & 3) == DOS_OPEN_READ_WRITE ? O_RDWR : O_RDONLY;
-    struct stat st {};
-    const bool known = stat(r.host_path.c_str(), &st) == 0;
-    if (known && S_ISDIR(st.st_mode))
-        return DOS_ERR_ACCESS_DENIED;
     // A pipe opens without waiting for its other end; reading and writing it wait as usual.
-    const bool pipe = known && S_ISFIFO(st.st_mode);
-    const int fd = ::open(r.host_path.c_str(), access | O_CLOEXEC | (pipe ? O_NONBLOCK : 0));
+    const int fd = ::open(r.host_path.c_str(), access | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
-        return error_of(errno, r.drive, access != O_RDONLY);
-    if (pipe)
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        return errno == EISDIR ? DOS_ERR_ACCESS_DENIED : error_of(errno, r.drive, access != O_RDONLY);
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return DOS_ERR_ACCESS_DENIED;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return take_host_handle(fd, r.drive, handle, landing_of(r));
 }
 

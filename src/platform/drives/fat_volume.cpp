@@ -532,10 +532,11 @@ FatStatus FatVolume::make_room(uint16_t directory, EntryPlace& place) {
     const uint32_t per_sector = geometry_.bytes_per_sector / ENTRY_SIZE;
     const uint32_t slots = directory == 0 ? geometry_.root_entries : uint32_t(sectors.size()) * per_sector;
     bool found = false;
+    const uint8_t* bytes = nullptr;
     for (uint32_t slot = 0; slot < slots && !found; ++slot) {
-        const uint8_t* bytes = nullptr;
-        if (const FatStatus st = cached_sector(sectors[slot / per_sector], bytes); st != FatStatus::OK)
-            return st;
+        if (slot % per_sector == 0)
+            if (const FatStatus st = cached_sector(sectors[slot / per_sector], bytes); st != FatStatus::OK)
+                return st;
         const uint16_t offset = uint16_t(slot % per_sector * ENTRY_SIZE);
         const uint8_t first = bytes[offset];
         if (first != FREE_ENTRY && first != END_OF_DIRECTORY)
