@@ -150,24 +150,34 @@ DosError host_create_unnamed(const char* directory, uint8_t attributes, uint16_t
 
 namespace {
 
-// The host path a name that must not exist yet will take, announced to `changes`.
-DosError resolve_new_name(const char* path, NameChanges& changes, Resolved& r, std::string& host_path) {
+// The host path a name that must not exist yet will take.
+DosError resolve_new_name(const char* path, Resolved& r, std::string& host_path) {
     const DosError e = resolve(path, true, r);
     if (e != DOS_OK)
         return e;
     if (r.exists)
         return DOS_ERR_FILE_EXISTS;
-    if (!new_host_path(r, host_path))
-        return DOS_ERR_PATH_NOT_FOUND;
-    changes.add(host_path);
-    return DOS_OK;
+    return new_host_path(r, host_path) ? DOS_OK : DOS_ERR_PATH_NOT_FOUND;
 }
 
-// Gives the unnamed file `file` the new host path `target`.
-DosError link_unnamed(OpenFile& file, const std::string& target) {
-    const std::string descriptor = "/proc/self/fd/" + std::to_string(file.fd);
-    if (linkat(AT_FDCWD, descriptor.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0)
+// Kernels before 6.10 let only privileged callers name an open file by its descriptor alone;
+// they answer ENOENT, and the file is then named through /proc/self/fd.
+bool descriptor_link_refused = false;
+
+// Gives the unnamed file `file` the new host path `target`, announced to `changes`.
+DosError link_unnamed(OpenFile& file, const std::string& target, NameChanges& changes) {
+    int result = -1;
+    if (!descriptor_link_refused)
+        result = linkat(file.fd, "", AT_FDCWD, target.c_str(), AT_EMPTY_PATH);
+    if (result != 0 && (descriptor_link_refused || errno == ENOENT)) {
+        const std::string descriptor = "/proc/self/fd/" + std::to_string(file.fd);
+        result = linkat(AT_FDCWD, descriptor.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW);
+        if (result == 0)
+            descriptor_link_refused = true;
+    }
+    if (result != 0)
         return errno == EEXIST ? DOS_ERR_FILE_EXISTS : error_of(errno, file.drive, true);
+    changes.add(target, true);
     file.unnamed = false;
     return DOS_OK;
 }
@@ -178,10 +188,10 @@ DosError host_name_unnamed(OpenFile& file, const char* path) {
     NameChanges changes;
     Resolved r;
     std::string target;
-    const DosError e = resolve_new_name(path, changes, r, target);
+    const DosError e = resolve_new_name(path, r, target);
     if (e != DOS_OK)
         return e;
-    return link_unnamed(file, target);
+    return link_unnamed(file, target, changes);
 }
 
 DosError host_name_unnamed_after(OpenFile& file, const char* directory, const LandingName& source) {
@@ -191,18 +201,17 @@ DosError host_name_unnamed_after(OpenFile& file, const char* directory, const La
         return e;
     if (n.exists)
         return DOS_ERR_FILE_EXISTS;
-    const std::string target = host_join(n.directory.host_directory, n.host_name);
-    changes.add(target);
-    return link_unnamed(file, target);
+    return link_unnamed(file, host_join(n.directory.host_directory, n.host_name), changes);
 }
 
 DosError host_create_new(const char* path, uint8_t attributes, uint16_t& handle) {
     NameChanges changes;
     Resolved r;
     std::string host_path;
-    const DosError e = resolve_new_name(path, changes, r, host_path);
+    const DosError e = resolve_new_name(path, r, host_path);
     if (e != DOS_OK)
         return e;
+    changes.add(host_path);
     return create_host_file(host_path, r.drive, attributes, true, handle);
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
@@ -172,6 +173,8 @@ void take_events(const std::vector<OwnChange>& own) {
             continue;
         if (n <= 0)
             return;
+        // A read that left room for another event of the longest name took every event there was.
+        const bool drained = size_t(n) + sizeof(struct inotify_event) + NAME_MAX + 1 <= sizeof buffer;
         for (ssize_t at = 0; at < n;) {
             const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
             at += ssize_t(sizeof(struct inotify_event) + event->len);
@@ -187,6 +190,8 @@ void take_events(const std::vector<OwnChange>& own) {
             if (!ours)
                 distrust_views_watched_by(event->wd, ended);
         }
+        if (drained)
+            return;
     }
 }
 
@@ -205,7 +210,7 @@ void note_own_changes(const std::vector<OwnChange>& changes) {
         }
         std::shared_ptr<ShortNameTable>& table = it->second.table;
         struct stat entry {};
-        const bool present = lstat(host_join(c.host_directory, c.name).c_str(), &entry) == 0;
+        const bool present = c.made || lstat(host_join(c.host_directory, c.name).c_str(), &entry) == 0;
         if (present == table->contains(c.name))
             continue;
         if (table.use_count() > 1)   // still in use by a caller: that one keeps what it had
@@ -245,10 +250,10 @@ NameChanges::NameChanges() {
 
 NameChanges::~NameChanges() { note_own_changes(changes_); }
 
-void NameChanges::add(const std::string& host_path) {
+void NameChanges::add(const std::string& host_path, bool made) {
     const size_t slash = host_path.rfind('/');
     if (slash != std::string::npos)
-        changes_.push_back({slash == 0 ? "/" : host_path.substr(0, slash), host_path.substr(slash + 1)});
+        changes_.push_back({slash == 0 ? "/" : host_path.substr(0, slash), host_path.substr(slash + 1), made});
 }
 
 // The view of `host_directory`, whose host status is `st` (null when it cannot be had). The

@@ -30,6 +30,7 @@ uint64_t directory_version(const std::string& host_directory, const struct stat*
 struct OwnChange {
     std::string host_directory;
     std::string name;
+    bool made = false;   // known to be there now
 };
 
 // The names one service changes; the views learn of them when it returns. Views that are not
@@ -40,8 +41,9 @@ public:
     ~NameChanges();
     NameChanges(const NameChanges&) = delete;
     NameChanges& operator=(const NameChanges&) = delete;
-    // `host_path` is created, removed or renamed by the service.
-    void add(const std::string& host_path);
+    // `host_path` is created, removed or renamed by the service; `made`: it has just been
+    // created and is there.
+    void add(const std::string& host_path, bool made = false);
 
 private:
     std::vector<OwnChange> changes_;
