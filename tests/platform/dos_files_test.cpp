@@ -279,6 +279,28 @@ TEST_F(DosFiles, AnUnnamedFileShowsOnlyOnceNamed) {
     EXPECT_EQ(dos_create_unnamed("A:\\NODIR\\", 0, handle), DOS_ERR_PATH_NOT_FOUND);
 }
 
+TEST_F(DosFiles, AnOpenFileGivesTheAttributesItsNameGives) {
+    drive.write_file("plain.txt", "x");
+    drive.write_file(".dotted", "x");
+    drive.write_file("locked.txt", "x");
+    chmod(drive.host("locked.txt").c_str(), 0444);
+    drive.write_file("marked.txt", "x");
+    dos_set_attributes("MARKED.TXT", DOS_ATTR_SYSTEM);   // where extended attributes are kept
+    for (const char* path : {"PLAIN.TXT", "\".dotted\"", "LOCKED.TXT", "MARKED.TXT"}) {
+        uint16_t handle = 0, by_handle = 0, by_name = 0;
+        ASSERT_EQ(dos_open(path, DOS_OPEN_READ, handle), DOS_OK) << path;
+        EXPECT_EQ(dos_get_handle_attributes(handle, by_handle), DOS_OK);
+        ASSERT_EQ(dos_get_attributes(path, by_name), DOS_OK);
+        EXPECT_EQ(by_handle, by_name) << path;
+        dos_close(handle);
+    }
+    uint16_t handle = 0, attributes = 0;
+    ASSERT_EQ(dos_create("NEW.TXT", 0, handle), DOS_OK);
+    EXPECT_EQ(dos_get_handle_attributes(handle, attributes), DOS_ERR_INVALID_HANDLE) << "not opened by name";
+    dos_close(handle);
+    EXPECT_EQ(dos_get_handle_attributes(handle, attributes), DOS_ERR_INVALID_HANDLE);
+}
+
 TEST_F(DosFiles, RenameAndDirectories) {
     drive.write_file("a.txt", "x");
     ASSERT_EQ(dos_make_directory("NEWDIR"), DOS_OK);

@@ -5,6 +5,8 @@
 #include "support/temp_drive.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -92,6 +94,47 @@ TEST_F(DosNamesake, ADirectoryMadeAfterAnotherTakesItsHostName) {
     }
     EXPECT_EQ(dos_make_directory_after(dos.c_str(), "A:\\MYHOLI~1"), DOS_ERR_PATH_NOT_FOUND) << dos;
     EXPECT_FALSE(b.exists(host + "/My Holiday Photos"));
+}
+
+TEST_F(DosNamesake, AnUnnamedFileTakesTheHostNameOfAnOpenSourceAndNeverReplaces) {
+    a.write_file("caf\xC3\xA9 menu.txt", "source");
+    a.write_file("Plain.Txt", "source");
+    b.write_file("caf\xC3\xA9 mensa.txt", "takes CAF_ME~1.TXT");
+    b.write_file("plain.txt", "its 8.3 namesake");
+    b.make_directory("d");
+    uint16_t source = 0, copy = 0, done = 0;
+    ASSERT_EQ(dos_open("A:\\CAF_ME~1.TXT", DOS_OPEN_READ, source), DOS_OK);
+    ASSERT_EQ(dos_create_unnamed("B:\\D\\", 0, copy), DOS_OK);
+    ASSERT_EQ(dos_write(copy, "the copy", 8, done), DOS_OK);
+    // The directory it was made in is replaced meanwhile: it is named in the one now there.
+    std::filesystem::rename(b.host("d"), b.host("old"));
+    b.make_directory("d");
+    ASSERT_EQ(dos_name_unnamed_after(copy, "B:\\D\\", source), DOS_OK);
+    ASSERT_EQ(dos_close(copy), DOS_OK);
+    EXPECT_EQ(b.read_file("d/caf\xC3\xA9 menu.txt"), "the copy");
+    EXPECT_EQ(namesake("A:\\CAF_ME~1.TXT", "B:\\D"), "CAF_ME~1.TXT");
+
+    ASSERT_EQ(dos_create_unnamed("B:\\", 0, copy), DOS_OK);
+    ASSERT_EQ(dos_write(copy, "second", 6, done), DOS_OK);
+    ASSERT_EQ(dos_name_unnamed_after(copy, "B:\\", source), DOS_OK);
+    ASSERT_EQ(dos_close(copy), DOS_OK);
+    EXPECT_EQ(b.read_file("caf\xC3\xA9 menu.txt"), "second");
+    EXPECT_EQ(namesake("A:\\CAF_ME~1.TXT", "B:\\"), "CAF_ME~2.TXT") << "it shows under its own alias";
+    ASSERT_EQ(dos_close(source), DOS_OK);
+
+    ASSERT_EQ(dos_open("A:\\PLAIN.TXT", DOS_OPEN_READ, source), DOS_OK);
+    uint16_t made = 0;
+    ASSERT_EQ(dos_create("A:\\MADE.TXT", 0, made), DOS_OK);
+    ASSERT_EQ(dos_create_unnamed("B:\\", 0, copy), DOS_OK);
+    EXPECT_EQ(dos_name_unnamed_after(copy, "B:\\", source), DOS_ERR_FILE_EXISTS);
+    EXPECT_EQ(dos_name_unnamed_after(copy, "B:\\D\\", made), DOS_ERR_INVALID_HANDLE) << "a source not opened by name";
+    EXPECT_EQ(dos_name_unnamed_after(copy, "A:\\", source), DOS_ERR_NOT_SAME_DEVICE);
+    EXPECT_EQ(dos_name_unnamed_after(copy, "B:\\NONE\\", source), DOS_ERR_PATH_NOT_FOUND);
+    ASSERT_EQ(dos_close(copy), DOS_OK);
+    EXPECT_EQ(dos_name_unnamed_after(copy, "B:\\D\\", source), DOS_ERR_INVALID_HANDLE);
+    EXPECT_EQ(b.read_file("plain.txt"), "its 8.3 namesake");
+    ASSERT_EQ(dos_close(made), DOS_OK);
+    ASSERT_EQ(dos_close(source), DOS_OK);
 }
 
 }  // namespace

@@ -316,6 +316,52 @@ TEST_P(ImageFiles, TheVolumeLabelIsFoundWithItsAttribute) {
     EXPECT_EQ(names_of(find_all("B:\\*.*", 0x37)), std::vector<std::string>{"F.TXT"});
 }
 
+TEST_P(ImageFiles, AnUnnamedFileTakesTheNameOfAnOpenSourceAndItsAttributes) {
+    drive.write_file("My Notes.txt", "host source");
+    drive.write_file("taken.txt", "host");
+    drive.make_directory("out");
+    make_image({"mmd ::/D", "mcopy " + drive.host("taken.txt") + " ::/D/TAKEN.TXT", "mattrib +h +s ::/D/TAKEN.TXT"});
+    // Each source, opened, names a file made without a name in the other drive's directory.
+    const struct {
+        const char* source;
+        const char* directory;
+        DosError named;
+        const char* lands;   // the copy's DOS path, where it was named
+    } cases[] = {
+        {"A:\\MYNOTE~1.TXT", "B:\\D\\", DOS_OK, "B:\\D\\MYNOTE~1.TXT"},   // the 8.3 name it shows under
+        {"A:\\MYNOTE~1.TXT", "B:\\D", DOS_ERR_FILE_EXISTS, nullptr},       // now there
+        {"A:\\TAKEN.TXT", "B:\\D\\", DOS_ERR_FILE_EXISTS, nullptr},
+        {"B:\\D\\TAKEN.TXT", "A:\\OUT\\", DOS_OK, "A:\\OUT\\TAKEN.TXT"},
+        {"B:\\D\\TAKEN.TXT", "A:\\", DOS_ERR_FILE_EXISTS, nullptr},         // taken.txt is there
+        {"A:\\TAKEN.TXT", "B:\\NONE\\", DOS_ERR_PATH_NOT_FOUND, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " into " + c.directory);
+        uint16_t source = 0, copy = 0, done = 0, attributes = 0, by_name = 0;
+        ASSERT_EQ(dos_open(c.source, DOS_OPEN_READ, source), DOS_OK);
+        ASSERT_EQ(dos_get_handle_attributes(source, attributes), DOS_OK);
+        ASSERT_EQ(dos_get_attributes(c.source, by_name), DOS_OK);
+        EXPECT_EQ(attributes, by_name);
+        const char* into = c.directory[0] == 'B' ? "B:\\D\\" : "A:\\OUT\\";
+        ASSERT_EQ(dos_create_unnamed(into, 0, copy), DOS_OK);
+        ASSERT_EQ(dos_write(copy, "copy", 4, done), DOS_OK);
+        EXPECT_EQ(dos_name_unnamed_after(copy, c.directory[0] == 'B' ? "A:\\" : "B:\\", source), DOS_ERR_NOT_SAME_DEVICE);
+        EXPECT_EQ(dos_name_unnamed_after(copy, c.directory, source), c.named);
+        ASSERT_EQ(dos_close(copy), DOS_OK);
+        ASSERT_EQ(dos_close(source), DOS_OK);
+        if (c.lands) {
+            EXPECT_EQ(read_whole(c.lands), "copy");
+        }
+    }
+    uint16_t attributes = 0;
+    ASSERT_EQ(dos_get_attributes("B:\\D\\TAKEN.TXT", attributes), DOS_OK);
+    EXPECT_EQ(attributes, DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM | DOS_ATTR_ARCHIVE) << "the source's own, by handle too";
+    EXPECT_EQ(names_of(find_all("B:\\D\\*.*", 0x37)), (std::vector<std::string>{".", "..", "TAKEN.TXT", "MYNOTE~1.TXT"}))
+        << "what was not named is gone";
+    EXPECT_EQ(mtools(image, "mtype ::/D/MYNOTE~1.TXT"), "copy");
+    expect_clean();
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, ImageFiles,
                          ::testing::Values(FatKind::FLOPPY_125, FatKind::FLOPPY_144, FatKind::HARD_DISK_16),
                          [](const ::testing::TestParamInfo<FatKind>& kind) { return std::string(name_of(kind.param)); });

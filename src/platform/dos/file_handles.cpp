@@ -22,11 +22,10 @@ OpenFile handles[DOS_HANDLE_LIMIT];
 
 bool in_use(const OpenFile& f) { return f.fd >= 0 || f.image; }
 
-DosError take_host_handle(int fd, int drive, uint16_t& handle, LandingName landing = {}) {
+DosError take_host_handle(int fd, int drive, uint16_t& handle) {
     OpenFile file;
     file.fd = fd;
     file.drive = drive;
-    file.landing = std::move(landing);
     return take_handle(std::move(file), handle);
 }
 
@@ -96,8 +95,13 @@ DosError host_open(const char* path, uint8_t mode, uint16_t& handle) {
         ::close(fd);
         return DOS_ERR_ACCESS_DENIED;
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return take_host_handle(fd, r.drive, handle, landing_of(r));
+    fcntl(fd, F_SETFL, 0);   // O_NONBLOCK off, the only status flag it was opened with
+    OpenFile file;
+    file.fd = fd;
+    file.drive = r.drive;
+    file.landing = landing_of(r);
+    file.mode = st.st_mode;
+    return take_handle(std::move(file), handle);
 }
 
 DosError host_create(const char* path, uint8_t attributes, uint16_t& handle) {
@@ -122,10 +126,13 @@ DosError host_create(const char* path, uint8_t attributes, uint16_t& handle) {
 }
 
 DosError host_create_unnamed(const char* directory, uint8_t attributes, uint16_t& handle) {
-    Resolved r;
-    const DosError e = resolve(directory, false, r);
+    auto home = std::make_unique<ResolvedDirectory>();
+    DosError e = take_path_apart(directory, false, home->parts);
+    if (e == DOS_OK)
+        e = resolve(directory, false, home->directory);
     if (e != DOS_OK)
         return e;
+    const Resolved& r = home->directory;
     static const bool can_name = access("/proc/self/fd", X_OK) == 0;   // the way linkat names it
     if (!can_name || injected_no_unnamed_files())
         return DOS_ERR_INVALID_FUNCTION;
@@ -145,6 +152,7 @@ DosError host_create_unnamed(const char* directory, uint8_t attributes, uint16_t
     file.fd = fd;
     file.drive = r.drive;
     file.unnamed = true;
+    file.home = std::move(home);
     return take_handle(std::move(file), handle);
 }
 
@@ -197,8 +205,9 @@ DosError host_name_unnamed(OpenFile& file, const char* path) {
 DosError host_name_unnamed_after(OpenFile& file, const char* directory, const LandingName& source) {
     NameChanges changes;
     Namesake n;
-    if (const DosError e = find_namesake(source, directory, n); e != DOS_OK)
+    if (const DosError e = resolve_again_with_view(directory, *file.home, n.directory); e != DOS_OK)
         return e;
+    find_namesake(source, n);
     if (n.exists)
         return DOS_ERR_FILE_EXISTS;
     return link_unnamed(file, host_join(n.directory.host_directory, n.host_name), changes);
@@ -309,10 +318,9 @@ DosError host_get_file_time(OpenFile& file, uint16_t& date, uint16_t& time) {
 }
 
 DosError host_get_handle_attributes(OpenFile& file, uint16_t& attributes) {
-    struct stat st {};
-    if (const DosError e = stat_open_file(file, st); e != DOS_OK)
-        return e;
-    attributes = attributes_of_open(file.fd, file.landing.host_name, st);
+    if (file.landing.host_name.empty())
+        return DOS_ERR_INVALID_HANDLE;   // not opened by name
+    attributes = attributes_of_open(file.fd, file.landing.host_name, mode_t(file.mode));
     return DOS_OK;
 }
 

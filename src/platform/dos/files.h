@@ -133,7 +133,8 @@ DosError dos_set_file_time(uint16_t handle, uint16_t date, uint16_t time);
 
 // ---- names ----
 DosError dos_get_attributes(const char* path, uint16_t& attributes);  // 4300h
-// The attributes of the file open as `handle` (by dos_open), as dos_get_attributes gives them.
+// The attributes of the file open as `handle`, as dos_get_attributes gives them (its read-only
+// bit as it was opened); 6 for a host file not opened by dos_open.
 DosError dos_get_handle_attributes(uint16_t handle, uint16_t& attributes);
 DosError dos_set_attributes(const char* path, uint16_t attributes);   // 4301h
 DosError dos_delete(const char* path);                                 // 41h

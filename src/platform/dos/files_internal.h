@@ -53,12 +53,16 @@ struct ImageFile {
     bool time_set = false;     // a time given by function 5701h stays
 };
 
+struct ResolvedDirectory;
+
 struct OpenFile {
     int fd = -1;
     int drive = 0;
     bool unnamed = false;   // made by dos_create_unnamed and not named yet
     std::unique_ptr<ImageFile> image;   // a file of an image drive (fd is then -1)
-    LandingName landing;    // a host file opened by dos_open: its host name and 8.3 name
+    LandingName landing;    // a host file opened by dos_open: its host name and 8.3 name ...
+    uint32_t mode = 0;      // ... and its host mode then
+    std::unique_ptr<ResolvedDirectory> home;   // an unnamed host file: where it was made
 };
 
 // The open file behind `handle`; null when the handle is not open.
@@ -96,6 +100,7 @@ struct Resolved {
     std::string shown_last;                   // `last` as the 8.3 view shows it
     bool exists = false;
     std::shared_ptr<const ShortNameTable> directory_view;   // of `host_directory`, when `want_last`
+    uint64_t device = 0, inode = 0;                          // of `host_directory`; 0 when not known
 };
 
 // Resolves `path`. With `want_last` the final component names an entry (which may not
@@ -104,6 +109,14 @@ struct Resolved {
 DosError resolve(const char* path, bool want_last, Resolved& r);
 // Resolves the directory `path` (as resolve() without `want_last`) and gives its view.
 DosError resolve_with_view(const char* path, Resolved& r);
+// A directory resolved once, with the path it was resolved from taken apart.
+struct ResolvedDirectory {
+    DosPathParts parts;
+    Resolved directory;
+};
+// As resolve_with_view; where `path` names the directory of `earlier` and its host directory
+// is still the one found then, without the walk.
+DosError resolve_again_with_view(const char* path, const ResolvedDirectory& earlier, Resolved& r);
 // Resolves a path that must name an existing entry.
 DosError resolve_existing(const char* path, Resolved& r);
 // The host path a new entry named by `r` (which does not exist) gets: false when its last
@@ -125,7 +138,6 @@ void find_namesake(const LandingName& landing, Namesake& n);
 // The same in the directory `directory` (into `n.directory`, with its view): also the errors of
 // resolving that.
 DosError find_namesake(const char* source, const char* directory, Namesake& n);
-DosError find_namesake(const LandingName& landing, const char* directory, Namesake& n);
 // True when the host directory `host_path` is the current directory of some drive.
 bool is_current_directory_of_a_drive(const std::string& host_path);
 // The first drive current, every drive at its root.

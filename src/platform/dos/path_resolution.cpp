@@ -177,6 +177,8 @@ DosError resolve_walk(const char* path, bool want_last, bool want_view, Resolved
     bool known = false;
     if (!walk_from_root(mapping->root, directory, r, st, known))
         return DOS_ERR_PATH_NOT_FOUND;
+    r.device = known ? uint64_t(st.st_dev) : 0;
+    r.inode = known ? uint64_t(st.st_ino) : 0;
     if (want_view)
         r.directory_view = directory_view(r.host_directory, known ? &st : nullptr);
     if (!want_last || r.last.empty() || r.last == "." || r.last == "..")
@@ -194,6 +196,24 @@ DosError resolve_walk(const char* path, bool want_last, bool want_view, Resolved
 DosError resolve(const char* path, bool want_last, Resolved& r) { return resolve_walk(path, want_last, want_last, r); }
 
 DosError resolve_with_view(const char* path, Resolved& r) { return resolve_walk(path, false, true, r); }
+
+DosError resolve_again_with_view(const char* path, const ResolvedDirectory& earlier, Resolved& r) {
+    DosPathParts parts;
+    if (const DosError e = take_path_apart(path, false, parts); e != DOS_OK)
+        return e;
+    const Resolved& known = earlier.directory;
+    if (parts.drive == earlier.parts.drive && parts.directory == earlier.parts.directory && known.inode != 0) {
+        take_directory_events();
+        struct stat st {};
+        if (stat(known.host_directory.c_str(), &st) == 0 && uint64_t(st.st_dev) == known.device &&
+            uint64_t(st.st_ino) == known.inode) {
+            r = known;
+            r.directory_view = directory_view(r.host_directory, &st);
+            return DOS_OK;
+        }
+    }
+    return resolve_with_view(path, r);
+}
 
 DosError resolve_existing(const char* path, Resolved& r) {
     const DosError e = resolve(path, true, r);
@@ -249,13 +269,6 @@ void find_namesake(const LandingName& landing, Namesake& n) {
 DosError find_namesake(const char* source, const char* directory, Namesake& n) {
     const DosError e = resolve_with_view(directory, n.directory);
     return e != DOS_OK ? e : find_namesake(source, n);
-}
-
-DosError find_namesake(const LandingName& landing, const char* directory, Namesake& n) {
-    const DosError e = resolve_with_view(directory, n.directory);
-    if (e == DOS_OK)
-        find_namesake(landing, n);
-    return e;
 }
 
 DosError host_find_namesake(const char* source, const char* directory, char (&name)[DOS_NAME_SIZE]) {

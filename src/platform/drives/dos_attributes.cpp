@@ -222,11 +222,11 @@ uint8_t attributes_of(const std::string& host_path, const struct stat& st) {
     return dos_attributes_of(st.st_mode, base_name(host_path), has_stored, stored);
 }
 
-uint8_t attributes_of_open(int fd, const std::string& host_name, const struct stat& st) {
+uint8_t attributes_of_open(int fd, const std::string& host_name, mode_t mode) {
     char value[256];
     uint8_t stored = 0;
     const bool has_stored = parse_stored(value, fgetxattr(fd, DOSATTRIB, value, sizeof value), stored);
-    return dos_attributes_of(st.st_mode, host_name, has_stored, stored);
+    return dos_attributes_of(mode, host_name, has_stored, stored);
 }
 
 HostDirectory::HostDirectory(std::string path)

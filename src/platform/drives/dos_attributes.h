@@ -27,8 +27,8 @@ mode_t mode_for_read_only(mode_t mode, bool read_only);
 // The attribute byte of the host entry `host_path`, whose status is `st`, with the bits its
 // extended attribute keeps.
 uint8_t attributes_of(const std::string& host_path, const struct stat& st);
-// The same for the file open as `fd` under the host name `host_name`.
-uint8_t attributes_of_open(int fd, const std::string& host_name, const struct stat& st);
+// The same for the file open as `fd` under the host name `host_name`, of host mode `mode`.
+uint8_t attributes_of_open(int fd, const std::string& host_name, mode_t mode);
 // A host directory held open so that its entries are read relative to it, without a walk of
 // the whole path for each; where it cannot be opened, they are read by their paths.
 class HostDirectory {

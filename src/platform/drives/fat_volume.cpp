@@ -389,7 +389,8 @@ FatEntry entry_at(const uint8_t* raw, EntryPlace place, const std::vector<EntryP
 bool names(const uint8_t* raw, const FatName& name) {
     if (std::memcmp(raw, name.data(), name.size()) == 0)
         return true;
-    if (std::none_of(raw, raw + 11, [](uint8_t b) { return b >= 'a' && b <= 'z'; }))
+    const uint8_t first = raw[0] >= 'a' && raw[0] <= 'z' ? uint8_t(raw[0] - 'a' + 'A') : raw[0];
+    if (first != name[0] || std::none_of(raw, raw + 11, [](uint8_t b) { return b >= 'a' && b <= 'z'; }))
         return false;
     FatName upper;
     std::memcpy(upper.data(), raw, upper.size());
