@@ -1,0 +1,145 @@
+#!/bin/bash
+# The archive commands with ARJ, PAK (arc), TAR and GZIP through the adapters and the real
+# tools: freeze marked files (two batches into one archive), list, unpack into a new
+# directory, extract a member while browsing. The archives are tested by the tools
+# themselves (arj t, lsar -t, tar tf, gzip -t) and every file is compared byte for byte.
+source "$(dirname "$0")/../support/scenario.sh"
+out=$TEST_DIR/out
+log=$TEST_DIR/child
+# run DIR KEYS: a headless run on drive A: = DIR. A tool that waits for an answer that never
+# comes fails the run instead of holding it.
+run() {
+    local dir=$1
+    shift
+    rm -f "$log"
+    local status=0
+    timeout 30 "$QUEN" --headless --drive "A=$dir" --child-log "$log" --keys "$*" > "$out" || status=$?
+    [ "$status" -eq 0 ] || fail "the run on $dir with '$*' ended with $status: $(tail -c 300 "$log" 2>/dev/null)"
+}
+screen_line() { screen "$1" "$out" | sed -n "$(($2 + 1))p"; }
+beeps_of() { screen "$1" "$out" | sed -n 's/^beeps //p'; }
+# fresh NAME FILE...: an empty directory NAME holding copies of the FILEs.
+fresh() {
+    local dir=$TEST_DIR/$1
+    shift
+    rm -rf "$dir" && mkdir -p "$dir"
+    [ $# -eq 0 ] || cp "$@" "$dir/"
+    echo "$dir"
+}
+# same_files WHAT DIR NAME...: each NAME in DIR is byte for byte the one in $files.
+same_files() {
+    local what=$1 dir=$2
+    shift 2
+    for name do
+        cmp -s "$files/$name" "$dir/$name" || fail "$what: $name is not the file it was"
+    done
+}
+
+# Nine files of random bytes: the freeze runs six names, then three.
+files=$TEST_DIR/files
+mkdir -p "$files"
+for i in 1 2 3 4 5 6 7 8; do head -c $((i * 997)) /dev/urandom > "$files/f$i.bin"; done
+head -c 5000 /dev/urandom > "$files/memo.txt"
+names=(f1.bin f2.bin f3.bin f4.bin f5.bin f6.bin f7.bin f8.bin memo.txt)
+paths=("${names[@]/#/$files/}")
+expected=$(printf '%s\n' "${names[@]}")
+
+# The archivers after LHA (DEL steps to the next), their extension, the title of the freeze,
+# and how each tool lists the members of an archive it has tested whole.
+arj_members() { arj t "$1" > /dev/null && arj l "$1" | sed -n '/^------/,/^------/p' | sed '1d;$d' | awk '{ print $1 }'; }
+arc_members() { lsar -t "$1" > /dev/null && lsar "$1" | sed 1d; }
+tar_members() { tar tf "$1"; }
+for row in 'ARJ:3:ARJ:Freeze File:arj_members' 'PAK:1:PAK:Freeze File:arc_members' \
+    'TAR:5:TAR:Compress File:tar_members'; do
+    IFS=: read -r archiver steps ext title members <<< "$row"
+    lower=$(tr 'A-Z' 'a-z' <<< "$ext")
+    dels=$(printf 'DEL %.0s' $(seq "$steps"))
+
+    # Freeze: the nine marked files into A:\PACK.
+    dir=$(fresh "$archiver-freeze" "${paths[@]}")
+    run "$dir" "$dels SCREEN * f \"PACK\" RET SCREEN RET SCREEN SPC"
+    screen_line 1 4 | grep -q "ARCHIVER = $archiver " || fail "$archiver: the banner names it: $(screen_line 1 4)"
+    screen_line 2 23 | grep -qF "[$title] to A:\\PACK.$ext  OK (y/n) ? Y" ||
+        fail "$archiver: the freeze confirms the archive: '$(screen_line 2 23)'"
+    screen 3 "$out" | grep -q '^Hit Any Key !' || fail "$archiver: the freeze ends with the pause"
+    archive=$dir/pack.$lower
+    got=$($members "$archive" | sort)
+    [ "$got" = "$expected" ] || fail "$archiver: PACK.$ext holds the nine files, tested whole: $got"
+    same_files "$archiver: after the freeze" "$dir" "${names[@]}"
+
+    # List (CTRL+f·4): the tool's listing under the pause.
+    dir=$(fresh "$archiver-list" "$archive")
+    run "$dir" 'DOWN C-F4 SCREEN SPC'
+    screen 1 "$out" | grep -q '^Hit Any Key !' || fail "$archiver: the listing ends with the pause"
+    for name in f1.bin memo.txt; do
+        grep -q "$name" "$log" || fail "$archiver: the listing names $name: $(tail -c 300 "$log")"
+    done
+
+    # Unpack into A:\OUT, a new directory.
+    run "$dir" 'DOWN u "A:\\OUT" RET SCREEN RET SPC'
+    screen_line 1 23 | grep -qF '[Unpack] to A:\OUT  OK (y/n) ? Y' ||
+        fail "$archiver: the unpack confirms the destination: '$(screen_line 1 23)'"
+    same_files "$archiver: unpacked into OUT" "$dir/out" "${names[@]}"
+    [ "$(ls "$dir/out" | wc -l)" = 9 ] || fail "$archiver: OUT holds the nine files: $(ls "$dir/out")"
+done
+
+# Browsing ARJ and ARC archives: Extract F3.BIN (the third member) into A:\X, a new directory.
+for row in 'ARJ:arj' 'PAK:pak'; do
+    IFS=: read -r archiver lower <<< "$row"
+    dir=$(fresh "$archiver-browse" "$TEST_DIR/$archiver-freeze/pack.$lower")
+    run "$dir" 'DOWN S-RET DOWN DOWN SCREEN E "A:\\X" RET SCREEN RET SCREEN ESC'
+    screen 1 "$out" | grep -qi '^  F3      \.BIN  *2,991' || fail "$archiver: browsing lists F3.BIN: $(screen 1 "$out")"
+    screen_line 2 23 | grep -qF "[Extract] from PACK.${lower^^} to A:\\X  OK (y/n) ? Y" ||
+        fail "$archiver: Extract confirms: '$(screen_line 2 23)'"
+    same_files "$archiver: F3.BIN extracted into X" "$dir/x" f3.bin
+    [ "$(ls "$dir/x")" = f3.bin ] || fail "$archiver: only F3.BIN extracted: $(ls "$dir/x")"
+done
+
+# arc asks before it replaces a file and before it cuts a name longer than 12 characters;
+# with no terminal to answer, it is told no: the run ends, the files stay as they were.
+dir=$(fresh PAK-questions "$TEST_DIR/PAK-freeze/pack.pak")
+mkdir "$dir/out"
+echo "kept" > "$dir/out/f1.bin"
+run "$dir" 'DOWN DOWN u "A:\\OUT" RET RET SPC'
+[ "$(cat "$dir/out/f1.bin")" = kept ] || fail "PAK: an unpack over a file leaves it"
+grep -q 'f1.bin not extracted' "$log" || fail "PAK: arc says it kept F1.BIN: $(tail -c 300 "$log")"
+same_files "PAK: the others unpacked beside it" "$dir/out" f2.bin memo.txt
+dir=$(fresh PAK-long-name "$files/f1.bin")
+cp "$files/memo.txt" "$dir/A Long Name.txt"
+run "$dir" 'DEL * f "PACK" RET RET SPC'
+[ "$(arc_members "$dir/pack.pak")" = f1.bin ] || fail "PAK: the long name is left out: $(arc_members "$dir/pack.pak")"
+grep -q 'too long' "$log" || fail "PAK: arc says why: $(tail -c 300 "$log")"
+
+# TAR freezes into an archive that is there by appending to it.
+dir=$(fresh TAR-append "$TEST_DIR/TAR-freeze/pack.tar" "$files/memo.txt")
+mv "$dir/memo.txt" "$dir/zz.txt"
+run "$dir" 'DEL DEL DEL DEL DEL DOWN DOWN f "PACK" RET RET SPC'
+[ "$(tar tf "$dir/pack.tar" | tr '\n' ' ')" = "$(printf '%s ' "${names[@]}" zz.txt)" ] ||
+    fail "TAR: ZZ.TXT appended to PACK.TAR: $(tar tf "$dir/pack.tar" | tr '\n' ' ')"
+
+# GZIP compresses the cursor file (DATA.BIN becomes DATA.Z, tested whole), lists it, and
+# unpacks it under the name kept inside; marked files it does not take.
+head -c 7000 /dev/urandom > "$files/data.bin"
+dir=$(fresh GZIP "$files/data.bin")
+gz='DEL DEL DEL DEL DEL DEL'
+run "$dir" "$gz DOWN f SCREEN RET SCREEN SPC SCREEN"
+screen_line 1 4 | grep -q 'ARCHIVER = GZIP ' || fail "GZIP: the banner names it: $(screen_line 1 4)"
+screen_line 1 23 | grep -qF 'By GZIP [Freeze] to A:\  OK (y/n) ? Y' || fail "GZIP: the freeze confirms: '$(screen_line 1 23)'"
+screen 2 "$out" | grep -q '^Hit Any Key !' || fail "GZIP: the freeze ends with the pause"
+screen 3 "$out" | grep -q '^  DATA    \.Z  ' || fail "GZIP: DATA.Z listed: $(screen 3 "$out")"
+[ "$(ls "$dir")" = data.z ] || fail "GZIP: DATA.BIN became DATA.Z: $(ls "$dir")"
+gzip -t "$dir/data.z" || fail "GZIP: DATA.Z tests whole"
+gzip -dc "$dir/data.z" | cmp -s - "$files/data.bin" || fail "GZIP: DATA.Z holds DATA.BIN"
+run "$dir" 'DOWN C-F4 SCREEN SPC'
+screen 1 "$out" | grep -q '^Hit Any Key !' || fail "GZIP: the listing ends with the pause"
+grep -q '7000' "$log" || fail "GZIP: the listing gives the size: $(tail -c 300 "$log")"
+run "$dir" 'DOWN u SCREEN RET SPC'
+screen_line 1 23 | grep -qF '[Unpack] to A:\  OK (y/n) ? Y' || fail "GZIP: the unpack asks no destination: '$(screen_line 1 23)'"
+[ "$(ls "$dir")" = data.bin ] || fail "GZIP: DATA.Z unpacked under its own name: $(ls "$dir")"
+same_files "GZIP: unpacked" "$dir" data.bin
+dir=$(fresh GZIP-marked "$files/data.bin" "$files/memo.txt")
+run "$dir" "$gz * f SCREEN"
+[ "$(beeps_of 1)" = 8 ] || fail "GZIP: marked files double-beep ($(beeps_of 1))"
+[ "$(ls "$dir" | tr '\n' ' ')" = "data.bin memo.txt " ] || fail "GZIP: marked files are left as they were: $(ls "$dir")"
+
+finish
