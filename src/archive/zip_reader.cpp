@@ -23,7 +23,14 @@
 //     14 CRC (4)   18 packed size (4)   22 original size (4)   26 name length (2)
 //     28 extra length (2)
 //   extra field: id (2), size (2), data; id 1 (Zip64) holds, in this order and only for the
-//   header fields that are FFFFFFFFh, the original size (8) and the packed size (8).
+//   header fields that are FFFFFFFFh, the original size (8) and the packed size (8); id
+//   7075h (Unicode Path) holds a version (1), the CRC-32 of the header's name (4) and the
+//   name in UTF-8.
+//
+// Names are UTF-8 when flag bit 11 says so, when a Unicode Path field whose CRC matches the
+// header's name gives one, or when a Unix host wrote them (it sets no flag) and they are
+// UTF-8 with bytes from 80h on; those are shown in Shift-JIS. Any other name (MS-DOS and
+// Windows hosts write their code page) is taken as its bytes are.
 #include "archive/member_readers.h"
 
 #include "console/text_buffers.h"
@@ -44,9 +51,13 @@ constexpr uint32_t CENTRAL_HEADER_SIZE = 46;
 constexpr uint32_t LOCAL_HEADER_SIZE = 30;
 constexpr uint32_t SIZE_IN_ZIP64 = 0xFFFFFFFF;
 constexpr uint16_t ZIP64_FIELD = 0x0001;
+constexpr uint16_t UNICODE_PATH_FIELD = 0x7075;
+constexpr uint8_t UNICODE_PATH_VERSION = 1;
+constexpr uint32_t UNICODE_PATH_HEAD = 5;   // version and CRC
 constexpr uint16_t FLAG_DATA_DESCRIPTOR = 0x0008;
 constexpr uint16_t FLAG_UTF8_NAME = 0x0800;
 constexpr uint8_t HOST_UNIX = 3;
+constexpr int HOST_UNKNOWN = -1;   // a local header names no host
 constexpr uint32_t PREFIX_SKIP = 126;   // with the 2 bytes read: a 128-byte header
 // The part of a name that is read: enough UTF-8 for a whole member path in Shift-JIS.
 constexpr size_t RAW_NAME_SIZE = 3 * MEMBER_PATH_SIZE;
@@ -143,9 +154,47 @@ bool find_central_directory(ArchiveStream& archive, CentralDirectory& directory)
     return false;
 }
 
+// A member's name as its header gives it, and the UTF-8 name of a Unicode Path field.
+struct MemberName {
+    char header[RAW_NAME_SIZE];   // the name field, cut to fit
+    uint32_t header_kept;         // its bytes here
+    bool header_whole;            // nothing of it was cut
+    char unicode[RAW_NAME_SIZE];
+    uint32_t unicode_crc;
+    bool has_unicode;             // a whole field of the version known
+};
+
+uint32_t crc32_of(const char* bytes, size_t length) {
+    uint32_t crc = 0xFFFFFFFF;
+    for (size_t i = 0; i < length; ++i) {
+        crc ^= uint8_t(bytes[i]);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+// The `field` bytes of a Unicode Path field into `name`; the bytes taken, or false when the
+// archive ends within them.
+bool read_unicode_path(ArchiveStream& archive, uint32_t field, MemberName& name, uint32_t& taken) {
+    taken = 0;
+    if (field < UNICODE_PATH_HEAD)
+        return true;
+    uint8_t head[UNICODE_PATH_HEAD];
+    const uint32_t kept = std::min<uint32_t>(field - UNICODE_PATH_HEAD, sizeof name.unicode - 1);
+    if (!archive.read_exact(head, sizeof head) || !archive.read_exact(name.unicode, kept))
+        return false;
+    name.unicode[kept] = 0;
+    name.unicode_crc = load_u32(head + 1);
+    name.has_unicode = head[0] == UNICODE_PATH_VERSION && kept == field - UNICODE_PATH_HEAD;
+    taken = UNICODE_PATH_HEAD + kept;
+    return true;
+}
+
 // The `length` bytes of extra fields. From a Zip64 field, `size` and `packed` take the values
-// of the header fields that were FFFFFFFFh. False when the archive ends within them.
-bool read_extra_fields(ArchiveStream& archive, uint32_t length, uint64_t& size, uint64_t& packed) {
+// of the header fields that were FFFFFFFFh; a Unicode Path field goes into `name`. False when
+// the archive ends within them.
+bool read_extra_fields(ArchiveStream& archive, uint32_t length, uint64_t& size, uint64_t& packed, MemberName& name) {
     const bool size_here = size == SIZE_IN_ZIP64;
     const bool packed_here = packed == SIZE_IN_ZIP64;
     while (length >= 4) {
@@ -167,6 +216,8 @@ bool read_extra_fields(ArchiveStream& archive, uint32_t length, uint64_t& size, 
             }
             if (packed_here && next + 8 <= taken)
                 packed = load_u64(values + next);
+        } else if (load_u16(head) == UNICODE_PATH_FIELD && !read_unicode_path(archive, field, name, taken)) {
+            return false;
         }
         if (!archive.skip(field - taken))
             return false;
@@ -175,19 +226,32 @@ bool read_extra_fields(ArchiveStream& archive, uint32_t length, uint64_t& size, 
     return archive.skip(length);
 }
 
-// The member's name from `length` bytes: UTF-8 ones (flag bit 11) in Shift-JIS, others as
-// their bytes are.
-bool read_member_name(ArchiveStream& archive, uint32_t length, uint16_t flags, char* path) {
-    char raw[RAW_NAME_SIZE];
-    const bool utf8 = (flags & FLAG_UTF8_NAME) != 0;
-    const uint32_t kept = std::min<uint32_t>(length, utf8 ? sizeof raw - 1 : MEMBER_PATH_SIZE - 1);
-    if (!archive.read_text(length, raw, kept + 1))
-        return false;
-    if (utf8)
-        utf8_to_shift_jis_text(raw, std::strlen(raw), path, MEMBER_PATH_SIZE);
+bool read_header_name(ArchiveStream& archive, uint32_t length, MemberName& name) {
+    name.header_kept = std::min<uint32_t>(length, sizeof name.header - 1);
+    name.header_whole = name.header_kept == length;
+    return archive.read_text(length, name.header, sizeof name.header);
+}
+
+bool has_high_bytes(const char* text, size_t length) {
+    return std::any_of(text, text + length, [](char c) { return uint8_t(c) >= 0x80; });
+}
+
+// The member's path in Shift-JIS from its name (see the head of the file); `host` is the
+// high byte of the made-by field, HOST_UNKNOWN for a local header.
+void decode_member_name(const MemberName& name, uint16_t flags, int host, char* path) {
+    const char* utf8 = nullptr;
+    if ((flags & FLAG_UTF8_NAME) != 0)
+        utf8 = name.header;
+    else if (name.has_unicode && name.header_whole &&
+             crc32_of(name.header, name.header_kept) == name.unicode_crc)
+        utf8 = name.unicode;
+    else if (host == HOST_UNIX && has_high_bytes(name.header, name.header_kept) &&
+             is_utf8(name.header, name.header_kept))
+        utf8 = name.header;
+    if (utf8 != nullptr)
+        utf8_to_shift_jis_text(utf8, std::strlen(utf8), path, MEMBER_PATH_SIZE);
     else
-        copy_text(path, MEMBER_PATH_SIZE, raw);
-    return true;
+        copy_text(path, MEMBER_PATH_SIZE, name.header);
 }
 
 // The fields that local and central headers share, from the flags on (local offset 6,
@@ -207,10 +271,14 @@ SharedFields take_shared_fields(const uint8_t* fields, ArchiveMember& member) {
     return {load_u16(fields), load_u32(fields + 12), load_u16(fields + 20), load_u16(fields + 22)};
 }
 
-// The name and the extra fields after a header.
-bool read_name_and_extra(ArchiveStream& archive, SharedFields& fields, ArchiveMember& member) {
-    return read_member_name(archive, fields.name_length, fields.flags, member.path) &&
-           read_extra_fields(archive, fields.extra_length, member.size, fields.packed);
+// The name and the extra fields after a header of `host` (HOST_UNKNOWN: a local header).
+bool read_name_and_extra(ArchiveStream& archive, SharedFields& fields, int host, ArchiveMember& member) {
+    MemberName name{};
+    if (!read_header_name(archive, fields.name_length, name) ||
+        !read_extra_fields(archive, fields.extra_length, member.size, fields.packed, name))
+        return false;
+    decode_member_name(name, fields.flags, host, member.path);
+    return true;
 }
 
 // One central header; false when the directory ends here.
@@ -225,7 +293,7 @@ bool read_central_member(ArchiveStream& archive) {
         member.attributes = member_attributes_of_unix_mode(external >> 16);
     else
         member.attributes = member_attributes_of_dos(uint8_t(external));
-    if (!read_name_and_extra(archive, fields, member) || !archive.skip(load_u16(header + 32)))
+    if (!read_name_and_extra(archive, fields, header[5], member) || !archive.skip(load_u16(header + 32)))
         return false;
     list_member(member, ZIP_SEPARATOR);
     return true;
@@ -262,7 +330,7 @@ bool read_local_member(ArchiveStream& archive, bool& prefix_skipped) {
     SharedFields fields = take_shared_fields(header + 6, member);
     if ((fields.flags & FLAG_DATA_DESCRIPTOR) != 0 && fields.packed == 0)
         return false;
-    if (!read_name_and_extra(archive, fields, member))
+    if (!read_name_and_extra(archive, fields, HOST_UNKNOWN, member))
         return false;
     list_member(member, ZIP_SEPARATOR);
     return archive.skip(fields.packed);

@@ -78,6 +78,17 @@ size_t utf8_to_shift_jis_text(const char* utf8, size_t length, char* out, size_t
     return size_t(next - out);
 }
 
+bool is_utf8(const char* text, size_t length) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    for (size_t i = 0; i < length;) {
+        const size_t n = utf8_character_length(bytes + i, length - i);
+        if (n == 1 && bytes[i] >= 0x80)
+            return false;
+        i += n;
+    }
+    return true;
+}
+
 bool is_shift_jis_lead_byte(uint8_t byte) {
     return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xEF);
 }

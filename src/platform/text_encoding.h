@@ -15,6 +15,8 @@ bool utf8_to_shift_jis(const std::string& utf8, std::string& shift_jis);
 // UTF-8 character, becomes "?"; a cut for room never splits a character. Returns the bytes
 // written before the NUL.
 size_t utf8_to_shift_jis_text(const char* utf8, size_t length, char* out, size_t capacity);
+// Whether the `length` bytes are UTF-8: every byte from 80h on is part of a whole character.
+bool is_utf8(const char* text, size_t length);
 // Converts all of `shift_jis`; false when a byte sequence has no Unicode form.
 bool shift_jis_to_utf8(const std::string& shift_jis, std::string& utf8);
 

@@ -94,7 +94,9 @@ TEST_F(ArchiveReadersTest, LhaLevelsZeroOneAndTwoOfTheAdaptersOwnArchiver) {
 }
 
 TEST_F(ArchiveReadersTest, ZipFromZipPlainStreamedWithDescriptorsZip64AndBehindAStub) {
-    const std::string files = " README.TXT DOC";
+    // zip writes the Japanese name in UTF-8 without flag bit 11 (and without a Unicode Path
+    // field): a Unix host's name that is UTF-8.
+    const std::string files = " README.TXT テスト.TXT DOC";
     fixture.run("chmod 444 README.TXT");
     fixture.run("zip -q -X -r PLAIN.ZIP" + files);
     fixture.run("zip -q -X -r -" + files + " | cat > STREAM.ZIP");
@@ -103,7 +105,59 @@ TEST_F(ArchiveReadersTest, ZipFromZipPlainStreamedWithDescriptorsZip64AndBehindA
     fixture.run("head -c 128 /dev/zero | tr '\\0' x > STUB && cat STUB PLAIN.ZIP > STUBBED.ZIP && "
                 "cp STUBBED.ZIP ADJUSTED.ZIP && zip -q -A ADJUSTED.ZIP");
     for (const char* name : {"PLAIN.ZIP", "STREAM.ZIP", "DESCR.ZIP", "ZIP64.ZIP", "STUBBED.ZIP", "ADJUSTED.ZIP"})
-        expect_levels(name, ARCHIVER_PKZIP, tree_levels("/", false, ATTR_MEMBER_FILE | 0x01));
+        expect_levels(name, ARCHIVER_PKZIP, tree_levels("/", true, ATTR_MEMBER_FILE | 0x01));
+}
+
+TEST_F(ArchiveReadersTest, ZipNamesOfAUnixHostInUtf8WithoutTheFlag) {
+    // A character that Shift-JIS lacks shows as "?", as in a flagged name.
+    fixture.write("café.txt", "x");
+    fixture.write("テスト.txt", "y");
+    fixture.run("LC_ALL=C.UTF-8 zip -q -X UNIX.ZIP café.txt テスト.txt");
+    std::vector<std::string> names;
+    for (const ListedRow& row : fixture.list("UNIX.ZIP", ARCHIVER_PKZIP, ""))
+        names.push_back(row.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"caf?.txt", sjis("テスト.txt")}));
+}
+
+// A ZIP archive written by hand, stored members of one byte: header name, host (high byte of
+// made-by), extra fields.
+constexpr const char* ZIP_NAMES_SCRIPT = R"(
+import struct, sys, zlib
+def unicode_path(name, crc_of):
+    data = bytes([1]) + struct.pack('<I', zlib.crc32(crc_of)) + name.encode()
+    return struct.pack('<HH', 0x7075, len(data)) + data
+DOS, UNIX = 0, 3
+members = [
+    (b'T_ST.TXT', DOS, unicode_path('テスト.TXT', b'T_ST.TXT')),
+    (b'OLD.TXT', DOS, unicode_path('NEW.TXT', b'RENAMED.TXT')),
+    ('ﾃｽﾄｽ.TXT'.encode('cp932'), DOS, b''),
+    ('漢字.TXT'.encode('cp932'), DOS, b''),
+    ('ﾃｽﾄ.TXT'.encode('cp932'), UNIX, b''),
+]
+out, central = bytearray(), bytearray()
+for name, host, extra in members:
+    at = len(out)
+    fields = struct.pack('<HHHHIIIHH', 0, 0, 0, 0x21, zlib.crc32(b'x'), 1, 1, len(name), len(extra))
+    out += b'PK\3\4' + struct.pack('<H', 10) + fields + name + extra + b'x'
+    central += (b'PK\1\2' + struct.pack('<HH', host << 8 | 20, 10) + fields +
+                struct.pack('<HHHII', 0, 0, 0, 0x20, at) + name + extra)
+end = struct.pack('<HHHHIIH', 0, 0, len(members), len(members), len(central), len(out), 0)
+open(sys.argv[1], 'wb').write(out + central + b'PK\5\6' + end)
+)";
+
+TEST_F(ArchiveReadersTest, ZipNamesFromAUnicodePathFieldOrAsTheirBytes) {
+    fixture.run_python(ZIP_NAMES_SCRIPT, "NAMES.ZIP");
+    fixture.run("unzip -tq NAMES.ZIP");
+    std::vector<std::string> names;
+    for (const ListedRow& row : fixture.list("NAMES.ZIP", ARCHIVER_PKZIP, ""))
+        names.push_back(row.name);
+    // The field whose CRC is that of the header's name gives the name; one made for another
+    // name is passed over. MS-DOS hosts keep their Shift-JIS bytes, also where they would
+    // read as UTF-8 (ﾃｽﾄｽ is C3 BD C4 BD); a Unix host's name that is no UTF-8 as well.
+    std::vector<std::string> expected = {"OLD.TXT", sjis("テスト.TXT"), sjis("ﾃｽﾄｽ.TXT"), sjis("漢字.TXT"),
+                                         sjis("ﾃｽﾄ.TXT")};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
 }
 
 TEST_F(ArchiveReadersTest, ZipWrittenOnAPipeWithUtf8Names) {
