@@ -1,5 +1,7 @@
 // The freeze batches on a real drive through a stand-in archiver: six names to a command in
-// mark order, fewer where the line would pass the command tail, none lost or cut.
+// mark order, fewer where the line would pass the command tail, none lost or cut. The freeze
+// of the cursor file through the dialogs: the ISH store condition and volume in its line, and
+// TAR creating an archive or appending to the one that is there (with the real tar).
 #include "archive/archive_commands.h"
 
 #include "archive/archiver_table.h"
@@ -8,6 +10,7 @@
 #include "config/config_block.h"
 #include "dialogs/line_input.h"
 #include "launch/tool_command.h"
+#include "support/key_feeder.h"
 #include "support/list_setup.h"
 #include "support/stand_in_programs.h"
 #include "support/temp_drive.h"
@@ -115,6 +118,90 @@ TEST_F(FreezeBatches, ALongArchivePathTakesFewerNamesAndLosesNone) {
             frozen.push_back(word.substr(0, word.size() - 4));
     }
     EXPECT_EQ(frozen, names) << "every name once, in mark order, none cut";
+}
+
+class FreezeCursorFile : public ::testing::Test {
+protected:
+    TempDrive drive;
+    StandInPrograms programs;
+    KeyFeeder feeder;
+
+    void SetUp() override {
+        programs.add_recorder("ISH");
+        drive.write_file("memo.txt", "memo");
+        drive.write_file("notes.txt", "notes");
+        prepare_list_on_drive_a();
+        read_directory();
+        clear_or_mark_all(0);
+        set_frontend(&feeder);
+    }
+
+    void TearDown() override { set_frontend(nullptr); }
+
+    // freeze_files on NAME.TXT with `keys`; every key taken.
+    void freeze(const char* name, const std::vector<Key>& keys) {
+        cursor_index = int16_t(row_of(name, "TXT"));
+        ASSERT_GE(cursor_index, 0) << name;
+        command_line[0] = 0;
+        feeder.keys.assign(keys.begin(), keys.end());
+        freeze_files(0);
+        EXPECT_TRUE(feeder.keys.empty()) << "keys left over";
+    }
+};
+
+TEST_F(FreezeCursorFile, IshGetsTheStoreConditionChosenAndTheVolumeSizeInFourPlaces) {
+    config.current_archiver = ARCHIVER_ISH;
+    const struct {
+        int downs;
+        int16_t volume;
+        const char* line;
+    } cases[] = {
+        {0, 400, "ISH  MEMO.TXT /ss /mv  400"},
+        {1, 100, "ISH  MEMO.TXT /s /mv  100"},
+        {2, 4000, "ISH  MEMO.TXT /s8 /mv 4000"},
+        {3, 1200, "ISH  MEMO.TXT /sn /mv 1200"},
+        {6, 400, "ISH  MEMO.TXT /sn /mv  400"},   // the menu stops at its last item
+    };
+    for (const auto& c : cases) {
+        config.ish_volume_size = c.volume;
+        std::vector<Key> keys = {RETURN};   // the confirmation
+        keys.insert(keys.end(), size_t(c.downs), DOWN);
+        freeze("MEMO", keys + std::vector<Key>{RETURN, RETURN});   // the choice, the pause
+        EXPECT_EQ(std::string(command_line), c.line);
+        EXPECT_EQ(programs.arguments("ISH").size(), 4u) << "the name and three options";
+    }
+}
+
+TEST_F(FreezeCursorFile, IshRunsNothingWhenTheStoreConditionIsAbandoned) {
+    config.current_archiver = ARCHIVER_ISH;
+    freeze("MEMO", {RETURN, DOWN, ESC, RETURN});   // the last key closes the error box
+    const ScreenSnapshot& box = feeder.seen.back();
+    bool user_break = false;
+    for (int row = 0; row < 25; ++row)
+        user_break = user_break || text_at(box, 0, row, 80).find("User Break") != std::string::npos;
+    EXPECT_TRUE(user_break) << "the error box";
+    EXPECT_FALSE(programs.ran("ISH"));
+}
+
+TEST_F(FreezeCursorFile, TarCreatesANewArchiveAndAppendsToOneThatIsThere) {
+    config.current_archiver = ARCHIVER_TAR;
+    const std::vector<Key> pack = typed("PACK") + std::vector<Key>{RETURN, RETURN, RETURN};
+    freeze("MEMO", pack);
+    EXPECT_EQ(std::string(command_line), "TAR -cvf A:\\PACK.TAR MEMO.TXT ");
+    freeze("NOTES", pack);
+    EXPECT_EQ(std::string(command_line), "TAR -rvf A:\\PACK.TAR NOTES.TXT ");
+    freeze("MEMO", typed("OTHER") + std::vector<Key>{RETURN, RETURN, RETURN});
+    EXPECT_EQ(std::string(command_line), "TAR -cvf A:\\OTHER.TAR MEMO.TXT ");
+    EXPECT_STREQ(config.archivers[ARCHIVER_TAR].tree_freeze_cmd, "TAR -cvf") << "the tree freeze keeps its text";
+
+    const std::string listing = programs.directory() + "/listing";
+    const std::string line = "tar tf '" + drive.host("pack.tar") + "' > '" + listing + "'";
+    ASSERT_EQ(std::system(line.c_str()), 0);
+    std::ifstream in(listing);
+    Lines members;
+    for (std::string member; std::getline(in, member);)
+        members.push_back(member);
+    EXPECT_EQ(members, (Lines{"memo.txt", "notes.txt"})) << "the second freeze added to the first";
 }
 
 }  // namespace
