@@ -451,6 +451,7 @@ void delete_members() {
     if (ask_yes_no("[Delete]", nullptr, "", "from ", archive_name(name), "", 1) == 1) {
         prepare_child_output();
         run_on_members(archiver().delete_cmd, " ");
+        leave_child_screen();
         marked_count = 0;
     }
     pause_frames(5);
@@ -473,6 +474,7 @@ void extract_members() {
         prepare_child_output();
         if (run_on_members(row.extract_cmd, head) && marked_count != 0)
             keep_marks_once = true;
+        leave_child_screen();
     }
     pause_frames(5);
 }

@@ -15,6 +15,7 @@
 #include "console/text_screen.h"
 #include "dialogs/line_input.h"
 #include "dialogs/messages.h"
+#include "launch/child_screen.h"
 #include "launch/tool_command.h"
 #include "platform/dos/file_attributes.h"
 #include "platform/dos/files.h"
@@ -475,6 +476,7 @@ void list_archive() {
         prepare_child_output();
         run_tool_command(command, "", "", row, "", "", 1);
         wait_any_key();
+        leave_child_screen();
     }
     finish_on_row(row);
 }
@@ -507,6 +509,7 @@ void undo_self_extracting() {
     run_tool_command("unsfx", "", "", row, directory, file_table[row].name, 1);
     strip_trailing_backslash(current_dir);
     finish_keep_cursor({.wait_for_key = true});
+    leave_child_screen();
 }
 
 int ish_store_condition_menu() {

@@ -6,6 +6,7 @@
 #include "console/screen_rows.h"
 #include "console/text_buffers.h"
 #include "console/text_screen.h"
+#include "launch/child_screen.h"
 
 #include <cstring>
 
@@ -32,10 +33,11 @@ const char* archive_prompt_title() {
 }
 
 void prepare_child_output() {
-    clear_screen();
+    enter_child_screen(0);
     clear_label_row();
 }
 
 void finish_archive_command(int dest_known) {
     finish_keep_cursor({.destination_typed = dest_known != 0, .wait_for_key = true});
+    leave_child_screen();
 }

@@ -15,8 +15,9 @@ extern char archive_prompt[ARCHIVE_PROMPT_SIZE];
 int ask_archive_path(int ask, const char* program, int kind);
 // archive_prompt cut just after its "]": "[Freeze File]", "Make [Self Extract]".
 const char* archive_prompt_title();
-// A cleared screen and label row, for the archiver to write on.
+// The console handed to the archivers (enter_child_screen): a cleared screen and label row
+// for them to write on, their output on the terminal. leave_child_screen takes it back.
 void prepare_child_output();
-// The cursor kept on its file, the refresh chosen by the destination (dest_known) and the
-// "Hit Any Key ! " pause.
+// The cursor kept on its file, the refresh chosen by the destination (dest_known), the
+// "Hit Any Key ! " pause under the archivers' output, and the console taken back.
 void finish_archive_command(int dest_known);
