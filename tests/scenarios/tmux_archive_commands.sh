@@ -1,7 +1,8 @@
 #!/bin/bash
 # An archive command in a real terminal (tmux): eight marked files frozen with PKZIP (DEL
 # twice), the archiver's output on the terminal under "Hit Any Key !" until a key, then the
-# list again with the archive; the archive unpacked into a new directory the same way.
+# list again with the archive; the archive unpacked into a new directory and listed the same
+# way.
 source "$(dirname "$0")/../support/scenario.sh"
 source "$(dirname "$0")/../support/tmux_session.sh"
 files=$TEST_DIR/files
@@ -48,6 +49,14 @@ for i in 1 2 3 4 5 6 7 8; do
 done
 tmux send-keys -t $session x
 wait_for '^  OUT +< dir >' "the list again, with OUT"
+
+# List it (CTRL+f·4, the cursor still on it): unzip's listing under the pause.
+wait_for 'File:  PACK    \.ZIP' "the cursor stays on the archive"
+tmux send-keys -t $session C-F4
+wait_for ' f8\.bin$' "the listing on the terminal"
+wait_for '^Hit Any Key !' "then QUEN waits for a key"
+tmux send-keys -t $session x
+wait_for '^  PACK    \.ZIP ' "the list again"
 tmux send-keys -t $session Escape
 wait_for 'Quit Quen   OK' "the quit question"
 tmux send-keys -t $session Enter
