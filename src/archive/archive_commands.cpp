@@ -89,12 +89,14 @@ bool ask_archive_name() {
 
 const char* tree_title() { return config.current_archiver == ARCHIVER_TAR ? "[Compress]" : "[Freeze]"; }
 
-// TAR appends ("r") to an archive that is there and creates ("c") one that is not.
+// TAR appends ("r") to an archive that is there and creates ("c") one that is not, a tree
+// as well: creating would lose what the archive holds.
 void choose_tar_mode() {
-    char* command = config.archivers[ARCHIVER_TAR].freeze_cmd;
     const bool append = file_readable(input_buffer);
-    if (char* letter = std::strchr(command, append ? 'c' : 'r'))
-        *letter = append ? 'r' : 'c';
+    ArchiverEntry& tar = config.archivers[ARCHIVER_TAR];
+    for (char* command : {tar.freeze_cmd, tar.tree_freeze_cmd})
+        if (char* letter = std::strchr(command, append ? 'c' : 'r'))
+            *letter = append ? 'r' : 'c';
 }
 
 // One archiver run into the archive input_buffer names (for the difference tools: with the

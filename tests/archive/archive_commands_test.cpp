@@ -1,7 +1,8 @@
 // The freeze batches on a real drive through a stand-in archiver: six names to a command in
 // mark order, fewer where the line would pass the command tail, none lost or cut. The freeze
 // of the cursor file through the dialogs: the ISH store condition and volume in its line, and
-// TAR creating an archive or appending to the one that is there (with the real tar).
+// TAR creating an archive or appending to the one that is there, a tree too (with the real
+// tar).
 #include "archive/archive_commands.h"
 
 #include "archive/archiver_table.h"
@@ -120,7 +121,7 @@ TEST_F(FreezeBatches, ALongArchivePathTakesFewerNamesAndLosesNone) {
     EXPECT_EQ(frozen, names) << "every name once, in mark order, none cut";
 }
 
-class FreezeCursorFile : public ::testing::Test {
+class FreezeCommand : public ::testing::Test {
 protected:
     TempDrive drive;
     StandInPrograms programs;
@@ -138,18 +139,18 @@ protected:
 
     void TearDown() override { set_frontend(nullptr); }
 
-    // freeze_files on NAME.TXT with `keys`; every key taken.
-    void freeze(const char* name, const std::vector<Key>& keys) {
-        cursor_index = int16_t(row_of(name, "TXT"));
+    // freeze_files (tree) on the row NAME.EXT with `keys`; every key taken.
+    void freeze(const char* name, const std::vector<Key>& keys, const char* ext = "TXT", int tree = 0) {
+        cursor_index = int16_t(row_of(name, ext));
         ASSERT_GE(cursor_index, 0) << name;
         command_line[0] = 0;
         feeder.keys.assign(keys.begin(), keys.end());
-        freeze_files(0);
+        freeze_files(tree);
         EXPECT_TRUE(feeder.keys.empty()) << "keys left over";
     }
 };
 
-TEST_F(FreezeCursorFile, IshGetsTheStoreConditionChosenAndTheVolumeSizeInFourPlaces) {
+TEST_F(FreezeCommand, IshGetsTheStoreConditionChosenAndTheVolumeSizeInFourPlaces) {
     config.current_archiver = ARCHIVER_ISH;
     const struct {
         int downs;
@@ -172,7 +173,7 @@ TEST_F(FreezeCursorFile, IshGetsTheStoreConditionChosenAndTheVolumeSizeInFourPla
     }
 }
 
-TEST_F(FreezeCursorFile, IshRunsNothingWhenTheStoreConditionIsAbandoned) {
+TEST_F(FreezeCommand, IshRunsNothingWhenTheStoreConditionIsAbandoned) {
     config.current_archiver = ARCHIVER_ISH;
     freeze("MEMO", {RETURN, DOWN, ESC, RETURN});   // the last key closes the error box
     const ScreenSnapshot& box = feeder.seen.back();
@@ -183,7 +184,7 @@ TEST_F(FreezeCursorFile, IshRunsNothingWhenTheStoreConditionIsAbandoned) {
     EXPECT_FALSE(programs.ran("ISH"));
 }
 
-TEST_F(FreezeCursorFile, TarCreatesANewArchiveAndAppendsToOneThatIsThere) {
+TEST_F(FreezeCommand, TarCreatesANewArchiveAndAppendsToOneThatIsThere) {
     config.current_archiver = ARCHIVER_TAR;
     const std::vector<Key> pack = typed("PACK") + std::vector<Key>{RETURN, RETURN, RETURN};
     freeze("MEMO", pack);
@@ -192,7 +193,12 @@ TEST_F(FreezeCursorFile, TarCreatesANewArchiveAndAppendsToOneThatIsThere) {
     EXPECT_EQ(std::string(command_line), "TAR -rvf A:\\PACK.TAR NOTES.TXT ");
     freeze("MEMO", typed("OTHER") + std::vector<Key>{RETURN, RETURN, RETURN});
     EXPECT_EQ(std::string(command_line), "TAR -cvf A:\\OTHER.TAR MEMO.TXT ");
-    EXPECT_STREQ(config.archivers[ARCHIVER_TAR].tree_freeze_cmd, "TAR -cvf") << "the tree freeze keeps its text";
+    // A tree into the archive that is there is added to it as well.
+    drive.make_directory("docs");
+    drive.write_file("docs/a.txt", "a");
+    read_directory();
+    freeze("DOCS", pack, "", 1);
+    EXPECT_EQ(std::string(command_line), "TAR -rvf A:\\PACK.TAR DOCS");
 
     const std::string listing = programs.directory() + "/listing";
     const std::string line = "tar tf '" + drive.host("pack.tar") + "' > '" + listing + "'";
@@ -201,7 +207,7 @@ TEST_F(FreezeCursorFile, TarCreatesANewArchiveAndAppendsToOneThatIsThere) {
     Lines members;
     for (std::string member; std::getline(in, member);)
         members.push_back(member);
-    EXPECT_EQ(members, (Lines{"memo.txt", "notes.txt"})) << "the second freeze added to the first";
+    EXPECT_EQ(members, (Lines{"memo.txt", "notes.txt", "docs/a.txt"})) << "each freeze added to the first";
 }
 
 }  // namespace

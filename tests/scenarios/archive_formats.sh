@@ -16,6 +16,15 @@ run() {
     timeout 30 "$QUEN" --headless --drive "A=$dir" --child-log "$log" --keys "$*" > "$out" || status=$?
     [ "$status" -eq 0 ] || fail "the run on $dir with '$*' ended with $status: $(tail -c 300 "$log" 2>/dev/null)"
 }
+# down_to DIR ROW: the DOWN keys from the drive row to the row that starts with ROW ("NAME    .EXT"
+# as listed).
+down_to() {
+    run "$1" ''
+    local n
+    n=$(grep -n "^  $2" "$out" | head -1 | cut -d: -f1)
+    [ -n "$n" ] || { fail "$2 is not listed in $1"; return; }
+    printf 'DOWN %.0s' $(seq 1 $((n - 6)))
+}
 screen_line() { screen "$1" "$out" | sed -n "$(($2 + 1))p"; }
 beeps_of() { screen "$1" "$out" | sed -n 's/^beeps //p'; }
 # fresh NAME FILE...: an empty directory NAME holding copies of the FILEs.
@@ -110,12 +119,19 @@ run "$dir" 'DEL * f "PACK" RET RET SPC'
 [ "$(arc_members "$dir/pack.pak")" = f1.bin ] || fail "PAK: the long name is left out: $(arc_members "$dir/pack.pak")"
 grep -q 'too long' "$log" || fail "PAK: arc says why: $(tail -c 300 "$log")"
 
-# TAR freezes into an archive that is there by appending to it.
+# TAR freezes into an archive that is there by appending to it, a file or a tree.
 dir=$(fresh TAR-append "$TEST_DIR/TAR-freeze/pack.tar" "$files/memo.txt")
 mv "$dir/memo.txt" "$dir/zz.txt"
-run "$dir" 'DEL DEL DEL DEL DEL DOWN DOWN f "PACK" RET RET SPC'
+run "$dir" "DEL DEL DEL DEL DEL $(down_to "$dir" 'ZZ      .TXT') f \"PACK\" RET RET SPC"
 [ "$(tar tf "$dir/pack.tar" | tr '\n' ' ')" = "$(printf '%s ' "${names[@]}" zz.txt)" ] ||
     fail "TAR: ZZ.TXT appended to PACK.TAR: $(tar tf "$dir/pack.tar" | tr '\n' ' ')"
+mkdir -p "$dir/work/sub"
+cp "$files/f1.bin" "$dir/work/sub/"
+run "$dir" "DEL DEL DEL DEL DEL $(down_to "$dir" 'WORK ') C-F2 SCREEN \"PACK\" RET SCREEN RET SPC"
+screen_line 2 23 | grep -qF '[Compress] WORK to A:\PACK.TAR  OK (y/n) ? Y' || fail "TAR: the tree freeze confirms: '$(screen_line 2 23)'"
+[ "$(tar tf "$dir/pack.tar" | tr '\n' ' ')" = "$(printf '%s ' "${names[@]}" zz.txt work/sub/f1.bin)" ] ||
+    fail "TAR: the tree of WORK appended to PACK.TAR: $(tar tf "$dir/pack.tar" | tr '\n' ' ')"
+tar xOf "$dir/pack.tar" work/sub/f1.bin | cmp -s - "$files/f1.bin" || fail "TAR: WORK\SUB\F1.BIN whole in PACK.TAR"
 
 # GZIP compresses the cursor file (DATA.BIN becomes DATA.Z, tested whole), lists it, and
 # unpacks it under the name kept inside; marked files it does not take.
