@@ -104,7 +104,8 @@ collect_names() {
 }
 
 # The program name for a self-extracting archive: DIR/NAME.EXE for the archive DIR/NAME.EXT,
-# or for "TARGET" (a directory with a trailing separator, or a path without extension).
+# or for "TARGET" (a directory with a trailing separator, or a path whose last name loses its
+# extension; a dot in a directory above stays).
 self_extracting_name() {
     archive=$1
     target=$2
@@ -116,7 +117,8 @@ self_extracting_name() {
     elif is_destination "$target"; then
         printf '%s%s.%s' "$target" "$stem" "$ext"
     else
-        printf '%s.%s' "${target%.*}" "$ext"
+        name=${target##*/}
+        printf '%s%s.%s' "${target%"$name"}" "${name%.*}" "$ext"
     fi
 }
 

@@ -104,6 +104,25 @@ for row in 'ARJ:arj' 'PAK:pak'; do
     [ "$(ls "$dir/x")" = f3.bin ] || fail "$archiver: only F3.BIN extracted: $(ls "$dir/x")"
 done
 
+# A self-extracting program from an ARJ and an ARC archive (CTRL+f·3, beside the archive,
+# which goes once the program is there); the program unpacks; CTRL+f·7 writes the archive back.
+for row in 'ARJ:arj:3:arj_members' 'PAK:pak:1:arc_members'; do
+    IFS=: read -r archiver lower steps members <<< "$row"
+    dels=$(printf 'DEL %.0s' $(seq "$steps"))
+    dir=$(fresh "$archiver-sfx" "$TEST_DIR/$archiver-freeze/pack.$lower")
+    run "$dir" "$dels DOWN C-F3 SCREEN RET SPC"
+    screen_line 1 23 | grep -qF 'Make [Self Extract] A:\PACK.EXE  OK (y/n) ? Y' ||
+        fail "$archiver: the confirmation names the program: '$(screen_line 1 23)'"
+    [ "$(ls "$dir")" = pack.exe ] || fail "$archiver: PACK.EXE made, the archive gone: $(ls "$dir")"
+    mkdir "$dir/run"
+    (cd "$dir/run" && ../pack.exe > /dev/null 2>&1) || fail "$archiver: PACK.EXE runs"
+    same_files "$archiver: PACK.EXE unpacked" "$dir/run" "${names[@]}"
+    rm -rf "$dir/run"
+    run "$dir" 'DOWN C-F7 SPC'
+    got=$($members "$dir/pack.$lower" | sort)
+    [ "$got" = "$expected" ] || fail "$archiver: CTRL+f7 writes PACK.${lower^^} back, whole: $got"
+done
+
 # arc asks before it replaces a file and before it cuts a name longer than 12 characters;
 # with no terminal to answer, it is told no: the run ends, the files stay as they were.
 dir=$(fresh PAK-questions "$TEST_DIR/PAK-freeze/pack.pak")
