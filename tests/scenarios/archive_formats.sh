@@ -1,8 +1,10 @@
 #!/bin/bash
 # The archive commands with ARJ, PAK (arc), TAR and GZIP through the adapters and the real
 # tools: freeze marked files (two batches into one archive), list, unpack into a new
-# directory, extract a member while browsing. The archives are tested by the tools
-# themselves (arj t, lsar -t, tar tf, gzip -t) and every file is compared byte for byte.
+# directory, extract a member while browsing, make and undo self-extracting programs, freeze
+# into a TAR archive that is there, and arc's questions without a terminal. The archives are
+# tested by the tools themselves (arj t, lsar -t, tar tf, gzip -t) and every file is compared
+# byte for byte.
 source "$(dirname "$0")/../support/scenario.sh"
 out=$TEST_DIR/out
 log=$TEST_DIR/child
