@@ -120,7 +120,7 @@ TEST_F(ArchiveReadersTest, ZipNamesOfAUnixHostInUtf8WithoutTheFlag) {
 }
 
 // A ZIP archive written by hand, stored members of one byte: header name, host (high byte of
-// made-by), extra fields.
+// made-by), extra fields; and the same without its central directory.
 constexpr const char* ZIP_NAMES_SCRIPT = R"(
 import struct, sys, zlib
 def unicode_path(name, crc_of):
@@ -143,21 +143,25 @@ for name, host, extra in members:
                 struct.pack('<HHHII', 0, 0, 0, 0x20, at) + name + extra)
 end = struct.pack('<HHHHIIH', 0, 0, len(members), len(members), len(central), len(out), 0)
 open(sys.argv[1], 'wb').write(out + central + b'PK\5\6' + end)
+open(sys.argv[2], 'wb').write(out)
 )";
 
 TEST_F(ArchiveReadersTest, ZipNamesFromAUnicodePathFieldOrAsTheirBytes) {
-    fixture.run_python(ZIP_NAMES_SCRIPT, "NAMES.ZIP");
+    fixture.run_python(ZIP_NAMES_SCRIPT, "NAMES.ZIP LOCAL.ZIP");
     fixture.run("unzip -tq NAMES.ZIP");
-    std::vector<std::string> names;
-    for (const ListedRow& row : fixture.list("NAMES.ZIP", ARCHIVER_PKZIP, ""))
-        names.push_back(row.name);
     // The field whose CRC is that of the header's name gives the name; one made for another
     // name is passed over. MS-DOS hosts keep their Shift-JIS bytes, also where they would
-    // read as UTF-8 (ﾃｽﾄｽ is C3 BD C4 BD); a Unix host's name that is no UTF-8 as well.
+    // read as UTF-8 (ﾃｽﾄｽ is C3 BD C4 BD); a Unix host's name that is no UTF-8 as well. The
+    // local headers (which name no host) give the same.
     std::vector<std::string> expected = {"OLD.TXT", sjis("テスト.TXT"), sjis("ﾃｽﾄｽ.TXT"), sjis("漢字.TXT"),
                                          sjis("ﾃｽﾄ.TXT")};
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(names, expected);
+    for (const char* archive : {"NAMES.ZIP", "LOCAL.ZIP"}) {
+        std::vector<std::string> names;
+        for (const ListedRow& row : fixture.list(archive, ARCHIVER_PKZIP, ""))
+            names.push_back(row.name);
+        EXPECT_EQ(names, expected) << archive;
+    }
 }
 
 TEST_F(ArchiveReadersTest, ZipWrittenOnAPipeWithUtf8Names) {
