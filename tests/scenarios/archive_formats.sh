@@ -94,9 +94,10 @@ for row in 'ARJ:3:ARJ:Freeze File:arj_members' 'PAK:1:PAK:Freeze File:arc_member
     [ "$(ls "$dir/out" | wc -l)" = 9 ] || fail "$archiver: OUT holds the nine files: $(ls "$dir/out")"
 done
 
-# Browsing ARJ and ARC archives: Extract F3.BIN (the third member) into A:\X, a new directory.
-for row in 'ARJ:arj' 'PAK:pak'; do
-    IFS=: read -r archiver lower <<< "$row"
+# Browsing ARJ and ARC archives: Extract F3.BIN (the third member) into A:\X, a new
+# directory; then Delete it.
+for row in 'ARJ:arj:arj_members' 'PAK:pak:arc_members'; do
+    IFS=: read -r archiver lower members <<< "$row"
     dir=$(fresh "$archiver-browse" "$TEST_DIR/$archiver-freeze/pack.$lower")
     run "$dir" 'DOWN S-RET DOWN DOWN SCREEN E "A:\\X" RET SCREEN RET SCREEN ESC'
     screen 1 "$out" | grep -qi '^  F3      \.BIN  *2,991' || fail "$archiver: browsing lists F3.BIN: $(screen 1 "$out")"
@@ -104,6 +105,11 @@ for row in 'ARJ:arj' 'PAK:pak'; do
         fail "$archiver: Extract confirms: '$(screen_line 2 23)'"
     same_files "$archiver: F3.BIN extracted into X" "$dir/x" f3.bin
     [ "$(ls "$dir/x")" = f3.bin ] || fail "$archiver: only F3.BIN extracted: $(ls "$dir/x")"
+    run "$dir" "$(down_to "$dir" 'PACK    \.') S-RET DOWN DOWN D SCREEN RET SCREEN ESC"
+    screen_line 1 23 | grep -qF "[Delete] from PACK.${lower^^}  OK (y/n) ? Y" || fail "$archiver: Delete asks: '$(screen_line 1 23)'"
+    screen 2 "$out" | grep -qi '^  F3  ' && fail "$archiver: F3.BIN no longer listed"
+    got=$($members "$dir/pack.$lower" | sort)
+    [ "$got" = "$(grep -v f3.bin <<< "$expected")" ] || fail "$archiver: F3.BIN deleted, the rest whole: $got"
 done
 
 # A self-extracting program from an ARJ and an ARC archive (CTRL+f·3, beside the archive,
