@@ -118,7 +118,8 @@ void check_line(const std::string& host_path, const std::string& host_name, cons
     // The shell's own reading wins: digits before a redirection are a descriptor, and an
     // operator character glued to an operator makes one operator with it (">&", "&&", "<(").
     if ((is_digits(name) && (after[0] == '<' || after[0] == '>')) ||
-        (is_shell_operator(before[std::strlen(before) - 1]) && is_shell_operator(name[0])))
+        (is_shell_operator(before[std::strlen(before) - 1]) && is_shell_operator(name[0])) ||
+        (name.back() == '&' && after[0] == '&'))
         return;
     // Nor may the typed text around the name name the file itself (the typed "(cat" and a
     // file "(CAT"): no one can tell which of the two was meant. Without the name, the line

@@ -24,6 +24,7 @@ protected:
         drive.write_file("$(date)", "listed\n");
         drive.write_file("a;b", "x");
         drive.write_file("a&b.txt", "x");
+        drive.write_file("abcdef~1&", "x");   // listed under its alias ABCDEF~1
         drive.write_file("it's.txt", "x");
         drive.write_file("-rf", "x");
         drive.write_file("cat", "x");
@@ -89,6 +90,7 @@ TEST_F(CommandInterpreter, DosLinesBecomeHostLines) {
         {"cat<$(DATE)", "cat<'$(date)'"},
         {"cat $(DATE)>$(TOUC~1", "cat '$(date)'>'$(touch PWNED)'"},
         {"cat $(TOUC~1|wc;cat IT'S.TXT&&cat A&B.TXT&", "cat '$(touch PWNED)'|wc;cat 'it'\\''s.txt'&&cat 'a&b.txt'&"},
+        {"cat ABCDEF~1&&wc", "cat 'abcdef~1&'&&wc"},   // "&&" is the operator, not a name's end
         {"(cat A&B.TXT)>>SUB\\NEW.TXT", "(cat 'a&b.txt')>>'sub/new.txt'"},
         {"cat<A:\\SUB\\INNER.C|wc", "cat<'" + root + "/sub/inner.c'|wc"},
         {"ls 2>&1|cat", "ls 2>&1|cat"},

@@ -355,8 +355,8 @@ bool ends_any_name(char c) { return is_blank(c) || c == '"' || c == '<' || c == 
 
 // The longest text from `start` up to an operator or the end of what could be a DOS name that
 // names an existing entry or path (DOS names may hold & ( ) ' ` $), quoted in `host`, and its
-// end in `end`. Right after an operator it may not begin with one: the shell reads ">&",
-// "&&" and "<(" as one operator.
+// end in `end`. Right after an operator it may not begin with one, nor end in "&" right before
+// another: the shell reads ">&", "&&" and "<(" as one operator.
 bool listed_name_at(const std::string& line, size_t start, bool after_operator, bool command,
                     const std::string& working, std::string& host, size_t& end) {
     if (after_operator && is_operator(line[start]))
@@ -371,6 +371,8 @@ bool listed_name_at(const std::string& line, size_t start, bool after_operator, 
     if (i > start)
         ends.push_back(i);
     for (auto e = ends.rbegin(); e != ends.rend(); ++e) {
+        if (line[*e - 1] == '&' && *e < line.size() && line[*e] == '&')
+            continue;
         if (!is_descriptor(line, start, *e) && rewrite_word(line.substr(start, *e - start), command, true, working, host)) {
             end = *e;
             return true;
