@@ -26,6 +26,12 @@ fail() {
     exit 2
 }
 
+# no_host_program WHAT: the one line of a tool of the archiver table that no program of this
+# host stands in for; nothing is done and the status is not 0.
+no_host_program() {
+    fail "no program on this host stands in for $adapter ($1); nothing was done"
+}
+
 # need PROGRAM PACKAGE
 need() {
     command -v "$1" >/dev/null 2>&1 || fail "$1 is not installed (Debian package $2)"

@@ -185,4 +185,17 @@ run "$dir" "$gz * f SCREEN"
 [ "$(beeps_of 1)" = 8 ] || fail "GZIP: marked files double-beep ($(beeps_of 1))"
 [ "$(ls "$dir" | tr '\n' ' ')" = "data.bin memo.txt " ] || fail "GZIP: marked files are left as they were: $(ls "$dir")"
 
+# The tools no host program stands in for (ISH: INS twice from LHA, then the store menu;
+# DIET: three times) say so in one line under the pause, and leave the file as it was.
+while IFS='|' read -r name keys answers; do
+    dir=$(fresh "$name-none" "$files/memo.txt")
+    run "$dir" "$keys DOWN f $answers SCREEN SPC"
+    screen 1 "$out" | grep -q '^Hit Any Key !' || fail "$name: the line stays under the pause"
+    grep -q "^$name: no program on this host stands in for $name" "$log" || fail "$name: its one line: $(cat "$log")"
+    [ "$(ls "$dir")" = memo.txt ] && cmp -s "$dir/memo.txt" "$files/memo.txt" || fail "$name: the file is left as it was"
+done <<'TOOLS'
+ISH|INS INS|RET RET
+DIET|INS INS INS|RET
+TOOLS
+
 finish
