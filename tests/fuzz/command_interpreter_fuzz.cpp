@@ -12,6 +12,7 @@
 #include "support/temp_drive.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -120,6 +121,14 @@ void check_line(const std::string& host_path, const std::string& host_name, cons
     if ((is_digits(name) && (after[0] == '<' || after[0] == '>')) ||
         (is_shell_operator(before[std::strlen(before) - 1]) && is_shell_operator(name[0])) ||
         (name.back() == '&' && after[0] == '&'))
+        return;
+    // Nor may the name and the text after it spell the file's long name (the alias _(_((_~1
+    // and "&" of the file "_(_((_~1&"): both readings name the file.
+    const std::string long_spelling = (as_path ? dos_path.substr(0, 3) : "") + host_name;
+    const std::string name_and_after = name + after;
+    if (long_spelling.size() > name.size() && name_and_after.size() >= long_spelling.size() &&
+        std::equal(long_spelling.begin(), long_spelling.end(), name_and_after.begin(),
+                   [](char a, char b) { return std::tolower(uint8_t(a)) == std::tolower(uint8_t(b)); }))
         return;
     // Nor may the typed text around the name name the file itself (the typed "(cat" and a
     // file "(CAT"): no one can tell which of the two was meant. Without the name, the line
