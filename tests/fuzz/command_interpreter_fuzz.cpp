@@ -124,7 +124,9 @@ void check_line(const std::string& host_path, const std::string& host_name, cons
         return;
     // Nor may the name and the text after it spell the file's long name (the alias _(_((_~1
     // and "&" of the file "_(_((_~1&"): both readings name the file.
-    const std::string long_spelling = (as_path ? dos_path.substr(0, 3) : "") + host_name;
+    std::string long_name = host_name;   // as the DOS line spells it
+    utf8_to_shift_jis(host_name, long_name);
+    const std::string long_spelling = (as_path ? dos_path.substr(0, 3) : "") + long_name;
     const std::string name_and_after = name + after;
     if (long_spelling.size() > name.size() && name_and_after.size() >= long_spelling.size() &&
         std::equal(long_spelling.begin(), long_spelling.end(), name_and_after.begin(),
