@@ -26,10 +26,17 @@ fail() {
     exit 2
 }
 
-# no_host_program WHAT: the one line of a tool of the archiver table that no program of this
-# host stands in for; nothing is done and the status is not 0.
+# no_host_program WHAT ARGUMENT...: a tool of the archiver table that no program of this host
+# stands in for. A program of the adapter's own name on the host's PATH (one the user put
+# there for these lines) is run with the arguments; else one line says so, nothing is done
+# and the status is not 0.
 no_host_program() {
-    fail "no program on this host stands in for $adapter ($1); nothing was done"
+    what=$1
+    shift
+    if command -v "$adapter" >/dev/null 2>&1; then
+        exec "$adapter" "$@"
+    fi
+    fail "no program on this host stands in for $adapter ($what); nothing was done"
 }
 
 # need PROGRAM PACKAGE
