@@ -256,11 +256,15 @@ ErrorCode copy_contents(uint16_t source, uint16_t target, uint8_t* data, uint8_t
     }
 }
 
-// The attribute byte the copied file gets.
-uint16_t copied_attributes(uint16_t source_attributes, uint8_t keep_attributes, uint8_t archive_only) {
-    if (!(keep_attributes & 1) || (archive_only & 1))
+// The attribute byte the copy of the open file `source` gets; the source's are asked for only
+// when they are kept.
+uint16_t copied_attributes(uint16_t source, CopyFlags flags) {
+    if (!(flags.keep_attributes & 1) || (flags.archive_only & 1))
         return DOS_ATTR_ARCHIVE;
-    return source_attributes == 0 ? DOS_ATTR_ARCHIVE : source_attributes;
+    uint16_t source_attributes = 0;
+    if (failed(dos_get_handle_attributes(source, source_attributes)) || source_attributes == 0)
+        return DOS_ATTR_ARCHIVE;
+    return source_attributes;
 }
 
 // Puts the complete temporary file in the target's place. With `target_exists` the target's
@@ -520,9 +524,6 @@ ErrorCode copy_file(const char* source, const char* target, CopyFlags flags) {
     if (failed(dos_open(source, DOS_OPEN_READ, in.number)))
         return ERR_READ_FAILURE;
     in.open = true;
-    uint16_t source_attributes = DOS_ATTR_ARCHIVE;
-    if (failed(dos_get_handle_attributes(in.number, source_attributes)))
-        source_attributes = DOS_ATTR_ARCHIVE;
     uint16_t date = 0, time = 0;
     if (failed(dos_get_file_time(in.number, date, time)))
         return ERR_READ_FAILURE;
@@ -531,7 +532,7 @@ ErrorCode copy_file(const char* source, const char* target, CopyFlags flags) {
     // before it is complete and a stop leaves nothing; complete, it takes the target's name or
     // the source's host name, or a temporary name first where it is to replace a file there.
     // Elsewhere it is written under a temporary name from the start.
-    const uint16_t attributes = copied_attributes(source_attributes, flags.keep_attributes, flags.archive_only);
+    const uint16_t attributes = copied_attributes(in.number, flags);
     const bool into_directory = target[directory_part_length(target)] == '\0';
     TemporaryFile temporary;
     const bool unnamed = create_unnamed_beside(target, attributes, temporary);
