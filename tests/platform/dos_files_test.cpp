@@ -226,6 +226,27 @@ TEST_F(DosFiles, TimesBefore1980AreClampedAndFileTimesCanBeSet) {
     EXPECT_EQ(st.st_mtime, 1797749600);   // 2026-12-20 06:53:20 UTC
 }
 
+TEST_F(DosFiles, AHandleTellsTheTimeItSet) {
+    drive.write_file("f.txt", "x");
+    const uint16_t first_date = (46 << 9) | (12 << 5) | 20, first_time = (6 << 11) | (53 << 5) | 10;
+    const uint16_t later_date = (46 << 9) | (12 << 5) | 21, later_time = (7 << 11) | (1 << 5) | 2;
+    for (const uint8_t mode : {DOS_OPEN_READ, DOS_OPEN_READ_WRITE}) {
+        uint16_t handle = 0, date = 0, time = 0;
+        ASSERT_EQ(dos_open("F.TXT", mode, handle), DOS_OK);
+        ASSERT_EQ(dos_set_file_time(handle, first_date, first_time), DOS_OK);
+        ASSERT_EQ(dos_close(handle), DOS_OK);
+        ASSERT_EQ(dos_open("F.TXT", mode, handle), DOS_OK);
+        ASSERT_EQ(dos_get_file_time(handle, date, time), DOS_OK);
+        EXPECT_EQ(date, first_date) << int(mode);
+        EXPECT_EQ(time, first_time) << int(mode);
+        ASSERT_EQ(dos_set_file_time(handle, later_date, later_time), DOS_OK);
+        ASSERT_EQ(dos_get_file_time(handle, date, time), DOS_OK);
+        EXPECT_EQ(date, later_date) << int(mode);
+        EXPECT_EQ(time, later_time) << int(mode);
+        ASSERT_EQ(dos_close(handle), DOS_OK);
+    }
+}
+
 TEST_F(DosFiles, PathTimesOfFilesAndDirectories) {
     drive.make_directory("sub");
     drive.write_file("sub/f.txt", "x");

@@ -91,16 +91,21 @@ DosError host_open(const char* path, uint8_t mode, uint16_t& handle) {
     if (fd < 0)
         return errno == EISDIR ? DOS_ERR_ACCESS_DENIED : error_of(errno, r.drive, access != O_RDONLY);
     struct stat st {};
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    const bool known = fstat(fd, &st) == 0;
+    if (known && S_ISDIR(st.st_mode)) {
         ::close(fd);
         return DOS_ERR_ACCESS_DENIED;
     }
-    fcntl(fd, F_SETFL, 0);   // O_NONBLOCK off, the only status flag it was opened with
+    // O_NONBLOCK off, the only status flag it was opened with; a plain file ignores it.
+    if (!known || !S_ISREG(st.st_mode))
+        fcntl(fd, F_SETFL, 0);
     OpenFile file;
     file.fd = fd;
     file.drive = r.drive;
     file.landing = landing_of(r);
     file.mode = st.st_mode;
+    if (known && access == O_RDONLY)
+        file.read_only_modified = st.st_mtime;
     return take_handle(std::move(file), handle);
 }
 
@@ -310,6 +315,10 @@ DosError host_close(OpenFile& file) {
 }
 
 DosError host_get_file_time(OpenFile& file, uint16_t& date, uint16_t& time) {
+    if (file.read_only_modified >= 0) {
+        dos_date_time_of(time_t(file.read_only_modified), date, time);
+        return DOS_OK;
+    }
     struct stat st {};
     if (const DosError e = stat_open_file(file, st); e != DOS_OK)
         return e;
@@ -335,5 +344,9 @@ DosError host_ioctl_device_info(OpenFile& file, uint16_t& dx) {
 DosError host_set_file_time(OpenFile& file, uint16_t date, uint16_t time) {
     struct timespec times[2];
     modification_times_of(date, time, times);
-    return futimens(file.fd, times) == 0 ? DOS_OK : error_of(errno, file.drive, true);
+    if (futimens(file.fd, times) != 0)
+        return error_of(errno, file.drive, true);
+    if (file.read_only_modified >= 0)
+        file.read_only_modified = times[1].tv_sec;
+    return DOS_OK;
 }

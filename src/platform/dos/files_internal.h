@@ -62,6 +62,9 @@ struct OpenFile {
     std::unique_ptr<ImageFile> image;   // a file of an image drive (fd is then -1)
     LandingName landing;    // a host file opened by dos_open: its host name and 8.3 name ...
     uint32_t mode = 0;      // ... and its host mode then
+    // A host file opened for reading alone: its modification time as the handle knows it
+    // (at the open, or as the handle set it), else negative: the host is asked.
+    int64_t read_only_modified = -1;
     std::unique_ptr<ResolvedDirectory> home;   // an unnamed host file: where it was made
 };
 
