@@ -186,6 +186,36 @@ TEST_F(ImageFaults, ADirectoryWhoseChainRunsRoundEndsItsListing) {
     EXPECT_EQ(list_and_read("B:\\*.*"), DOS_ERR_NO_MORE_FILES);
 }
 
+// Another system may have written a name's letters in lower case: it is found by the same name
+// in upper case, and only then; the second byte of a double-byte character keeps its case.
+TEST_F(ImageFaults, ANameWrittenInLowerCaseIsFoundByItsUpperCase) {
+    const struct {
+        const char* stored;   // the 11 name bytes of F.TXT's entry
+        const char* opened;
+        bool found;
+    } cases[] = {
+        {"f       txt", "B:\\F.TXT", true},
+        {"f       txt", "B:\\G.TXT", false},
+        {"F1a     tXt", "B:\\F1A.TXT", true},
+        {"F1a     txt", "B:\\F2A.TXT", false},
+        {"F1a     txt", "B:\\F1A.TXA", false},
+        {"\x88" "a      TXT", "B:\\\x88" "a.TXT", true},
+        {"\x88" "a      TXT", "B:\\\x88" "A.TXT", false},
+    };
+    for (const auto& c : cases) {
+        make_damaged([&](Volume& v) {
+            for (size_t at = ROOT; at < ROOT + 192 * 32; at += 32)
+                if (std::memcmp(&v[at], "F       TXT", 11) == 0)
+                    std::memcpy(&v[at], c.stored, 11);
+        });
+        uint16_t handle = 0;
+        const DosError opened = dos_open(c.opened, DOS_OPEN_READ, handle);
+        EXPECT_EQ(opened, c.found ? DOS_OK : DOS_ERR_FILE_NOT_FOUND) << c.stored << " as " << c.opened;
+        if (opened == DOS_OK)
+            dos_close(handle);
+    }
+}
+
 TEST_F(ImageFaults, AnImageCutShortFailsWhereItsSectorsAreMissing) {
     make_damaged([](Volume&) {});
     ASSERT_EQ(truncate(image.path.c_str(), 11 * 1024 + 100), 0);   // all from the first data sector on is gone

@@ -387,10 +387,12 @@ FatEntry entry_at(const uint8_t* raw, EntryPlace place, const std::vector<EntryP
 // True when the 11 name bytes `raw` name `name` (upper case): also a name another system
 // wrote in lower case.
 bool names(const uint8_t* raw, const FatName& name) {
-    if (std::memcmp(raw, name.data(), name.size()) == 0)
+    const uint8_t* const differs = std::mismatch(raw, raw + name.size(), name.begin()).first;
+    if (differs == raw + name.size())
         return true;
-    const uint8_t first = raw[0] >= 'a' && raw[0] <= 'z' ? uint8_t(raw[0] - 'a' + 'A') : raw[0];
-    if (first != name[0] || std::none_of(raw, raw + 11, [](uint8_t b) { return b >= 'a' && b <= 'z'; }))
+    // Upper-casing changes nothing but the letters a-z: where another byte differs first, the
+    // name is another one.
+    if (*differs < 'a' || *differs > 'z')
         return false;
     FatName upper;
     std::memcpy(upper.data(), raw, upper.size());
