@@ -215,7 +215,7 @@ DosError dos_ioctl_is_removable(int drive, uint16_t& ax);
 void dos_disk_reset();
 
 // ---- memory ----
-// Functions 48h and 49h. `block` receives memory of paragraphs x 16 bytes; on error 8,
+// Functions 48h and 49h. `block` receives memory of paragraphs x 16 bytes, not cleared; on error 8,
 // `largest` holds the largest block that could be had.
 DosError dos_allocate_memory(uint16_t paragraphs, void*& block, uint16_t& largest);
 DosError dos_free_memory(void* block);

@@ -21,7 +21,7 @@ DosError dos_allocate_memory(uint16_t paragraphs, void*& block, uint16_t& larges
     largest = uint16_t(std::min<uint32_t>(free_paragraphs, 0xFFFF));
     if (paragraphs == 0 || paragraphs > free_paragraphs)
         return DOS_ERR_INSUFFICIENT_MEMORY;
-    block = std::calloc(paragraphs, 16);
+    block = std::malloc(size_t(paragraphs) * 16);   // not cleared, as MS-DOS gives it: callers fill it first
     if (!block)
         return DOS_ERR_INSUFFICIENT_MEMORY;
     memory_blocks[block] = paragraphs;
