@@ -132,10 +132,7 @@ DosError host_create(const char* path, uint8_t attributes, uint16_t& handle) {
 
 DosError host_create_unnamed(const char* directory, uint8_t attributes, uint16_t& handle) {
     auto home = std::make_unique<ResolvedDirectory>();
-    DosError e = take_path_apart(directory, false, home->parts);
-    if (e == DOS_OK)
-        e = resolve(directory, false, home->directory);
-    if (e != DOS_OK)
+    if (const DosError e = resolve_directory(directory, *home); e != DOS_OK)
         return e;
     const Resolved& r = home->directory;
     static const bool can_name = access("/proc/self/fd", X_OK) == 0;   // the way linkat names it

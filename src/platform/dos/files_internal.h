@@ -117,6 +117,9 @@ struct ResolvedDirectory {
     DosPathParts parts;
     Resolved directory;
 };
+// Resolves the directory `path` as resolve() without `want_last` does, keeping the path taken
+// apart.
+DosError resolve_directory(const char* path, ResolvedDirectory& resolved);
 // As resolve_with_view; where `path` names the directory of `earlier` and its host directory
 // is still the one found then, without the walk.
 DosError resolve_again_with_view(const char* path, const ResolvedDirectory& earlier, Resolved& r);

@@ -162,11 +162,9 @@ void set_current_directory(int drive, const std::string& directory) { current_di
 
 namespace {
 
-// As resolve(); with `want_view` also the view of the directory reached.
-DosError resolve_walk(const char* path, bool want_last, bool want_view, Resolved& r) {
-    DosPathParts parts;
-    if (const DosError e = take_path_apart(path, want_last, parts); e != DOS_OK)
-        return e;
+// As resolve(), on the path taken apart as `parts`; with `want_view` also the view of the
+// directory reached.
+DosError resolve_parts(const DosPathParts& parts, bool want_last, bool want_view, Resolved& r) {
     r.drive = parts.drive;
     r.last = parts.last;
     const DriveMapping* mapping = drive_mapping(r.drive);
@@ -191,11 +189,22 @@ DosError resolve_walk(const char* path, bool want_last, bool want_view, Resolved
     return DOS_OK;
 }
 
+DosError resolve_walk(const char* path, bool want_last, bool want_view, Resolved& r) {
+    DosPathParts parts;
+    const DosError e = take_path_apart(path, want_last, parts);
+    return e != DOS_OK ? e : resolve_parts(parts, want_last, want_view, r);
+}
+
 }  // namespace
 
 DosError resolve(const char* path, bool want_last, Resolved& r) { return resolve_walk(path, want_last, want_last, r); }
 
 DosError resolve_with_view(const char* path, Resolved& r) { return resolve_walk(path, false, true, r); }
+
+DosError resolve_directory(const char* path, ResolvedDirectory& resolved) {
+    const DosError e = take_path_apart(path, false, resolved.parts);
+    return e != DOS_OK ? e : resolve_parts(resolved.parts, false, false, resolved.directory);
+}
 
 DosError resolve_again_with_view(const char* path, const ResolvedDirectory& earlier, Resolved& r) {
     DosPathParts parts;
@@ -212,7 +221,7 @@ DosError resolve_again_with_view(const char* path, const ResolvedDirectory& earl
             return DOS_OK;
         }
     }
-    return resolve_with_view(path, r);
+    return resolve_parts(parts, false, true, r);
 }
 
 DosError resolve_existing(const char* path, Resolved& r) {
