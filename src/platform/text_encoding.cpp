@@ -1,32 +1,46 @@
 // CP932 conversions through glibc iconv; one descriptor per direction, opened on first use.
 #include "platform/text_encoding.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 
 namespace {
 
-bool convert(const char* to, const char* from, const std::string& input, std::string& output) {
-    iconv_t descriptor = iconv_open(to, from);
+// The descriptors of the two directions, opened on first use; iconv_t(-1) where there is none.
+iconv_t to_shift_jis() {
+    static const iconv_t descriptor = iconv_open("CP932", "UTF-8");
+    return descriptor;
+}
+
+iconv_t to_utf8() {
+    static const iconv_t descriptor = iconv_open("UTF-8", "CP932");
+    return descriptor;
+}
+
+// Converts all of `input` through `descriptor`, from its initial state. ASCII, which both
+// encodings spell alike, is taken as it is.
+bool convert(iconv_t descriptor, const std::string& input, std::string& output) {
+    if (std::all_of(input.begin(), input.end(), [](char c) { return uint8_t(c) < 0x80; })) {
+        output = input;
+        return true;
+    }
     if (descriptor == iconv_t(-1))
         return false;
+    iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
     output.clear();
     char* in = const_cast<char*>(input.data());
     size_t in_left = input.size();
-    bool ok = true;
     while (in_left > 0) {
         char buffer[256];
         char* out = buffer;
         size_t out_left = sizeof buffer;
         const size_t result = iconv(descriptor, &in, &in_left, &out, &out_left);
         output.append(buffer, size_t(out - buffer));
-        if (result == size_t(-1) && errno != E2BIG) {
-            ok = false;
-            break;
-        }
+        if (result == size_t(-1) && errno != E2BIG)
+            return false;
     }
-    iconv_close(descriptor);
-    return ok;
+    return true;
 }
 
 // Bytes of the UTF-8 character that starts at `text` (length bytes left): its encoded length
@@ -52,7 +66,7 @@ size_t utf8_character_length(const unsigned char* text, size_t length) {
 size_t utf8_to_shift_jis_text(const char* utf8, size_t length, char* out, size_t capacity) {
     if (capacity == 0)
         return 0;
-    static iconv_t descriptor = iconv_open("CP932", "UTF-8");
+    const iconv_t descriptor = to_shift_jis();
     char* in = const_cast<char*>(utf8);
     size_t in_left = length;
     char* next = out;
@@ -94,11 +108,11 @@ bool is_shift_jis_lead_byte(uint8_t byte) {
 }
 
 bool utf8_to_shift_jis(const std::string& utf8, std::string& shift_jis) {
-    return convert("CP932", "UTF-8", utf8, shift_jis);
+    return convert(to_shift_jis(), utf8, shift_jis);
 }
 
 bool shift_jis_to_utf8(const std::string& shift_jis, std::string& utf8) {
-    return convert("UTF-8", "CP932", shift_jis, utf8);
+    return convert(to_utf8(), shift_jis, utf8);
 }
 
 void shift_jis_to_jis(uint8_t lead, uint8_t trail, uint8_t& row, uint8_t& cell) {
