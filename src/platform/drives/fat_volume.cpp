@@ -170,6 +170,7 @@ FatStatus FatVolume::load_table() {
     const FatGeometry& g = geometry_;
     table_.assign(size_t(g.sectors_per_fat) * g.bytes_per_sector, 0);
     table_dirty_.assign(g.sectors_per_fat, false);
+    directory_sectors_.clear();
     DeviceResult r = DEVICE_OK;
     for (uint8_t copy = 0; copy < g.fat_count; ++copy) {
         r = sectors_.read(g.reserved_sectors + uint32_t(copy) * g.sectors_per_fat, g.sectors_per_fat, table_.data());
@@ -209,6 +210,7 @@ void FatVolume::set_table_entry(uint32_t cluster, uint16_t value) {
     }
     table_dirty_[offset / geometry_.bytes_per_sector] = true;
     table_dirty_[(offset + 1) / geometry_.bytes_per_sector] = true;
+    directory_sectors_.clear();
 }
 
 FatStatus FatVolume::next_cluster(uint16_t cluster, uint16_t& next, bool& end) const {
@@ -323,19 +325,24 @@ uint32_t FatVolume::first_sector_of(uint16_t cluster) const {
 
 // ---- directories ----
 
-FatStatus FatVolume::directory_sectors(uint16_t directory, std::vector<uint32_t>& sectors) {
-    sectors.clear();
-    if (directory == 0) {
-        for (uint32_t s = 0; s < geometry_.root_sectors; ++s)
-            sectors.push_back(geometry_.first_root_sector + s);
+FatStatus FatVolume::directory_sectors(uint16_t directory, const std::vector<uint32_t>*& sectors) {
+    if (const auto kept = directory_sectors_.find(directory); kept != directory_sectors_.end()) {
+        sectors = &kept->second;
         return FatStatus::OK;
     }
-    std::vector<uint16_t> clusters;
-    if (const FatStatus st = chain(directory, clusters); st != FatStatus::OK)
-        return st;
-    for (uint16_t c : clusters)
-        for (uint32_t s = 0; s < geometry_.sectors_per_cluster; ++s)
-            sectors.push_back(first_sector_of(c) + s);
+    std::vector<uint32_t> found;
+    if (directory == 0) {
+        for (uint32_t s = 0; s < geometry_.root_sectors; ++s)
+            found.push_back(geometry_.first_root_sector + s);
+    } else {
+        std::vector<uint16_t> clusters;
+        if (const FatStatus st = chain(directory, clusters); st != FatStatus::OK)
+            return st;
+        for (uint16_t c : clusters)
+            for (uint32_t s = 0; s < geometry_.sectors_per_cluster; ++s)
+                found.push_back(first_sector_of(c) + s);
+    }
+    sectors = &directory_sectors_.emplace(directory, std::move(found)).first->second;
     return FatStatus::OK;
 }
 
@@ -407,13 +414,13 @@ bool names(const uint8_t* raw, const FatName& name) {
 // answers true; `pieces` are the pieces of a long name right before it.
 template <typename Visit>
 FatStatus FatVolume::visit_entries(uint16_t directory, Visit visit) {
-    std::vector<uint32_t> sectors;
+    const std::vector<uint32_t>* sectors = nullptr;
     if (const FatStatus st = directory_sectors(directory, sectors); st != FatStatus::OK)
         return st;
     const uint16_t sector_bytes = geometry_.bytes_per_sector;
-    uint32_t slots = directory == 0 ? geometry_.root_entries : uint32_t(sectors.size()) * (sector_bytes / ENTRY_SIZE);
+    uint32_t slots = directory == 0 ? geometry_.root_entries : uint32_t(sectors->size()) * (sector_bytes / ENTRY_SIZE);
     PieceRun run;
-    for (const uint32_t sector : sectors) {
+    for (const uint32_t sector : *sectors) {
         const uint8_t* bytes = nullptr;
         if (const FatStatus st = cached_sector(sector, bytes); st != FatStatus::OK)
             return st;
@@ -529,9 +536,10 @@ FatStatus FatVolume::remove_entry(const FatEntry& entry) {
 }
 
 FatStatus FatVolume::make_room(uint16_t directory, EntryPlace& place) {
-    std::vector<uint32_t> sectors;
-    if (const FatStatus st = directory_sectors(directory, sectors); st != FatStatus::OK)
+    const std::vector<uint32_t>* kept = nullptr;
+    if (const FatStatus st = directory_sectors(directory, kept); st != FatStatus::OK)
         return st;
+    const std::vector<uint32_t>& sectors = *kept;   // not used past the table's change below
     const uint32_t per_sector = geometry_.bytes_per_sector / ENTRY_SIZE;
     const uint32_t slots = directory == 0 ? geometry_.root_entries : uint32_t(sectors.size()) * per_sector;
     bool found = false;

@@ -243,7 +243,8 @@ private:
     // After a failed change: the table as the volume holds it again; answers `failure`.
     FatStatus undo_table(FatStatus failure);
     uint32_t first_sector_of(uint16_t cluster) const;
-    FatStatus directory_sectors(uint16_t directory, std::vector<uint32_t>& sectors);
+    // The sectors of `directory`, kept until the table changes: `sectors` is good until then.
+    FatStatus directory_sectors(uint16_t directory, const std::vector<uint32_t>*& sectors);
     FatStatus cached_sector(uint32_t sector, const uint8_t*& bytes);
     FatStatus mark_free(const std::vector<EntryPlace>& places);
     FatStatus seek_cluster(FatFile& file, uint32_t index, uint16_t& cluster);
@@ -269,5 +270,6 @@ private:
     uint32_t free_clusters_ = 0;
     uint32_t next_free_ = 2;           // where the search for a free cluster starts
     std::unordered_map<uint32_t, std::vector<uint8_t>> directory_cache_;   // sector -> bytes
+    std::unordered_map<uint16_t, std::vector<uint32_t>> directory_sectors_;   // directory -> its sectors
     DeviceResult device_error_ = DEVICE_OK;
 };
