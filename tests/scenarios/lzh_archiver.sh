@@ -158,7 +158,10 @@ rm Z.ZOO
 # every archive as it was, nothing left behind.
 "$LZH" a GOOD.LZH text repeated > /dev/null
 head -c 3000 GOOD.LZH > CUT.LZH
-cp GOOD.LZH SUM.LZH && printf '\x7f' | dd of=SUM.LZH bs=1 seek=1 conv=notrunc 2> /dev/null
+# The header's checksum changed: one more than it was (it holds the members' times, so a fixed
+# byte would now and then be the right one).
+sum_byte=$(od -An -tu1 -j1 -N1 GOOD.LZH | tr -d ' ')
+cp GOOD.LZH SUM.LZH && printf "\\$(printf %03o $(((sum_byte + 1) % 256)))" | dd of=SUM.LZH bs=1 seek=1 conv=notrunc 2> /dev/null
 "$LZH" a2 GOOD2.LZH text > /dev/null
 cp GOOD2.LZH CRC.LZH && printf 'X' | dd of=CRC.LZH bs=1 seek=33 conv=notrunc 2> /dev/null   # in the name
 echo "not an archive" > FOREIGN.LZH
