@@ -4,25 +4,9 @@
 # program, and bad archives left as they were. The archives are checked with lsar, unzip
 # and the files on disk.
 source "$(dirname "$0")/../support/scenario.sh"
-out=$TEST_DIR/out
-log=$TEST_DIR/child
-run() {
-    local dir=$1
-    shift
-    rm -f "$log"
-    "$QUEN" --headless --drive "A=$dir" --child-log "$log" --keys "$*" > "$out"
-}
+source "$(dirname "$0")/../support/archive_runs.sh"
 # members ARCHIVE: the file names lsar lists, sorted.
 members() { lsar "$1" | sed 1d | grep -v '/$' | sort; }
-# down_to DIR ROW: the DOWN keys from the drive row to the row that starts with ROW ("NAME    .EXT"
-# as listed, in host order).
-down_to() {
-    run "$1" ''
-    local n
-    n=$(grep -n "^  $2" "$out" | head -1 | cut -d: -f1)
-    [ -n "$n" ] || { fail "$2 is not listed in $1"; return; }
-    printf 'DOWN %.0s' $(seq 1 $((n - 6)))
-}
 last_screen() { awk 'BEGIN { RS = "\f\n" } { s = $0 } END { printf "%s", s }' "$out"; }
 
 files=$TEST_DIR/files
