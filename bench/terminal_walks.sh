@@ -1,7 +1,8 @@
 #!/bin/bash
 # Commands that walk many files, timed in a real terminal (tmux): the copy of 1,000 marked
-# files of 100 bytes to another drive, against `cp` of the same files, and the directory tree
-# of 20 directories holding 1,000 files. Each figure is the median of RUNS runs (default 3).
+# files of 100 bytes to another drive, against `cp` of the same files, the directory tree of
+# 20 directories holding 1,000 files, and the size of a directory holding that tree, against
+# `du -s`. Each figure is the median of RUNS runs (default 3).
 # usage: terminal_walks.sh path/to/quen
 set -euo pipefail
 export LC_ALL=C.UTF-8
@@ -48,10 +49,14 @@ for d in $(seq -w 1 20); do
     mkdir "$work/tree/dir$d"
     for f in $(seq -w 1 50); do : > "$work/tree/dir$d/file$f.txt"; done
 done
+mkdir -p "$work/sized"
+cp -R "$work/tree" "$work/sized/tree"
 
 copy_times=()
 cp_times=()
 tree_times=()
+size_times=()
+du_times=()
 for _ in $(seq "$runs"); do
     rm -rf "$work/dst" "$work/cp"
     mkdir "$work/dst" "$work/cp"
@@ -78,11 +83,28 @@ for _ in $(seq "$runs"); do
     wait_until pane_shows '─ DIR01'
     tree_times+=("$(elapsed "$t0" "$(now)")")
     stop
+
+    t0=$(now)
+    du -s "$work/sized/tree" > /dev/null
+    du_times+=("$(elapsed "$t0" "$(now)")")
+
+    # SHIFT+S on the row of the directory that holds the tree: its size in the row.
+    start "$work/sized" --drive "A=$work/sized"
+    tmux send-keys -t walks Down
+    wait_until pane_shows 'File:  TREE '
+    t0=$(now)
+    tmux send-keys -t walks S
+    wait_until pane_shows 'TREE +< dir > +[0-9,]+ bytes'
+    size_times+=("$(elapsed "$t0" "$(now)")")
+    stop
 done
 
 copy=$(printf '%s\n' "${copy_times[@]}" | median)
 cp=$(printf '%s\n' "${cp_times[@]}" | median)
 tree=$(printf '%s\n' "${tree_times[@]}" | median)
+size=$(printf '%s\n' "${size_times[@]}" | median)
+du=$(printf '%s\n' "${du_times[@]}" | median)
 echo "copy of 1,000 marked files of 100 bytes: QUEN ${copy} s (goal at most 1.0 s), cp ${cp} s," \
      "ratio to cp $(awk -v a="$cp" -v b="$copy" 'BEGIN { printf "%.2f", a / b }')"
 echo "directory tree of 20 directories, 1,000 files: QUEN ${tree} s (goal at most 0.5 s)"
+echo "size of a directory of 20 directories, 1,000 files: QUEN ${size} s, du -s ${du} s"
