@@ -614,17 +614,9 @@ std::string lower_extension(const std::string& path) {
     return extension;
 }
 
-// An FDI or HDI header: the geometry and the header size, checked against the file.
-bool read_fdi_or_hdi_header(const uint8_t* h, uint64_t file_size, bool hard_disk, DiskGeometry& g, uint64_t& data_offset,
-                      std::string& error) {
-    const uint32_t header = load_le32(h + HEADER_SIZE);
-    const uint32_t sector = load_le32(h + HEADER_SECTOR_SIZE), sectors = load_le32(h + HEADER_SECTORS);
-    const uint32_t heads = load_le32(h + HEADER_HEADS), cylinders = load_le32(h + HEADER_CYLINDERS);
-    if (header < 32 || sector > 0xFFFF || sectors > 0xFF || heads > 0xFF || cylinders > 0xFFFF) {
-        error = "its header is damaged";
-        return false;
-    }
-    g = {uint16_t(cylinders), uint8_t(heads), uint8_t(sectors), uint16_t(sector), size_code_of(sector)};
+// The geometry a header gives, and the data after its `header` bytes, checked against the file.
+bool accept_header_geometry(const DiskGeometry& g, bool hard_disk, uint32_t header, uint64_t file_size,
+                            uint64_t& data_offset, std::string& error) {
     if (!plausible_geometry(g, hard_disk)) {
         error = "its header gives no usable geometry";
         return false;
@@ -637,6 +629,20 @@ bool read_fdi_or_hdi_header(const uint8_t* h, uint64_t file_size, bool hard_disk
     return true;
 }
 
+// An FDI or HDI header: the geometry and the header size, checked against the file.
+bool read_fdi_or_hdi_header(const uint8_t* h, uint64_t file_size, bool hard_disk, DiskGeometry& g, uint64_t& data_offset,
+                      std::string& error) {
+    const uint32_t header = load_le32(h + HEADER_SIZE);
+    const uint32_t sector = load_le32(h + HEADER_SECTOR_SIZE), sectors = load_le32(h + HEADER_SECTORS);
+    const uint32_t heads = load_le32(h + HEADER_HEADS), cylinders = load_le32(h + HEADER_CYLINDERS);
+    if (header < 32 || sector > 0xFFFF || sectors > 0xFF || heads > 0xFF || cylinders > 0xFFFF) {
+        error = "its header is damaged";
+        return false;
+    }
+    g = {uint16_t(cylinders), uint8_t(heads), uint8_t(sectors), uint16_t(sector), size_code_of(sector)};
+    return accept_header_geometry(g, hard_disk, header, file_size, data_offset, error);
+}
+
 bool read_nhd_header(const uint8_t* h, uint64_t file_size, DiskGeometry& g, uint64_t& data_offset, std::string& error) {
     const uint32_t header = load_le32(h + NHD_HEADER_SIZE), cylinders = load_le32(h + NHD_CYLINDERS);
     const uint16_t heads = load_le16(h + NHD_HEADS), sectors = load_le16(h + NHD_SECTORS);
@@ -646,16 +652,7 @@ bool read_nhd_header(const uint8_t* h, uint64_t file_size, DiskGeometry& g, uint
         return false;
     }
     g = {uint16_t(cylinders), uint8_t(heads), uint8_t(sectors), sector, size_code_of(sector)};
-    if (!plausible_geometry(g, true)) {
-        error = "its header gives no usable geometry";
-        return false;
-    }
-    if (header + image_bytes(g) > file_size) {
-        error = "it is shorter than its header says";
-        return false;
-    }
-    data_offset = header;
-    return true;
+    return accept_header_geometry(g, true, header, file_size, data_offset, error);
 }
 
 std::unique_ptr<DiskImage> recognise(const std::string& path, HostFile& file, uint64_t size, bool read_only,
