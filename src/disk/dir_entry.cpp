@@ -241,6 +241,26 @@ uint8_t name_checksum(const uint8_t* name) {
     return sum;
 }
 
+// The 11 name bytes `name` with their single-byte letters upper-cased: the form two names are
+// compared in, as another system may have written one in lower case.
+void fold_case(const uint8_t* name, ElevenBytes out) {
+    std::memcpy(out, name, NAME_BYTES);
+    for (uint16_t i = 0; i < NAME_BYTES; ++i) {
+        const uint16_t part_end = i < 8 ? 8 : NAME_BYTES;
+        if (is_kanji_lead_byte(out[i]) && i + 1 < part_end)
+            ++i;
+        else if (out[i] >= 'a' && out[i] <= 'z')
+            out[i] = uint8_t(out[i] - 'a' + 'A');
+    }
+}
+
+bool same_name(const uint8_t* a, const uint8_t* b) {
+    ElevenBytes folded_a, folded_b;
+    fold_case(a, folded_a);
+    fold_case(b, folded_b);
+    return std::memcmp(folded_a, folded_b, NAME_BYTES) == 0;
+}
+
 enum class Scan { FOUND, NOT_HERE, END };
 
 // Reads sector `number` of the directory and looks at its entries for `name`, or with `label`
@@ -276,7 +296,7 @@ Scan scan_sector(SectorSearch& s, uint32_t number, const ElevenBytes name, bool 
                 s.pieces[s.piece_count++] = {false, offset, entry[0x0D]};
             continue;   // never a label, never a name
         }
-        const bool match = (attribute & DOS_ATTR_VOLUME) ? label : !label && std::memcmp(entry, name, NAME_BYTES) == 0;
+        const bool match = (attribute & DOS_ATTR_VOLUME) ? label : !label && same_name(entry, name);
         if (match) {
             s.offset = offset;
             return Scan::FOUND;
@@ -341,6 +361,19 @@ ErrorCode find_entry(SectorSearch& s, int operation, const char* path, const Ele
         std::memcpy(target, name, NAME_BYTES);
     }
     return search_directory(s, cluster, target, label);
+}
+
+// A rename to a name its directory already holds would give the directory two entries of one
+// name: ERR_DRIVE_OR_PATH then, ERR_NONE when the name is free (or is the entry's own).
+ErrorCode check_new_name_free(SectorSearch& s, int operation, const char* path, const ElevenBytes name,
+                              const ElevenBytes new_name) {
+    if (operation != DIRENT_RENAME || same_name(name, new_name))
+        return ERR_NONE;
+    switch (const ErrorCode e = find_entry(s, DIRENT_ATTR_TIME, path, new_name)) {
+    case ERR_NONE: return ERR_DRIVE_OR_PATH;
+    case ERR_DRIVE_OR_PATH: return ERR_NONE;   // no such entry (a path that leads nowhere fails next)
+    default: return e;
+    }
 }
 
 void store_time(uint8_t* entry, uint16_t date, uint16_t time) {
@@ -435,7 +468,8 @@ ErrorCode update_disk_entry(int operation, const char* drive, const char* direct
             result = ERR_READ_FAILURE;
         else if (fat[0] < 0xF0)
             result = ERR_DRIVE_OR_PATH;   // the media descriptor of no FAT disk
-        else if ((result = find_entry(s, operation, path, name_form)) == ERR_NONE &&
+        else if ((result = check_new_name_free(s, operation, path, name_form, new_name_form)) == ERR_NONE &&
+                 (result = find_entry(s, operation, path, name_form)) == ERR_NONE &&
                  (result = change_entry(s, operation, new_name_form, date, time, attribute)) == ERR_NONE &&
                  !write_sector(p, number, s.sector_number, s.sector))
             result = ERR_WRITE_FAULT;

@@ -137,16 +137,20 @@ TEST_P(DirEntryImage, RefusalsWriteNothing) {
         int operation;
         const char* dir;
         const char* name;
+        const char* new_name;
     } cases[] = {
-        {"a component that is a file", DIRENT_ATTR_TIME, "\\TOP.TXT", "X"},
-        {"a component that is a file, rename", DIRENT_RENAME, "\\TOP.TXT\\X", "Y"},
-        {"a missing component", DIRENT_ATTR_TIME, "\\NONE", "F.TXT"},
-        {"a missing target", DIRENT_ATTR_TIME, "\\A\\B", "NONE.TXT"},
-        {"no label in a directory", DIRENT_LABEL_TIME, "\\SUB", ""},
+        {"a component that is a file", DIRENT_ATTR_TIME, "\\TOP.TXT", "X", "NEW"},
+        {"a component that is a file, rename", DIRENT_RENAME, "\\TOP.TXT\\X", "Y", "NEW"},
+        {"a missing component", DIRENT_ATTR_TIME, "\\NONE", "F.TXT", "NEW"},
+        {"a missing target", DIRENT_ATTR_TIME, "\\A\\B", "NONE.TXT", "NEW"},
+        {"no label in a directory", DIRENT_LABEL_TIME, "\\SUB", "", "NEW"},
+        {"a directory renamed to a file's name beside it", DIRENT_RENAME, "\\", "SUB", "TOP.TXT"},
+        {"a directory renamed to a directory's name beside it", DIRENT_RENAME, "\\", "SUB", "MANY"},
+        {"the name of another in lower case", DIRENT_RENAME, "\\", "MANY", "sub"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(update_dir_entry(c.operation, "B:", c.dir, c.name, "NEW", DATE, TIME, 0x20), ERR_DRIVE_OR_PATH);
+        EXPECT_EQ(update_dir_entry(c.operation, "B:", c.dir, c.name, c.new_name, DATE, TIME, 0x20), ERR_DRIVE_OR_PATH);
         EXPECT_EQ(volume(), before);
     }
     set_dos_memory_limit(0x1000);

@@ -1,0 +1,36 @@
+#!/bin/bash
+# Disk images kept sound by every command: one section per way an image could be made unsound
+# or a damaged one believed. After each, the image is as fsck.fat -n and mtools expect.
+source "$(dirname "$0")/../support/scenario.sh"
+export MTOOLS_SKIP_CHECK=1
+image=$TEST_DIR/disk.hdm
+host=$TEST_DIR/host
+out=$TEST_DIR/out
+mkdir -p "$TEST_DIR/elsewhere"
+run() { (cd "$TEST_DIR/elsewhere" && "$QUEN" --headless --drive "A=$image" --drive "B=$host" --keys "$1") > "$out"; }
+final_shows() { screen "$(grep -c $'^\f$' "$out")" "$out" | grep -qF -- "$1" || { fail "$2: no '$1' on the final screen"; sed 's/^/    /' "$out" | tail -n 32 >&2; }; }
+clean() { fsck.fat -n "$image" > "$TEST_DIR/fsck" 2>&1 || { fail "$1: fsck.fat finds faults"; sed 's/^/    /' "$TEST_DIR/fsck" >&2; }; }
+listed() { mdir -/ -b -a -i "$image" ::/ | sort | tr '\n' ' '; }
+# fresh: a 1.25 MB image holding \SUB\INNER\IN.TXT and \TOP.TXT; an empty host directory.
+fresh() {
+    rm -rf "$image" "$host"
+    mkdir -p "$host"
+    mkfs.fat -F 12 -S 1024 -s 1 -f 2 -r 192 -R 1 -M 0xFE -g 2/8 -D 0 -C "$image" 1232 > /dev/null
+    echo hello > "$TEST_DIR/h.txt"
+    mmd -i "$image" ::/SUB ::/SUB/INNER
+    mcopy -i "$image" "$TEST_DIR/h.txt" ::/SUB/INNER/IN.TXT
+    mcopy -i "$image" "$TEST_DIR/h.txt" ::/TOP.TXT
+}
+# Rows of A: after sorting by name (s RET): A:, B:, TOP.TXT, SUB (files first).
+SORTED='s RET WAIT:1'
+ON_SUB="$SORTED DOWN DOWN DOWN"
+
+# ---- a directory renamed to the name of an entry beside it ----
+fresh
+before=$(listed)
+run "$ON_SUB r DEL DEL DEL \"top.txt\" RET RET WAIT:1 SCREEN"
+final_shows "Drive or Path Error" "a directory renamed to a file's name"
+[ "$(listed)" = "$before" ] || fail "a refused rename changes nothing: $(listed)"
+clean "a refused rename"
+
+finish
