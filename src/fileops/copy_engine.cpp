@@ -37,6 +37,19 @@ bool failed(DosError result) {
     return result != DOS_OK || device_error;
 }
 
+// The source `path` opened for reading: ERR_NONE, else the device error the guard recorded
+// while it was looked for (a damaged disk: ERR_GENERAL_FAILURE), else ERR_READ_FAILURE.
+ErrorCode open_source(const char* path, uint16_t& handle) {
+    const DosError result = dos_open(path, DOS_OPEN_READ, handle);
+    const uint8_t device_error = take_guard_error();
+    if (device_error != NO_DEVICE_ERROR) {
+        if (result == DOS_OK)
+            dos_close(handle);
+        return ErrorCode(device_error);
+    }
+    return result == DOS_OK ? ERR_NONE : ERR_READ_FAILURE;
+}
+
 // One engine call: the guard from construction to destruction (a record left from before is
 // dropped), and the working buffer, freed before the guard goes.
 class EngineCall {
@@ -521,8 +534,8 @@ ErrorCode copy_file(const char* source, const char* target, CopyFlags flags) {
     if (!call.allocate(verifying ? 2u * COPY_BLOCK : COPY_BLOCK))
         return ERR_NO_MEMORY;
     OpenHandle in;
-    if (failed(dos_open(source, DOS_OPEN_READ, in.number)))
-        return ERR_READ_FAILURE;
+    if (const ErrorCode error = open_source(source, in.number); error != ERR_NONE)
+        return error;
     in.open = true;
     uint16_t date = 0, time = 0;
     if (failed(dos_get_file_time(in.number, date, time)))

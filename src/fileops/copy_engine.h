@@ -16,7 +16,8 @@ struct CopyFlags {
 };
 // A `target` that names only a directory ("B:\DIR\", "B:") takes the copy under the host name
 // of `source`: a new entry there, or with `target_exists` the namesake (dos_find_namesake)
-// replaced.
+// replaced. A source that cannot be opened answers the device error met looking for it (a
+// damaged disk: ERR_GENERAL_FAILURE), else ERR_READ_FAILURE.
 ErrorCode copy_file(const char* source, const char* target, CopyFlags flags);
 // 255 when a file of that name could be created (it stays, empty), else the MS-DOS error.
 uint8_t create_probe(const char* path);

@@ -124,50 +124,33 @@ TEST_F(ImageFaults, ABootSectorThatDescribesNoVolumeIsNoMedia) {
 
 // Damaged tables and directories: the calls that meet the damage fail with "General Failure",
 // the rest of the disk still answers.
+// A file whose chain is damaged cannot be opened, for reading or writing: a chain that runs
+// round would hand out its clusters again as later bytes, one that ends short has none for them.
 TEST_F(ImageFaults, DamagedChainsEndInAnErrorNeverInAWalkWithoutEnd) {
     const struct {
         const char* what;
         std::function<void(Volume&)> damage;
-        const char* failing;   // a file that cannot be read whole
-        bool growing_fails = true;   // the walk to the end of F.TXT meets the damage
     } cases[] = {
-        {"a chain that runs round", [](Volume& v) { const uint16_t c = first_cluster(v, "F       TXT"); set_fat12(v, c + 2u, c); },
-         nullptr},
-        {"a cluster number outside the disk", [](Volume& v) { set_fat12(v, first_cluster(v, "F       TXT") + 1u, 0xFF0); },
-         "B:\\F.TXT"},
-        {"a chain shorter than its file", [](Volume& v) { set_fat12(v, first_cluster(v, "F       TXT") + 1u, 0xFFF); },
-         "B:\\F.TXT", false},
-        {"a chain through a free cluster", [](Volume& v) { set_fat12(v, first_cluster(v, "F       TXT") + 1u, 0); },
-         "B:\\F.TXT"},
-        {"an entry's first cluster outside the disk", [](Volume& v) { set_root_entry_cluster(v, "F       TXT", 0xFFE); },
-         "B:\\F.TXT"},
+        {"a chain that runs round", [](Volume& v) { const uint16_t c = first_cluster(v, "F       TXT"); set_fat12(v, c + 2u, c); }},
+        {"a cluster that leads to itself", [](Volume& v) { const uint16_t c = first_cluster(v, "F       TXT"); set_fat12(v, c, c); }},
+        {"two clusters that lead to each other",
+         [](Volume& v) { const uint16_t c = first_cluster(v, "F       TXT"); set_fat12(v, c + 1u, c); }},
+        {"a cluster number outside the disk", [](Volume& v) { set_fat12(v, first_cluster(v, "F       TXT") + 1u, 0xFF0); }},
+        {"a chain shorter than its file", [](Volume& v) { set_fat12(v, first_cluster(v, "F       TXT") + 1u, 0xFFF); }},
+        {"a chain through a free cluster", [](Volume& v) { set_fat12(v, first_cluster(v, "F       TXT") + 1u, 0); }},
+        {"an entry's first cluster outside the disk", [](Volume& v) { set_root_entry_cluster(v, "F       TXT", 0xFFE); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         make_damaged(c.damage);
         EXPECT_EQ(list_and_read("B:\\*.*"), DOS_ERR_NO_MORE_FILES) << "the root itself is sound";
-        if (c.failing) {
+        for (const uint8_t mode : {DOS_OPEN_READ, DOS_OPEN_WRITE}) {
             uint16_t handle = 0;
-            ASSERT_EQ(dos_open(c.failing, DOS_OPEN_READ, handle), DOS_OK);
-            char buffer[4000];
-            uint16_t got = 0;
-            EXPECT_EQ(dos_read(handle, buffer, sizeof buffer, got), DOS_ERR_FAIL_ON_CRITICAL);
-            EXPECT_EQ(critical_code, 12);
-            dos_close(handle);
-        }
-        // Growing the file walks its whole chain; deleting it frees what it can.
-        uint16_t handle = 0;
-        critical_code = 0xFF;
-        ASSERT_EQ(dos_open("B:\\F.TXT", DOS_OPEN_WRITE, handle), DOS_OK);
-        uint32_t position = 0;
-        uint16_t done = 0;
-        ASSERT_EQ(dos_seek(handle, SEEK_FROM_END, 0, position), DOS_OK);
-        const DosError grown = dos_write(handle, "more", 4, done);
-        if (c.growing_fails) {
-            EXPECT_EQ(grown, DOS_ERR_FAIL_ON_CRITICAL);
+            critical_code = 0xFF;
+            EXPECT_EQ(dos_open("B:\\F.TXT", mode, handle), DOS_ERR_FAIL_ON_CRITICAL);
             EXPECT_EQ(critical_code, 12);
         }
-        dos_close(handle);
+        // Deleting it frees what it can.
         dos_delete("B:\\F.TXT");
         EXPECT_EQ(list_and_read("B:\\SUB\\*.*"), DOS_ERR_NO_MORE_FILES) << "the rest of the disk answers";
     }

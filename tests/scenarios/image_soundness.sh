@@ -21,6 +21,25 @@ fresh() {
     mcopy -i "$image" "$TEST_DIR/h.txt" ::/SUB/INNER/IN.TXT
     mcopy -i "$image" "$TEST_DIR/h.txt" ::/TOP.TXT
 }
+# fat12 NAME11 STEP: in both tables of the 1.25 MB layout (1,024-byte sectors, tables at 1 and
+# 3, the root at 5), the cluster of root entry NAME11 plus STEP is made to lead to the file's
+# first cluster.
+fat12_loop() {
+    python3 - "$image" "$1" "$2" <<'PY'
+import sys
+path, name, step = sys.argv[1], sys.argv[2].encode(), int(sys.argv[3])
+v = bytearray(open(path, 'rb').read())
+root = 5 * 1024
+first = next(int.from_bytes(v[a + 26:a + 28], 'little') for a in range(root, root + 192 * 32, 32) if v[a:a + 11] == name)
+c = first + step
+for table in (1024, 3 * 1024):
+    at = table + c + c // 2
+    pair = int.from_bytes(v[at:at + 2], 'little')
+    pair = (pair & 0x000F) | (first << 4) if c & 1 else (pair & 0xF000) | first
+    v[at:at + 2] = pair.to_bytes(2, 'little')
+open(path, 'wb').write(v)
+PY
+}
 # Rows of A: after sorting by name (s RET): A:, B:, TOP.TXT, SUB (files first).
 SORTED='s RET WAIT:1'
 ON_SUB="$SORTED DOWN DOWN DOWN"
@@ -32,5 +51,17 @@ run "$ON_SUB r DEL DEL DEL \"top.txt\" RET RET WAIT:1 SCREEN"
 final_shows "Drive or Path Error" "a directory renamed to a file's name"
 [ "$(listed)" = "$before" ] || fail "a refused rename changes nothing: $(listed)"
 clean "a refused rename"
+
+# ---- a file whose chain runs round, copied out ----
+for step in 0 1; do
+    fresh
+    head -c 3000 /dev/urandom > "$TEST_DIR/loop.bin"
+    mcopy -i "$image" "$TEST_DIR/loop.bin" ::/LOOP.BIN
+    fat12_loop "LOOP    BIN" "$step"
+    # Rows of A: sorted: A:, B:, LOOP.BIN, TOP.TXT, SUB.
+    run "$SORTED DOWN DOWN c \"B:\\\\\" RET RET WAIT:1 SCREEN"
+    final_shows "Some Error Occurs" "a chain that meets cluster $step again"
+    [ -z "$(ls -A "$host")" ] || fail "nothing of a file whose chain runs round is left: $(ls -A "$host")"
+done
 
 finish

@@ -92,6 +92,9 @@ DosError image_open(const char* path, uint8_t mode, uint16_t& handle) {
     const uint8_t attributes = r.entry.raw.attribute();
     if ((attributes & DOS_ATTR_DIRECTORY) || (access != DOS_OPEN_READ && (attributes & DOS_ATTR_READ_ONLY)))
         return DOS_ERR_ACCESS_DENIED;
+    // A chain that runs round would hand out its clusters again as the file's later bytes.
+    if (const FatStatus st = r.volume->check_file_chain(r.entry.raw.first_cluster(), r.entry.raw.size()); st != FatStatus::OK)
+        return image_error(st, r.drive);
     return open_entry(r.drive, r.entry, access, false, handle);
 }
 

@@ -241,6 +241,13 @@ FatStatus FatVolume::chain(uint16_t first, std::vector<uint16_t>& clusters) {
     }
 }
 
+FatStatus FatVolume::check_file_chain(uint16_t first, uint32_t size) {
+    std::vector<uint16_t> clusters;
+    if (const FatStatus st = chain(first, clusters); st != FatStatus::OK)
+        return st;
+    return uint64_t(clusters.size()) * geometry_.cluster_bytes() < size ? FatStatus::DAMAGED : FatStatus::OK;
+}
+
 FatStatus FatVolume::allocate(uint16_t after, uint16_t& cluster) {
     const FatGeometry& g = geometry_;
     for (uint32_t i = 0; free_clusters_ > 0 && i < g.cluster_count; ++i) {

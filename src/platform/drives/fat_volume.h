@@ -211,6 +211,9 @@ public:
     // The clusters of the chain from `first` (none for 0): DAMAGED when it leads outside the
     // volume, to a free or bad cluster, or round in a circle.
     FatStatus chain(uint16_t first, std::vector<uint16_t>& clusters);
+    // OK when the chain from `first` holds the `size` bytes of a file: DAMAGED where chain()
+    // finds it damaged, or when it ends before the size does.
+    FatStatus check_file_chain(uint16_t first, uint32_t size);
     // Frees the chain from `first` in the table and writes the table.
     FatStatus free_chain(uint16_t first);
 
