@@ -210,6 +210,14 @@ TEST_F(ImageFaults, AnImageCutShortFailsWhereItsSectorsAreMissing) {
     EXPECT_EQ(dos_read(handle, buffer, sizeof buffer, got), DOS_ERR_FAIL_ON_CRITICAL);
     EXPECT_NE(critical_code, 0xFF);
     dos_close(handle);
+
+    // A write there is a write fault, and the file stays as short as it was cut.
+    critical_code = 0xFF;
+    ASSERT_EQ(dos_create("B:\\NEW.TXT", 0, handle), DOS_OK);
+    EXPECT_EQ(dos_write(handle, buffer, sizeof buffer, got), DOS_ERR_FAIL_ON_CRITICAL);
+    EXPECT_EQ(critical_code, 10);
+    dos_close(handle);
+    EXPECT_EQ(drive.read_file("disk.hdm").size(), 11 * 1024 + 100u);
 }
 
 TEST_F(ImageFaults, AWriteProtectedDiskRefusesEveryChange) {

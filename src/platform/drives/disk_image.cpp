@@ -55,6 +55,14 @@ public:
         return whole(offset, static_cast<const uint8_t*>(data), size,
                      [this](const uint8_t* p, size_t n, off_t at) { return ::pwrite(fd_, p, n, at); });
     }
+    // As write_at, for bytes that lie within the file as it is now: false, with nothing written,
+    // where they would reach past its end (a file cut short behind us never grows by a write).
+    bool write_inside(uint64_t offset, const void* data, size_t size) const {
+        return reaches(offset, size) && write_at(offset, data, size);
+    }
+    bool fill_inside(uint64_t offset, uint64_t size, uint8_t fill) const {
+        return reaches(offset, size) && fill_at(offset, size, fill);
+    }
     bool resize(uint64_t size) const { return ::ftruncate(fd_, off_t(size)) == 0; }
     bool size(uint64_t& bytes) const {
         struct stat st {};
@@ -77,6 +85,11 @@ public:
     }
 
 private:
+    // True when the file holds `size` bytes from `offset`.
+    bool reaches(uint64_t offset, uint64_t size) const {
+        uint64_t bytes = 0;
+        return this->size(bytes) && offset <= bytes && size <= bytes - offset;
+    }
     // `call` (pread or pwrite) until all `size` bytes are moved; false on an error or the end.
     template <typename Byte, typename Call>
     static bool whole(uint64_t offset, Byte* p, size_t size, Call call) {
@@ -150,7 +163,7 @@ public:
             return status;
         if (write_protected_)
             return IMAGE_WRITE_PROTECTED;
-        return file_.write_at(offset, data, geometry_.bytes_per_sector) ? IMAGE_OK : IMAGE_HOST_ERROR;
+        return file_.write_inside(offset, data, geometry_.bytes_per_sector) ? IMAGE_OK : IMAGE_HOST_ERROR;
     }
 
     ImageStatus format_track(uint16_t cylinder, uint8_t head, const SectorId* ids, int count, uint8_t fill) override {
@@ -167,7 +180,7 @@ public:
         if (cylinder >= geometry_.cylinders || head >= geometry_.heads)
             return IMAGE_OUT_OF_RANGE;
         const uint32_t track_bytes = uint32_t(geometry_.sectors_per_track) * geometry_.bytes_per_sector;
-        return file_.fill_at(track_offset(cylinder, head), track_bytes, fill) ? IMAGE_OK : IMAGE_HOST_ERROR;
+        return file_.fill_inside(track_offset(cylinder, head), track_bytes, fill) ? IMAGE_OK : IMAGE_HOST_ERROR;
     }
 
     // The sectors lie one after the other in the file, so a logical sector of another size
@@ -183,7 +196,7 @@ public:
             return IMAGE_OUT_OF_RANGE;
         if (write_protected_)
             return IMAGE_WRITE_PROTECTED;
-        return file_.write_at(logical_offset(first), data, size_t(count) * logical_size_) ? IMAGE_OK : IMAGE_HOST_ERROR;
+        return file_.write_inside(logical_offset(first), data, size_t(count) * logical_size_) ? IMAGE_OK : IMAGE_HOST_ERROR;
     }
 
     // Logical sectors from the first MS-DOS partition of the table after the IPL; false when
@@ -382,7 +395,7 @@ public:
             return status;
         if (write_protected_)
             return IMAGE_WRITE_PROTECTED;
-        return file_.write_at(sector->data_offset, data, 128u << id.size_code) ? IMAGE_OK : IMAGE_HOST_ERROR;
+        return file_.write_inside(sector->data_offset, data, 128u << id.size_code) ? IMAGE_OK : IMAGE_HOST_ERROR;
     }
 
     ImageStatus format_track(uint16_t cylinder, uint8_t head, const SectorId* ids, int count, uint8_t fill) override {
