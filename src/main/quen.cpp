@@ -33,7 +33,7 @@ constexpr const char* HELP =
     "  dir|file            start in this directory (a file: its directory, cursor on it)\n"
     "  --drive X=PATH      map drive letter X to a host directory or a disk-image file\n"
     "                      (repeatable); X=new:FILE: a floppy image a disk copy makes\n"
-    "  --lines 20|25|31    the screen's line count for this run\n"
+    "  --lines 20|25|31    the screen's line count for this run (20 to 24 rows: 20)\n"
     "  --choosedir FILE    at quit, write the host path of the directory left in to FILE\n"
     "  --help              this text\n"
     "\n"
@@ -124,6 +124,13 @@ bool reach_deep_directory(const std::string& host_directory) {
     return false;
 }
 
+// A terminal of 20 to 24 rows (80x24 is many a terminal's default) shows the 20-line screen.
+bool terminal_fits_only_short_screen() {
+    int columns = 0, rows = 0;
+    terminal_size(columns, rows);
+    return rows >= 20 && rows < 25;
+}
+
 // The directory a host start argument opens in: the argument itself, or a file's directory.
 std::string directory_of_start(const std::string& argument) {
     struct stat st {};
@@ -204,6 +211,8 @@ int main(int argc, char** argv) {
     // --lines stands in for the installed line count, for this run only.
     if (options.lines)
         config.screen_lines = int16_t(options.lines);
+    else if (!options.headless && terminal_fits_only_short_screen())
+        config.screen_lines = 20;
     // A start argument is a host path when the host has it; otherwise it is taken as typed.
     std::string start = options.start_argument;
     std::string dos_start;

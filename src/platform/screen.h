@@ -9,6 +9,7 @@
 
 constexpr int SCREEN_COLUMNS = 80;
 constexpr int SCREEN_MAX_LINES = 31;
+constexpr int SHORT_SCREEN_LINES = 20;   // the fewest lines a screen has
 
 struct RgbColour {
     uint8_t red = 0;

@@ -549,7 +549,7 @@ TEST_F(RendererTest, TooSmallTerminalGetsMessageUntilItGrows) {
     FakeTerminal term(80, 25);
     term.feed(renderer.frame(s, 80, 25));
 
-    const std::string message = "QUEN needs a terminal of at least 80x25 (this one is 60x20)";
+    const std::string message = "QUEN needs 80x25, or 80x20 with --lines 20";
     std::string out = renderer.frame(s, 60, 20);
     term.feed(out);
     EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
@@ -577,12 +577,13 @@ TEST_F(RendererTest, MessageSizeFollowsScreenLines) {
         const char* message;  // nullptr: the screen fits
     };
     const Case cases[] = {
-        {25, 79, 25, "QUEN needs a terminal of at least 80x25 (this one is 79x25)"},
-        {25, 80, 24, "QUEN needs a terminal of at least 80x25 (this one is 80x24)"},
+        {25, 79, 25, "QUEN needs a terminal of 80x25, or 80x20 with --lines 20 (this one is 79x25)"},
+        {25, 80, 24, "QUEN needs a terminal of 80x25, or 80x20 with --lines 20 (this one is 80x24)"},
         {25, 80, 25, nullptr},
         {20, 80, 20, nullptr},
         {20, 80, 19, "QUEN needs a terminal of at least 80x20 (this one is 80x19)"},
-        {31, 100, 30, "QUEN needs a terminal of at least 80x31 (this one is 100x30)"},
+        {31, 100, 30, "QUEN needs a terminal of 80x31, or 80x20 with --lines 20 (this one is 100x30)"},
+        {25, 60, 20, "QUEN needs 80x25, or 80x20 with --lines 20"},
         {31, 80, 31, nullptr},
         {25, 40, 10, "QUEN needs 80x25"},
         {25, 10, 5, "QUEN needs"},

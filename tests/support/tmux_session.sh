@@ -1,5 +1,5 @@
-# A tmux server of its own for a scenario: tmux_session NAME COMMAND starts a 100x30 session
-# running COMMAND; `pane` prints it and `wait_for REGEX DESCRIPTION` polls it until a line
+# A tmux server of its own for a scenario: tmux_session NAME COMMAND [COLUMNS ROWS] starts a
+# session of that size (100x30 unless given) running COMMAND; `pane` prints it and `wait_for REGEX DESCRIPTION` polls it until a line
 # matches (at most 20 s). The server goes with the test directory. Source after scenario.sh.
 command -v tmux >/dev/null || { fail "tmux is not installed"; finish; }
 
@@ -8,7 +8,7 @@ trap 'tmux kill-server 2>/dev/null; sleep 0.3; rm -rf "$TEST_DIR"' EXIT
 
 tmux_session() {
     session=$1
-    tmux -f /dev/null new-session -d -s "$session" -x 100 -y 30 "$2"
+    tmux -f /dev/null new-session -d -s "$session" -x "${3:-100}" -y "${4:-30}" "$2"
 }
 
 pane() { tmux capture-pane -t "$session" -p; }

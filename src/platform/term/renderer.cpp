@@ -164,11 +164,25 @@ std::string Renderer::too_small(int lines, int term_columns, int term_rows) {
         message_lines_ == lines) {
         return {};
     }
-    const std::string needed = std::to_string(SCREEN_COLUMNS) + 'x' + std::to_string(lines);
-    std::string message = "QUEN needs a terminal of at least " + needed + " (this one is " +
-                          std::to_string(term_columns) + 'x' + std::to_string(term_rows) + ')';
+    const auto size_text = [](int columns, int rows) { return std::to_string(columns) + 'x' + std::to_string(rows); };
+    const std::string needed = size_text(SCREEN_COLUMNS, lines);
+    const std::string this_one = " (this one is " + size_text(term_columns, term_rows) + ')';
+    // Where a longer screen is asked for, the shortest one is named with its option.
+    const std::string shorter = ", or " + size_text(SCREEN_COLUMNS, SHORT_SCREEN_LINES) + " with --lines " +
+                                std::to_string(SHORT_SCREEN_LINES);
+    std::vector<std::string> messages;
+    if (lines > SHORT_SCREEN_LINES)
+        messages = {"QUEN needs a terminal of " + needed + shorter + this_one, "QUEN needs " + needed + shorter};
+    else
+        messages = {"QUEN needs a terminal of at least " + needed + this_one};
+    messages.push_back("QUEN needs " + needed);
     const auto fits = static_cast<size_t>(std::max(term_columns, 0));
-    if (message.size() > fits) message = "QUEN needs " + needed;
+    std::string message = messages.back();
+    for (const std::string& m : messages)
+        if (m.size() <= fits) {
+            message = m;
+            break;
+        }
     message.resize(std::min(message.size(), fits));
     const int row = std::max(term_rows - 1, 0) / 2;
     const int column = (std::max(term_columns, 0) - static_cast<int>(message.size())) / 2;
