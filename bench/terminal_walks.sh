@@ -79,7 +79,7 @@ for _ in $(seq "$runs"); do
     tmux send-keys -t walks l
     wait_until pane_shows 'Input New Drive'
     t0=$(now)
-    tmux send-keys -t walks End
+    tmux send-keys -t walks Tab
     wait_until pane_shows '─ DIR01'
     tree_times+=("$(elapsed "$t0" "$(now)")")
     stop

@@ -230,7 +230,7 @@ struct Edit {
     int drawn = 0;            // cells the field showed last
     int pos = 0;              // the cursor's byte in the text
     int overwrite = 0;
-    int name_toggle = 0;      // the next HOME/CLR inserts the extension
+    int name_toggle = 0;      // the next SHIFT+HOME/CLR inserts the extension
     int pending_lead = -1;    // a lead byte waiting for its trail byte
 };
 
@@ -309,7 +309,7 @@ void take_from_history(Edit& e) {
     e.pos = e.overwrite ? 0 : text_length(e.buffer);
 }
 
-// HOME/CLR: the cursor row's name, or on the next press its extension, at the cursor.
+// SHIFT+HOME/CLR: the cursor row's name, or on the next press its extension, at the cursor.
 void insert_cursor_name(Edit& e) {
     if (list_view.cursor_name == nullptr)
         return;
@@ -330,7 +330,7 @@ void insert_cursor_name(Edit& e) {
     pull_cursor_into_text(e);
 }
 
-// HELP: a directory picked from the tree replaces the text.
+// TAB: a directory picked from the tree replaces the text.
 void take_from_tree(Edit& e) {
     if (e.editing.tree != TreePicking::ON || list_view.pick_directory == nullptr)
         return;
@@ -359,14 +359,20 @@ void type_byte(Edit& e, KeyCode key) {
     }
 }
 
+// A control character that moves, edits or picks nothing (0x00-0x1F, 0x7F): never text.
+bool is_control_character(KeyCode key) { return key < 0x20 || key == 0x7F; }
+
 // One key other than RETURN and ESC.
 void edit_key(Edit& e, KeyCode key) {
-    const bool keeps_toggle = key == KEY_HOME_CLR || ((key == KEY_UP || key == KEY_DOWN) && !e.editing.use_history);
+    const bool keeps_toggle =
+        key == KEY_SHIFT_HOME_CLR || ((key == KEY_UP || key == KEY_DOWN) && !e.editing.use_history);
     if (!keeps_toggle)
         e.name_toggle = 0;
     switch (key) {
     case KEY_RIGHT: step_right(e); break;
     case KEY_LEFT: step_left(e); break;
+    case KEY_HOME_CLR: e.pos = 0; break;
+    case KEY_HELP: e.pos = text_length(e.buffer); break;
     case CHAR_BS:
         if (e.pos == 0)
             beep();
@@ -380,15 +386,23 @@ void edit_key(Edit& e, KeyCode key) {
         break;
     case KEY_UP:
     case KEY_DOWN: take_from_history(e); break;
-    case KEY_HOME_CLR: insert_cursor_name(e); break;
-    case KEY_HELP: take_from_tree(e); break;
+    case KEY_SHIFT_HOME_CLR: insert_cursor_name(e); break;
+    case CHAR_TAB:
+        if (e.editing.tree == TreePicking::ON)
+            take_from_tree(e);
+        else
+            beep();
+        break;
     case KEY_ROLL_DOWN:
         flush_keyboard();
         beep();
         break;
-    case CHAR_TAB:
-    case KEY_ROLL_UP: beep(); break;
-    default: type_byte(e, key); break;
+    default:
+        if (is_control_character(key))
+            beep();
+        else
+            type_byte(e, key);
+        break;
     }
     redraw_field(e);
 }

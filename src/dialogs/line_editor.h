@@ -1,6 +1,7 @@
 // The one-line editor of the message line: Shift-JIS text with double-byte characters kept
-// whole, insert and overwrite mode, the cursor row's name on HOME/CLR, and the history of
-// the last twenty answers.
+// whole, insert and overwrite mode, HOME/CLR and HELP to the start and end of the text, the
+// cursor row's name on SHIFT+HOME/CLR, the directory tree on TAB at a path prompt, and the
+// history of the last twenty answers. Control characters never become text.
 #pragma once
 
 constexpr int HISTORY_ENTRIES = 20;
@@ -13,9 +14,9 @@ extern char (&line_history)[HISTORY_ENTRIES][HISTORY_ENTRY_SIZE];
 // 0 at or after the end. A lead byte right before the NUL counts as a single byte.
 int char_class_at(const char* text, int i);
 
-// HELP in the line editor: a directory picked from the tree into the line, or nothing.
+// TAB in the line editor: a directory picked from the tree into the line, or a beep.
 enum class TreePicking { OFF, ON };
-// How edit_line edits: the tree on HELP, the cursor's first byte (pulled into the text), and
+// How edit_line edits: the tree on TAB, the cursor's first byte (pulled into the text), and
 // the history (UP and DOWN pick from it; a non-empty answer goes into it).
 struct LineEditing {
     TreePicking tree = TreePicking::OFF;

@@ -1,7 +1,7 @@
 // What the dialogs need of the file list they are drawn over. The browser and the file
 // operations connect it at start-up, so the dialogs never reach up into them; until then a
-// closed box leaves its rows blank, HOME/CLR at a prompt inserts nothing and HELP does
-// nothing.
+// closed box leaves its rows blank, SHIFT+HOME/CLR at a prompt inserts nothing and TAB
+// picks nothing.
 #pragma once
 
 struct ListView {

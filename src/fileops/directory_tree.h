@@ -40,7 +40,7 @@ int tree_path_depth(const char* path);
 // Runs the picker on the drive `drive_letter` (the current drive when it has no drive row or
 // is not ready). The choice is left in tree_result and in command_line.
 void directory_tree(char drive_letter);
-// Lets the line editor run the picker on HELP at a path prompt.
+// Lets the line editor run the picker on TAB at a path prompt.
 void connect_tree_picker();
 // The root of drive line `drive_line` and its directories after the drive lines.
 void build_tree(int drive_line);

@@ -206,6 +206,9 @@ TEST_F(LineEditorTest, EditingKeys) {
         {"RIGHT through mixed text", K1 + K2 + "x", 0, 72, {RIGHT, RIGHT, RIGHT}, K1 + K2 + "x", 5, 0},
         {"RIGHT at the end beeps", "A" + K1, 3, 72, {RIGHT}, "A" + K1, 3, 1},
         {"CTRL+S and CTRL+D", "ABC", 1, 72, {ctrl('d'), ctrl('d'), ctrl('s')}, "ABC", 2, 0},
+        {"HOME/CLR to the start", "AB" + K1, 3, 72, {HOME_CLR}, "AB" + K1, 0, 0},
+        {"HELP to the end", "AB" + K1, 1, 72, {HELP}, "AB" + K1, 4, 0},
+        {"HOME/CLR, then typing", "AB", 2, 72, {HOME_CLR, key_of('x'), HELP, key_of('y')}, "xABy", 4, 0},
         {"start beyond the end", "AB", 10, 72, {}, "AB", 2, 0},
         // typing
         {"insert in the middle", "AB", 1, 72, typed("xy"), "AxyB", 3, 0},
@@ -215,7 +218,10 @@ TEST_F(LineEditorTest, EditingKeys) {
         {"overwrite with a double-byte character", "ABCD", 1, 72, {INS, text_key(K2)}, "A" + K2 + "D", 3, 0},
         {"overwrite at the end appends", "AB", 2, 72, {INS, key_of('x')}, "ABx", 3, 0},
         {"INS twice is insert again", "AB", 0, 72, {INS, INS, key_of('x')}, "xAB", 1, 0},
-        {"a control code is inserted", "AB", 2, 72, {ctrl('a')}, "AB\x01", 3, 0},
+        {"CTRL+U is no text", "AB", 2, 72, {ctrl('u')}, "AB", 2, 1},
+        {"no control code is text", "AB", 1, 72, {ctrl('a'), ctrl('b'), ctrl('g'), ctrl('n'), ctrl('p'), ctrl('t'),
+                                                  ctrl('v'), ctrl('w'), ctrl('y'), ctrl('z'), key_of('x')},
+         "AxB", 2, 10},
         {"full text beeps", "ABCD", 4, 4, {key_of('x')}, "ABCD", 4, 1},
         {"full text beeps in overwrite mode", "ABCD", 0, 4, {INS, key_of('x')}, "ABCD", 0, 1},
         {"double-byte character at the last free byte", "ABC", 3, 4, {text_key(K1)}, "ABC", 3, 0},
@@ -236,7 +242,7 @@ TEST_F(LineEditorTest, EditingKeys) {
         {"TAB beeps", "AB", 0, 72, {TAB}, "AB", 0, 1},
         {"ROLL UP beeps", "AB", 0, 72, {ROLL_UP}, "AB", 0, 1},
         {"ROLL DOWN beeps", "AB", 0, 72, {ROLL_DOWN}, "AB", 0, 1},
-        {"HELP without the tree does nothing", "AB", 1, 72, {HELP}, "AB", 1, 0},
+        {"TAB without the tree beeps", "AB", 1, 72, {TAB}, "AB", 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -302,7 +308,7 @@ TEST_F(LineEditorTest, ReturnKeepsTheAnswerInTheHistory) {
     }
 }
 
-TEST_F(LineEditorTest, HomeClrInsertsNameAndExtensionInTurn) {
+TEST_F(LineEditorTest, ShiftHomeClrInsertsNameAndExtensionInTurn) {
     struct Case {
         const char* name;
         int row;
@@ -313,17 +319,17 @@ TEST_F(LineEditorTest, HomeClrInsertsNameAndExtensionInTurn) {
         int pos;
     };
     const Case cases[] = {
-        {"name", 1, "", 0, 72, {HOME_CLR}, "README", 6},
-        {"name and extension", 1, "", 0, 72, {HOME_CLR, HOME_CLR}, "README.TXT", 10},
-        {"and the name again", 1, "", 0, 72, {HOME_CLR, HOME_CLR, HOME_CLR}, "README.TXTREADME", 16},
-        {"at the cursor", 1, "AB", 1, 72, {HOME_CLR}, "AREADMEB", 7},
-        {"no extension: the name again", 2, "", 0, 72, {HOME_CLR, HOME_CLR}, "MAKEMAKE", 8},
-        {"another key starts over", 1, "", 0, 72, {HOME_CLR, key_of(' '), HOME_CLR}, "README README", 13},
-        {"a cursor key starts over", 1, "", 0, 72, {HOME_CLR, LEFT, HOME_CLR}, "READMREADMEE", 11},
-        {"UP without history keeps the turn", 1, "", 0, 72, {HOME_CLR, UP, HOME_CLR}, "README.TXT", 10},
-        {"cut at max_length", 1, "AB", 2, 6, {HOME_CLR}, "ABREAD", 6},
-        {"overwrite mode keeps the cursor", 1, "ABCDEFGH", 1, 72, {INS, HOME_CLR}, "AREADMEH", 1},
-        {"drive row", 0, "", 0, 72, {HOME_CLR, HOME_CLR}, "A:A:", 4},
+        {"name", 1, "", 0, 72, {SHIFT_HOME_CLR}, "README", 6},
+        {"name and extension", 1, "", 0, 72, {SHIFT_HOME_CLR, SHIFT_HOME_CLR}, "README.TXT", 10},
+        {"and the name again", 1, "", 0, 72, {SHIFT_HOME_CLR, SHIFT_HOME_CLR, SHIFT_HOME_CLR}, "README.TXTREADME", 16},
+        {"at the cursor", 1, "AB", 1, 72, {SHIFT_HOME_CLR}, "AREADMEB", 7},
+        {"no extension: the name again", 2, "", 0, 72, {SHIFT_HOME_CLR, SHIFT_HOME_CLR}, "MAKEMAKE", 8},
+        {"another key starts over", 1, "", 0, 72, {SHIFT_HOME_CLR, key_of(' '), SHIFT_HOME_CLR}, "README README", 13},
+        {"a cursor key starts over", 1, "", 0, 72, {SHIFT_HOME_CLR, LEFT, SHIFT_HOME_CLR}, "READMREADMEE", 11},
+        {"UP without history keeps the turn", 1, "", 0, 72, {SHIFT_HOME_CLR, UP, SHIFT_HOME_CLR}, "README.TXT", 10},
+        {"cut at max_length", 1, "AB", 2, 6, {SHIFT_HOME_CLR}, "ABREAD", 6},
+        {"overwrite mode keeps the cursor", 1, "ABCDEFGH", 1, 72, {INS, SHIFT_HOME_CLR}, "AREADMEH", 1},
+        {"drive row", 0, "", 0, 72, {SHIFT_HOME_CLR, SHIFT_HOME_CLR}, "A:A:", 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,4 +1,4 @@
-// The directory tree picker on real directories, opened with HELP from the line editor and
+// The directory tree picker on real directories, opened with TAB from the line editor and
 // read back from the text screen.
 #include "fileops/directory_tree.h"
 
@@ -40,8 +40,8 @@ constexpr int TREE_ROW = LIST_FIRST_ROW;   // line k of the first page is on row
 
 std::vector<Key> times(int n, const Key& key) { return std::vector<Key>(size_t(n), key); }
 
-// HELP and the fillers of the build.
-std::vector<Key> open_tree(int fillers = FILLERS) { return std::vector<Key>{HELP} + times(fillers, key_of('x')); }
+// TAB and the fillers of the build.
+std::vector<Key> open_tree(int fillers = FILLERS) { return std::vector<Key>{TAB} + times(fillers, key_of('x')); }
 
 std::string rtrim(std::string s) {
     while (!s.empty() && s.back() == ' ')
@@ -132,7 +132,7 @@ protected:
         return {result, buffer, feeder.bells};
     }
 
-    // The screen as the key after HELP and its fillers came, plus `more` keys.
+    // The screen as the key after TAB and its fillers came, plus `more` keys.
     const ScreenSnapshot& after_build(int more = 0, int fillers = FILLERS) {
         return feeder.seen.at(size_t(1 + fillers + more));
     }
@@ -246,7 +246,7 @@ TEST_F(DirectoryTreeTest, TenLevelsListNine) {
 
 TEST_F(DirectoryTreeTest, StartDrive) {
     struct Case {
-        const char* text;   // the prompt's text when HELP comes
+        const char* text;   // the prompt's text when TAB comes
         std::vector<std::string> drives;
         const char* root;
         int bells;
@@ -368,7 +368,7 @@ TEST_F(DirectoryTreeTest, EscStopsTheBuildWithWhatWasFound) {
     a->make_directory("ONE/INNER");
     a->make_directory("TWO");
     // The first entry's poll takes the ESC: nothing is listed under the root.
-    const Edit e = edit("", std::vector<Key>{HELP, ESC, DOWN, RETURN, RETURN});
+    const Edit e = edit("", std::vector<Key>{TAB, ESC, DOWN, RETURN, RETURN});
     EXPECT_EQ(e.text, "A:\\");
     EXPECT_EQ(e.bells, 2) << "the build, and DOWN on the last line";
     EXPECT_EQ(tree_text(feeder.seen.at(2), TREE_ROW + 2), "  A:\\");
@@ -379,7 +379,7 @@ TEST_F(DirectoryTreeTest, EscStopsTheBuildWithWhatWasFound) {
 TEST_F(DirectoryTreeTest, NoMemory) {
     a->make_directory("SUB");
     set_dos_memory_limit(LARGE_BLOCK_SIZE / 16 - 1);
-    const Edit e = edit("A:\\SUB", std::vector<Key>{HELP, key_of('x'), key_of('z'), RETURN});
+    const Edit e = edit("A:\\SUB", std::vector<Key>{TAB, key_of('x'), key_of('z'), RETURN});
     EXPECT_EQ(e.text, "z");
     EXPECT_NE(row_text(feeder.seen.at(1), 13).find(ERROR_MESSAGES[ERR_NO_MEMORY]), std::string::npos)
         << row_text(feeder.seen.at(1), 13);

@@ -141,9 +141,9 @@ expect_list 2 "then the level again" "${ZIP_ROOT[@]}"
 expect_runs "Extract to a drive that is not there"
 
 # The directory tree at the prompt lists the drives, not the members' first letters.
-browse "$z" 'S-RET E HELP SCREEN ESC ESC' TEST.ZIP
-screen 1 "$out" | grep -qF '  A:\' || fail "HELP at the Extract prompt: the tree of drive A:"
-screen 1 "$out" | grep -qE '  [RNDE]:\\' && fail "HELP at the Extract prompt: no drive lines of members"
+browse "$z" 'S-RET E TAB SCREEN ESC ESC' TEST.ZIP
+screen 1 "$out" | grep -qF '  A:\' || fail "TAB at the Extract prompt: the tree of drive A:"
+screen 1 "$out" | grep -qE '  [RNDE]:\\' && fail "TAB at the Extract prompt: no drive lines of members"
 
 # With the PKZIP row's destination switch off (as the ZOO row has it), no destination is
 # asked for: the current directory is the one in the question, and the command has none.

@@ -53,8 +53,8 @@ wait_for 'User Break' "ESC during the copy stops it"
 start tree "$TEST_DIR/tree" --drive "A=$TEST_DIR/tree"
 tmux send-keys -t $session l
 wait_for 'Input New Drive' "the change-directory prompt"
-tmux send-keys -t $session End
-wait_for '─ DIR01' "HELP builds and shows the tree"
+tmux send-keys -t $session Tab
+wait_for '─ DIR01' "TAB builds and shows the tree"
 pane | grep -q 'Now Making Directory Tree' && fail "the tree is still being built"
 
 finish

@@ -42,7 +42,7 @@ fresh
 mkdir -p "$a/d/sub"
 ln -s . "$a/d/self"
 ln -s .. "$a/d/sub/up"
-run 'm HELP WAIT:100 SCREEN ESC ESC'
+run 'm TAB WAIT:100 SCREEN ESC ESC'
 lines=$(screen 1 "$out" | sed -n '6,20p' | cut -c1-62 | sed 's/ *$//' | sed '/^$/d' | tr '\n' '|')
 [ "$lines" = '   A:\|   B:\|   A:\|     └─ D|          ├─ SELF|          └─ SUB|               └─ UP|' ] ||
     fail "the tree lists each link back up once: $lines"

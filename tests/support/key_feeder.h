@@ -39,6 +39,7 @@ inline const Key TAB{SCAN_TAB, 0, {}};
 inline const Key INS{SCAN_INS, 0, {}};
 inline const Key DEL{SCAN_DEL, 0, {}};
 inline const Key HOME_CLR{SCAN_HOME_CLR, 0, {}};
+inline const Key SHIFT_HOME_CLR{SCAN_HOME_CLR, SHIFT_BIT_SHIFT, {}};
 inline const Key HELP{SCAN_HELP, 0, {}};
 inline const Key ROLL_UP{SCAN_ROLL_UP, 0, {}};
 inline const Key ROLL_DOWN{SCAN_ROLL_DOWN, 0, {}};
