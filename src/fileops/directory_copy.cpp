@@ -39,13 +39,34 @@ void cut_to(char* path, size_t length) {
         append_text(path, PATH_BUFFER_SIZE, "\\");
 }
 
+// The same for a drive whose directories have no host path (a disk image), where a path has
+// no link on its way: `target` or a directory above it is `source`.
+bool target_inside_by_identity(const char* source, const char* target) {
+    DirectoryIdentity inside{};
+    install_error_guard();
+    bool found = dos_directory_identity(source, inside) == DOS_OK;
+    char part[PATH_BUFFER_SIZE];
+    copy_text(part, target);
+    strip_trailing_backslash(part);
+    bool within = false;
+    while (found && !within) {
+        DirectoryIdentity identity{};
+        within = dos_directory_identity(part, identity) == DOS_OK && identity == inside;
+        const size_t length = std::strlen(part);
+        cut_last_component(part);
+        found = std::strlen(part) < length && std::strlen(part) > 2;
+    }
+    collect_critical_error();
+    return within;
+}
+
 // True when the directory `target` (which need not exist yet) is `source` or lies inside it,
 // whatever spelling, alias or ".." either was typed with: the tree would be copied into its own
 // copy again and again, until the paths grow too long.
 bool target_inside_source(const char* source, const char* target) {
     char source_host[HOST_PATH_MAX];
     if (!host_path_for_dos_path(source, source_host, sizeof source_host))
-        return false;
+        return target_inside_by_identity(source, target);
     // The deepest part of the target that exists already.
     char existing[PATH_BUFFER_SIZE];
     copy_text(existing, target);

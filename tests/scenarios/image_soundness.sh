@@ -52,6 +52,16 @@ final_shows "Drive or Path Error" "a directory renamed to a file's name"
 [ "$(listed)" = "$before" ] || fail "a refused rename changes nothing: $(listed)"
 clean "a refused rename"
 
+# ---- a directory copied into a directory inside it ----
+for into in 'A:\\SUB\\INNER' 'A:\\SUB\\INNER\\NEW' 'A:\\SUB'; do
+    fresh
+    before=$(listed)
+    run "$ON_SUB S-F3 \"$into\" RET RET WAIT:1 SCREEN"
+    final_shows "Drive or Path Error" "SUB copied into $into"
+    [ "$(listed)" = "$before" ] || fail "nothing is made of SUB copied into $into: $(listed)"
+    clean "SUB copied into $into"
+done
+
 # ---- a file whose chain runs round, copied out ----
 for step in 0 1; do
     fresh
