@@ -29,7 +29,7 @@ void BM_ListArchiveRoot(benchmark::State& state) {
     archive_drive();
     const std::string path = std::string("A:\\") + archive.name;
     for (auto _ : state) {
-        archive_dir[0] = 0;
+        archive_dir.clear();
         last_error = ERR_NONE;
         read_archive_listing(path.c_str(), archive.row);
     }

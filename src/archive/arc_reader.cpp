@@ -14,7 +14,7 @@
 
 #include "dialogs/messages.h"
 
-#include <cstring>
+#include <algorithm>
 
 namespace {
 
@@ -35,10 +35,10 @@ bool read_arc_member(ArchiveStream& archive) {
     uint8_t header[HEADER_SIZE - 2];
     if (!archive.read_exact(header, sizeof header))
         return false;
-    ArchiveMember member{};
-    constexpr int NAME_SIZE = 13;
-    std::memcpy(member.path, header, NAME_SIZE);
-    member.path[NAME_SIZE - 1] = 0;
+    ArchiveMember member;
+    constexpr size_t NAME_SIZE = 13;
+    const char* name = reinterpret_cast<const char*>(header);
+    member.path.assign(name, std::find(name, name + NAME_SIZE - 1, '\0'));
     const uint32_t packed = load_u32(header + 13);
     member.date = load_u16(header + 17);
     member.time = load_u16(header + 19);

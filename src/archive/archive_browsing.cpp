@@ -1,5 +1,5 @@
 // Archive browsing: its key loop, its screen, the listing of a level and the commands on
-// members. Writes the file table (rows 0-1019 with members, the spare row with the archive),
+// members. Writes the file table (rows from 0 on with members, the spare row with the archive),
 // entry_count, archive_dir, archive_browsing, drive_table_save, the cursor, the marks,
 // saved_cursor and refresh_level; the drive table itself only when the mode ends.
 #include "archive/archive_browsing.h"
@@ -26,16 +26,15 @@
 #include "platform/dos/file_attributes.h"
 
 #include <cstring>
+#include <string>
 
 DriveTable& drive_table_save = archive_state.drive_table_save;
 
 namespace {
 
 constexpr int LEAVE = -1;   // what a key's action answers to end the mode
-// A member's path: archive_dir, a separator and the member's whole name; quoted, every
-// character may take an escape, and the quotes and the pager suffix come with it.
-constexpr int MEMBER_ARGUMENT_SIZE = ARCHIVE_DIR_SIZE + MEMBER_PATH_SIZE;
-constexpr int QUOTED_MEMBER_SIZE = 2 * MEMBER_ARGUMENT_SIZE + 2 + PROGRAM_NAME_SIZE;
+// A member's path quoted, with the pager suffix: a longer one has no room in a command line.
+constexpr int QUOTED_MEMBER_SIZE = 2 * COMMAND_LINE_SIZE;
 
 int& browsed_archiver = archive_state.browsed_archiver;   // the archive's archiver row, 2-6
 bool& keep_marks_once = archive_state.keep_marks_once;    // the next redraw leaves the marks
@@ -64,27 +63,38 @@ void read_level() {
     read_archive_listing(path, browsed_archiver);
 }
 
-// archive_dir without its last directory; the root stays the root.
+// `path` without its last level (at its last separator, which for "\\" is never the second
+// byte of a double-byte character); the root stays the root.
+void cut_last_level(std::string& path, char separator) {
+    const char* last = separator == '\\' ? find_last_char(path.data(), separator) : std::strrchr(path.c_str(), separator);
+    path.resize(last != nullptr ? size_t(last - path.c_str()) : 0);
+}
+
+// archive_dir without its last directory, in both spellings.
 void cut_archive_dir() {
-    char* last = find_last_char(archive_dir, separator_of(browsed_archiver));
-    if (last != nullptr)
-        *last = 0;
-    else
-        archive_dir[0] = 0;
+    cut_last_level(archive_dir, separator_of(browsed_archiver));
+    cut_last_level(archive_dir_shown, separator_of(browsed_archiver));
 }
 
 // archive_dir, the archive's separator and the whole name of row `row`, quoted: the
 // archiver gets it as one argument with exactly its characters, whatever the archive named
-// its member.
-void member_argument(int row, char (&argument)[QUOTED_MEMBER_SIZE]) {
-    char path[MEMBER_ARGUMENT_SIZE];
-    copy_text(path, archive_dir);
-    if (path[0] != 0) {
-        const char separator[2] = {separator_of(browsed_archiver), 0};
-        append_text(path, separator);
-    }
-    append_text(path, member_name(row));
-    quote_argument(path, argument, sizeof argument);
+// its member. False when it has no room in a command line.
+bool member_argument(int row, char (&argument)[QUOTED_MEMBER_SIZE]) {
+    std::string path = archive_dir_shown;
+    if (!path.empty())
+        path += separator_of(browsed_archiver);
+    path += member_name(row);
+    return quote_argument(path.c_str(), argument, sizeof argument);
+}
+
+// Runs `program` on row `row`: program, the archive, `before`, the member. A member whose
+// path has no room in a command line is refused with the double beep.
+void run_on_member(const char* program, const char* before, int row) {
+    char argument[QUOTED_MEMBER_SIZE];
+    if (member_argument(row, argument))
+        run_tool_command(program, "", "", FILE_TABLE_SPARE_ROW, before, argument, 1);
+    else
+        double_beep();
 }
 
 // Runs `program` on each marked member in table order, or on the cursor row when none is
@@ -95,18 +105,13 @@ bool run_on_members(const char* program, const char* before) {
         double_beep();
         return false;
     }
-    char argument[QUOTED_MEMBER_SIZE];
     if (marked_count == 0) {
-        member_argument(cursor_index, argument);
-        run_tool_command(program, "", "", FILE_TABLE_SPARE_ROW, before, argument, 1);
+        run_on_member(program, before, cursor_index);
         return true;
     }
-    for (int row = 0; row < entry_count; ++row) {
-        if (file_table[row].mark < 0)
-            continue;
-        member_argument(row, argument);
-        run_tool_command(program, "", "", FILE_TABLE_SPARE_ROW, before, argument, 1);
-    }
+    for (int row = 0; row < entry_count; ++row)
+        if (file_table[row].mark >= 0)
+            run_on_member(program, before, row);
     return true;
 }
 
@@ -130,7 +135,8 @@ bool mag_allowed() {
 // archive_dir = the root, listed; false (with the double beep) when the listing fails, which
 // leaves last_error set.
 bool open_root() {
-    archive_dir[0] = 0;
+    archive_dir.clear();
+    archive_dir_shown.clear();
     read_level();
     if (last_error != ERR_NONE) {
         double_beep();
@@ -168,15 +174,13 @@ int type_key() {
 }
 
 int enter_level() {
-    const char separator[2] = {separator_of(browsed_archiver), 0};
-    char level[ARCHIVE_DIR_SIZE];
-    copy_text(level, archive_dir);
-    const bool fits = (level[0] == 0 || append_text(level, separator)) && append_text(level, member_name(cursor_index));
-    if (!fits) {
-        double_beep();
-        return REDRAW_NOTHING;
+    const char separator = separator_of(browsed_archiver);
+    if (!archive_dir.empty()) {
+        archive_dir += separator;
+        archive_dir_shown += separator;
     }
-    copy_text(archive_dir, level);
+    archive_dir += member_stored_name(cursor_index);
+    archive_dir_shown += member_name(cursor_index);
     reread_archive_level(browsed_archiver, 1);
     if (last_error != ERR_NONE)
         return LEAVE;
@@ -430,9 +434,10 @@ void view_member() {
         return;
     }
     char argument[QUOTED_MEMBER_SIZE];
-    member_argument(cursor_index, argument);
-    if (row.print_paged)
-        append_text(argument, config.pager_suffix);
+    if (!member_argument(cursor_index, argument) || (row.print_paged && !append_text(argument, config.pager_suffix))) {
+        double_beep();
+        return;
+    }
     pause_frames(1);
     enter_child_screen(0);
     run_tool_command(row.print_cmd, "", "", FILE_TABLE_SPARE_ROW, " ", argument, 1);

@@ -8,19 +8,28 @@
 #include "console/drive_table.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
-// The names listed since row 0 was placed, by hash, for the duplicate test: a slot holds
-// row + 1, 0 is free. Twice as many slots as rows keeps the probes short.
-constexpr uint32_t NAME_SLOTS = 2048;
-static_assert(NAME_SLOTS >= 2 * ARCHIVE_LISTING_ROWS);
+// The names of one listed row, kept in the listing's text, and the member it stands for.
+struct ListedNames {
+    uint32_t stored;   // offset of the name as the archive stores it, NUL-terminated
+    uint32_t shown;    // offset of its Shift-JIS form, NUL-terminated
+    uint32_t member;   // the member's number, NO_MEMBER_NUMBER for a subdirectory row
+    NameCode code;
+};
 
 struct ArchiveState {
-    // archive_listing.h, and the whole names, hash slots and row count of the last listing
-    char archive_dir[ARCHIVE_DIR_SIZE] = "";
-    char member_names[ARCHIVE_LISTING_ROWS][MEMBER_PATH_SIZE] = {};
-    uint16_t name_slots[NAME_SLOTS] = {};
-    bool name_slots_used = false;
-    int rows_listed = 0;
+    // archive_listing.h, and the names of the rows of the last listing: their text one after
+    // another, where each row's lie, the rows by the hash of their stored name (a slot holds
+    // row + 1, 0 is free; at most half of them used) and the members the readers have met
+    std::string archive_dir;
+    std::string archive_dir_shown;
+    std::vector<char> listed_text;
+    std::vector<ListedNames> listed;
+    std::vector<uint32_t> name_slots;
+    uint32_t members_read = 0;
+    bool table_full = false;
 
     // archive_browsing.h, and the browsed archive's archiver row and the marks kept over one
     // redraw

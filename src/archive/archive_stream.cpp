@@ -108,6 +108,14 @@ bool ArchiveStream::read_text(uint32_t count, char* text, size_t size) {
     return skip(count - kept);
 }
 
+bool ArchiveStream::read_text(uint32_t count, std::string& text) {
+    text.resize(count);
+    if (!read_exact(text.data(), count))
+        return false;
+    text.resize(std::strlen(text.c_str()));
+    return true;
+}
+
 bool ArchiveStream::skip(uint64_t count) {
     if (at_end_ || !open_)
         return false;

@@ -1,10 +1,11 @@
 // An archive file read from its start through one fixed buffer, for the contents readers:
 // header fields come out of the buffer, packed data is passed over with relative seeks. It
-// never reads outside its buffer or the file, and never allocates.
+// never reads outside its buffer or the file, and allocates only for a text read whole.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Little-endian fields of archive headers.
 inline uint16_t load_u16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
@@ -40,6 +41,9 @@ public:
     // `count` bytes as a text into `text` (`size` bytes, NUL-terminated: a NUL among them
     // ends it early); what does not fit is passed over. False at the end.
     bool read_text(uint32_t count, char* text, size_t size);
+    // `count` bytes as a text into `text`, whole (a NUL among them ends it early). False at
+    // the end.
+    bool read_text(uint32_t count, std::string& text);
     // Moves on by `count` bytes; false, at the end, when that would pass the end of the file.
     bool skip(uint64_t count);
     // Moves to `offset` from the start; false, at the end, beyond the end of the file.

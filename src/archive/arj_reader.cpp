@@ -23,12 +23,11 @@
 // The first header of the file is the archive's own and lists nothing.
 #include "archive/member_readers.h"
 
-#include "console/text_buffers.h"
 #include "dialogs/messages.h"
 #include "platform/dos/clock.h"
 
 #include <algorithm>
-#include <cstring>
+#include <string>
 
 namespace {
 
@@ -52,19 +51,17 @@ bool skip_header_trailer(ArchiveStream& archive) {
 }
 
 // The NUL-terminated name at the start of the `room` bytes after the first header into
-// `path` (its first 79 characters); `used` = its bytes with the NUL. False when no NUL lies
-// within `room`.
-bool read_name(ArchiveStream& archive, uint32_t room, char* path, uint32_t& used) {
+// `path`; `used` = its bytes with the NUL. False when no NUL lies within `room`.
+bool read_name(ArchiveStream& archive, uint32_t room, std::string& path, uint32_t& used) {
     used = 0;
     while (used < room) {
         uint8_t byte = 0;
         if (!archive.read_u8(byte))
             return false;
-        if (used < uint32_t(MEMBER_PATH_SIZE - 1))
-            path[used] = char(byte);
         ++used;
         if (byte == 0)
             return true;
+        path += char(byte);
     }
     return false;
 }
@@ -77,7 +74,7 @@ bool read_arj_member(ArchiveStream& archive, uint16_t basic_size, uint8_t first_
     const uint32_t read = std::min<uint32_t>(first_size, sizeof fields) - 1;
     if (!archive.read_exact(fields + 1, read) || !archive.skip(first_size - 1 - read))
         return false;
-    ArchiveMember member{};
+    ArchiveMember member;
     const bool unix_host = fields[3] == HOST_UNIX;
     const uint32_t stamp = load_u32(fields + 8);
     if (unix_host) {
@@ -94,8 +91,8 @@ bool read_arj_member(ArchiveStream& archive, uint16_t basic_size, uint8_t first_
     if (!read_name(archive, basic_size - first_size, member.path, name_bytes))
         return false;
     // A directory's own entry names it without a separator behind it.
-    if (fields[6] == TYPE_DIRECTORY && member.path[0] != 0)
-        append_text(member.path, MEMBER_PATH_SIZE, "/");
+    if (fields[6] == TYPE_DIRECTORY && !member.path.empty())
+        member.path += ARJ_SEPARATOR;
     if (!archive.skip(basic_size - first_size - name_bytes) || !skip_header_trailer(archive))
         return false;
     list_member(member, ARJ_SEPARATOR);

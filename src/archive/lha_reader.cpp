@@ -19,12 +19,11 @@
 // components. An archive ends with a zero byte or at the end of the file.
 #include "archive/member_readers.h"
 
-#include "console/text_buffers.h"
 #include "dialogs/messages.h"
 #include "platform/dos/clock.h"
 
 #include <algorithm>
-#include <cstring>
+#include <string>
 
 namespace {
 
@@ -41,8 +40,8 @@ bool is_lha_method(const uint8_t* method) {
 }
 
 struct LhaNames {
-    char file[MEMBER_PATH_SIZE] = "";
-    char directory[MEMBER_PATH_SIZE] = "";
+    std::string file;
+    std::string directory;
 };
 
 // Reads the extended headers from the first size E on. Level 1 counts them in the packed size
@@ -58,14 +57,12 @@ bool read_extended_headers(ArchiveStream& archive, uint16_t size, int level, uin
             return false;
         const uint32_t data = size - EXTENDED_FIXED;
         if (type == EXT_FILE_NAME) {
-            if (!archive.read_text(data, names.file, sizeof names.file))
+            if (!archive.read_text(data, names.file))
                 return false;
         } else if (type == EXT_DIRECTORY) {
-            if (!archive.read_text(data, names.directory, sizeof names.directory))
+            if (!archive.read_text(data, names.directory))
                 return false;
-            for (char* p = names.directory; *p != 0; ++p)
-                if (uint8_t(*p) == DIRECTORY_MARK)
-                    *p = LHA_SEPARATOR;
+            std::replace(names.directory.begin(), names.directory.end(), char(DIRECTORY_MARK), LHA_SEPARATOR);
         } else if (!archive.skip(data)) {
             return false;
         }
@@ -77,15 +74,13 @@ bool read_extended_headers(ArchiveStream& archive, uint16_t size, int level, uin
 
 // The member path: the directory and the name with one "\" between them; the directory
 // alone for a header that names no file (a directory's own entry).
-void join_path(const LhaNames& names, char* path) {
-    std::memset(path, 0, MEMBER_PATH_SIZE);
-    copy_text(path, MEMBER_PATH_SIZE, names.directory);
-    if (names.file[0] == 0)
+void join_path(const LhaNames& names, std::string& path) {
+    path = names.directory;
+    if (names.file.empty())
         return;
-    const size_t length = std::strlen(path);
-    if (length != 0 && path[length - 1] != LHA_SEPARATOR)
-        append_text(path, MEMBER_PATH_SIZE, "\\");
-    append_text(path, MEMBER_PATH_SIZE, names.file);
+    if (!path.empty() && path.back() != LHA_SEPARATOR)
+        path += LHA_SEPARATOR;
+    path += names.file;
 }
 
 // One header and its packed data; false when the archive ends here.
@@ -96,7 +91,7 @@ bool read_lha_member(ArchiveStream& archive) {
         return false;
     const uint8_t header_size = fixed[0];
     uint32_t packed = load_u32(fixed + 7);
-    ArchiveMember member{};
+    ArchiveMember member;
     member.size = load_u32(fixed + 11);
     member.attributes = member_attributes_of_dos(fixed[19]);
     const int level = fixed[20];
@@ -113,7 +108,7 @@ bool read_lha_member(ArchiveStream& archive) {
     uint16_t extended = 0;
     if (level < 2) {
         uint8_t name_length = 0;
-        if (!archive.read_u8(name_length) || !archive.read_text(name_length, names.file, sizeof names.file))
+        if (!archive.read_u8(name_length) || !archive.read_text(name_length, names.file))
             return false;
         const int rest = header_size - name_length - (level == 0 ? LEVEL_0_FIXED : LEVEL_1_FIXED);
         if (rest < 0 || !archive.skip(uint32_t(rest)))

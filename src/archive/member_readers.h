@@ -6,20 +6,23 @@
 #include "archive/archive_stream.h"
 
 #include <cstdint>
+#include <string>
 
 // One member as its header gives it.
 struct ArchiveMember {
-    char path[MEMBER_PATH_SIZE];
-    uint64_t size;        // uncompressed bytes
-    uint16_t time;        // MS-DOS packed time and date
-    uint16_t date;
-    uint8_t attributes;   // read-only, hidden and system bits of the member
+    std::string path;                       // whole, as stored
+    NameCode code = NameCode::SHIFT_JIS;    // how the path is written
+    uint64_t size = 0;                      // uncompressed bytes
+    uint16_t time = 0;                      // MS-DOS packed time and date
+    uint16_t date = 0;
+    uint8_t attributes = 0;                 // read-only, hidden and system bits of the member
 };
 
-// True once 1020 rows are listed.
+// True once the table can take no more rows (its limit, or the memory).
 bool listing_full();
 // Places the member at the next row (place_member) and gives the row its size, time, date
-// and attributes; the next member takes the next row only when this one counts.
+// and attributes; the next member takes the next row only when this one counts. Every
+// member is numbered, listed or not.
 void list_member(const ArchiveMember& member, char separator);
 // A member of an archive without levels: its name (path) split into the next row, a file.
 void list_flat_member(const ArchiveMember& member);
@@ -29,8 +32,8 @@ void list_flat_member(const ArchiveMember& member);
 uint8_t member_attributes_of_dos(uint8_t dos_attributes);
 uint8_t member_attributes_of_unix_mode(uint32_t mode);
 
-// The readers: from the start of the open archive, while fewer than 1020 rows are listed
-// and last_error is ERR_NONE.
+// The readers: from the start of the open archive, while the table takes rows and last_error
+// is ERR_NONE.
 void read_lha_members(ArchiveStream& archive);
 void read_arc_members(ArchiveStream& archive);
 void read_zip_members(ArchiveStream& archive);

@@ -30,15 +30,15 @@
 // Names are UTF-8 when flag bit 11 says so, when a Unicode Path field whose CRC matches the
 // header's name gives one, or when a Unix host wrote them (it sets no flag) and they are
 // UTF-8 with bytes from 80h on; those are shown in Shift-JIS. Any other name (MS-DOS and
-// Windows hosts write their code page) is taken as its bytes are.
+// Windows hosts write their code page) is taken as its bytes are. Names are read whole.
 #include "archive/member_readers.h"
 
-#include "console/text_buffers.h"
 #include "dialogs/messages.h"
 #include "platform/text_encoding.h"
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -59,8 +59,6 @@ constexpr uint16_t FLAG_UTF8_NAME = 0x0800;
 constexpr uint8_t HOST_UNIX = 3;
 constexpr int HOST_UNKNOWN = -1;   // a local header names no host
 constexpr uint32_t PREFIX_SKIP = 126;   // with the 2 bytes read: a 128-byte header
-// The part of a name that is read: enough UTF-8 for a whole member path in Shift-JIS.
-constexpr size_t RAW_NAME_SIZE = 3 * MEMBER_PATH_SIZE;
 
 // The end of the file, where the end record and its comment lie.
 uint8_t tail[END_RECORD_SIZE + LONGEST_COMMENT];
@@ -156,12 +154,10 @@ bool find_central_directory(ArchiveStream& archive, CentralDirectory& directory)
 
 // A member's name as its header gives it, and the UTF-8 name of a Unicode Path field.
 struct MemberName {
-    char header[RAW_NAME_SIZE];   // the name field, cut to fit
-    uint32_t header_kept;         // its bytes here
-    bool header_whole;            // nothing of it was cut
-    char unicode[RAW_NAME_SIZE];
-    uint32_t unicode_crc;
-    bool has_unicode;             // a whole field of the version known
+    std::string header;   // the name field
+    std::string unicode;
+    uint32_t unicode_crc = 0;
+    bool has_unicode = false;   // a whole field of the version known
 };
 
 uint32_t crc32_of(const char* bytes, size_t length) {
@@ -174,20 +170,16 @@ uint32_t crc32_of(const char* bytes, size_t length) {
     return ~crc;
 }
 
-// The `field` bytes of a Unicode Path field into `name`; the bytes taken, or false when the
-// archive ends within them.
-bool read_unicode_path(ArchiveStream& archive, uint32_t field, MemberName& name, uint32_t& taken) {
-    taken = 0;
+// The `field` bytes of a Unicode Path field into `name`; false when the archive ends within
+// them.
+bool read_unicode_path(ArchiveStream& archive, uint32_t field, MemberName& name) {
     if (field < UNICODE_PATH_HEAD)
-        return true;
+        return archive.skip(field);
     uint8_t head[UNICODE_PATH_HEAD];
-    const uint32_t kept = std::min<uint32_t>(field - UNICODE_PATH_HEAD, sizeof name.unicode - 1);
-    if (!archive.read_exact(head, sizeof head) || !archive.read_exact(name.unicode, kept))
+    if (!archive.read_exact(head, sizeof head) || !archive.read_text(field - UNICODE_PATH_HEAD, name.unicode))
         return false;
-    name.unicode[kept] = 0;
     name.unicode_crc = load_u32(head + 1);
-    name.has_unicode = head[0] == UNICODE_PATH_VERSION && kept == field - UNICODE_PATH_HEAD;
-    taken = UNICODE_PATH_HEAD + kept;
+    name.has_unicode = head[0] == UNICODE_PATH_VERSION;
     return true;
 }
 
@@ -203,11 +195,10 @@ bool read_extra_fields(ArchiveStream& archive, uint32_t length, uint64_t& size, 
             return false;
         length -= 4;
         const uint32_t field = std::min<uint32_t>(load_u16(head + 2), length);
-        uint8_t values[16] = {};
-        uint32_t taken = 0;
         if (load_u16(head) == ZIP64_FIELD) {
-            taken = std::min<uint32_t>(field, sizeof values);
-            if (!archive.read_exact(values, taken))
+            uint8_t values[16] = {};
+            const uint32_t taken = std::min<uint32_t>(field, sizeof values);
+            if (!archive.read_exact(values, taken) || !archive.skip(field - taken))
                 return false;
             uint32_t next = 0;
             if (size_here && next + 8 <= taken) {
@@ -216,42 +207,35 @@ bool read_extra_fields(ArchiveStream& archive, uint32_t length, uint64_t& size, 
             }
             if (packed_here && next + 8 <= taken)
                 packed = load_u64(values + next);
-        } else if (load_u16(head) == UNICODE_PATH_FIELD && !read_unicode_path(archive, field, name, taken)) {
+        } else if (load_u16(head) == UNICODE_PATH_FIELD) {
+            if (!read_unicode_path(archive, field, name))
+                return false;
+        } else if (!archive.skip(field)) {
             return false;
         }
-        if (!archive.skip(field - taken))
-            return false;
         length -= field;
     }
     return archive.skip(length);
 }
 
-bool read_header_name(ArchiveStream& archive, uint32_t length, MemberName& name) {
-    name.header_kept = std::min<uint32_t>(length, sizeof name.header - 1);
-    name.header_whole = name.header_kept == length;
-    return archive.read_text(length, name.header, sizeof name.header);
+bool has_high_bytes(const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return uint8_t(c) >= 0x80; });
 }
 
-bool has_high_bytes(const char* text, size_t length) {
-    return std::any_of(text, text + length, [](char c) { return uint8_t(c) >= 0x80; });
-}
-
-// The member's path in Shift-JIS from its name (see the head of the file); `host` is the
-// high byte of the made-by field, HOST_UNKNOWN for a local header.
-void decode_member_name(const MemberName& name, uint16_t flags, int host, char* path) {
-    const char* utf8 = nullptr;
+// The member's path as stored, and how it is written (see the head of the file); `host` is
+// the high byte of the made-by field, HOST_UNKNOWN for a local header.
+void take_member_name(MemberName& name, uint16_t flags, int host, ArchiveMember& member) {
+    member.code = NameCode::UTF8;
     if ((flags & FLAG_UTF8_NAME) != 0)
-        utf8 = name.header;
-    else if (name.has_unicode && name.header_whole &&
-             crc32_of(name.header, name.header_kept) == name.unicode_crc)
-        utf8 = name.unicode;
-    else if (host == HOST_UNIX && has_high_bytes(name.header, name.header_kept) &&
-             is_utf8(name.header, name.header_kept))
-        utf8 = name.header;
-    if (utf8 != nullptr)
-        utf8_to_shift_jis_text(utf8, std::strlen(utf8), path, MEMBER_PATH_SIZE);
-    else
-        copy_text(path, MEMBER_PATH_SIZE, name.header);
+        member.path = std::move(name.header);
+    else if (name.has_unicode && crc32_of(name.header.data(), name.header.size()) == name.unicode_crc)
+        member.path = std::move(name.unicode);
+    else if (host == HOST_UNIX && has_high_bytes(name.header) && is_utf8(name.header.data(), name.header.size()))
+        member.path = std::move(name.header);
+    else {
+        member.path = std::move(name.header);
+        member.code = NameCode::SHIFT_JIS;
+    }
 }
 
 // The fields that local and central headers share, from the flags on (local offset 6,
@@ -273,11 +257,11 @@ SharedFields take_shared_fields(const uint8_t* fields, ArchiveMember& member) {
 
 // The name and the extra fields after a header of `host` (HOST_UNKNOWN: a local header).
 bool read_name_and_extra(ArchiveStream& archive, SharedFields& fields, int host, ArchiveMember& member) {
-    MemberName name{};
-    if (!read_header_name(archive, fields.name_length, name) ||
+    MemberName name;
+    if (!archive.read_text(fields.name_length, name.header) ||
         !read_extra_fields(archive, fields.extra_length, member.size, fields.packed, name))
         return false;
-    decode_member_name(name, fields.flags, host, member.path);
+    take_member_name(name, fields.flags, host, member);
     return true;
 }
 
@@ -286,7 +270,7 @@ bool read_central_member(ArchiveStream& archive) {
     uint8_t header[CENTRAL_HEADER_SIZE];
     if (!archive.read_exact(header, sizeof header) || !is_signature(header, 1, 2))
         return false;
-    ArchiveMember member{};
+    ArchiveMember member;
     SharedFields fields = take_shared_fields(header + 8, member);
     const uint32_t external = load_u32(header + 38);
     if (header[5] == HOST_UNIX && (external >> 16) != 0)
@@ -326,7 +310,7 @@ bool read_local_member(ArchiveStream& archive, bool& prefix_skipped) {
         return false;
     if (!archive.read_exact(header + 4, LOCAL_HEADER_SIZE - 4) || header[4] == 0)
         return false;
-    ArchiveMember member{};
+    ArchiveMember member;
     SharedFields fields = take_shared_fields(header + 6, member);
     if ((fields.flags & FLAG_DATA_DESCRIPTOR) != 0 && fields.packed == 0)
         return false;

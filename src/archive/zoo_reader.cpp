@@ -55,13 +55,15 @@ bool read_zoo_entry(ArchiveStream& archive, int64_t& remaining) {
     const uint32_t packed = load_u32(entry + 24);
     const uint16_t variable = load_u16(entry + 51);
     if (!deleted) {
-        ArchiveMember member{};
+        ArchiveMember member;
         member.date = load_u16(entry + 14);
         member.time = load_u16(entry + 16);
         member.size = load_u32(entry + 20);
-        std::memcpy(member.path, entry + 38, NAME_SIZE);
-        member.path[NAME_SIZE - 1] = 0;
-        upcase_ascii(member.path);
+        char name[NAME_SIZE];
+        std::memcpy(name, entry + 38, NAME_SIZE);
+        name[NAME_SIZE - 1] = 0;
+        upcase_ascii(name);
+        member.path = name;
         list_flat_member(member);
     }
     remaining -= int64_t(ENTRY_FIXED) + variable + packed;

@@ -88,8 +88,8 @@ TEST_F(DamagedArchivesTest, BytesChangedAtRandom) {
             const int changes = 1 + int(random() % 4);
             for (int i = 0; i < changes; ++i)
                 damaged[random() % damaged.size()] = char(random());
-            // Changed sizes may put any member anywhere; the table bounds the count.
-            expect_sound_listing(damaged, sample.row, sample.dir, ARCHIVE_LISTING_ROWS);
+            // Changed sizes may put any member anywhere; each takes a header of its own.
+            expect_sound_listing(damaged, sample.row, sample.dir, int(damaged.size()));
         }
     }
 }
@@ -101,7 +101,7 @@ TEST_F(DamagedArchivesTest, RandomFilesOfEveryKind) {
             std::string bytes(random() % 3000, '\0');
             for (char& c : bytes)
                 c = char(random());
-            expect_sound_listing(bytes, row, "", ARCHIVE_LISTING_ROWS);
+            expect_sound_listing(bytes, row, "", int(bytes.size()));
         }
     }
 }

@@ -23,7 +23,7 @@ struct Placed {
 // place_member of `paths` in order at level `dir`, as a reader does: a row that does not
 // count is taken by the next member.
 std::vector<Placed> place_all(const std::vector<std::string>& paths, const char* dir, char separator) {
-    copy_text(archive_dir, dir);
+    archive_dir = dir;
     std::vector<Placed> placed;
     int row = 0;
     for (const std::string& path : paths) {
@@ -102,17 +102,58 @@ TEST_F(ListingLimitsTest, AnEmptyLevelHasNoArchivedFiles) {
     EXPECT_EQ(last_error, ERR_DRIVE_OR_PATH);
 }
 
-TEST_F(ListingLimitsTest, ListingStopsAtTheTablesRowsSilently) {
+TEST_F(ListingLimitsTest, EveryMemberOfALevelIsARow) {
+    // More members than the table's first block, at the root and in a directory, with a
+    // subdirectory met again after thousands of members.
     fixture.run_python(R"(
 import zipfile
 with zipfile.ZipFile("MANY.ZIP", "w") as z:
-    for i in range(1100):
+    for i in range(3000):
         z.writestr("F%04d.TXT" % i, b"x")
+        z.writestr("SUB/G%04d.TXT" % i, b"y")
+    z.writestr("SUB/F0000.TXT", b"z")
 )", "");
-    const auto rows = fixture.list("MANY.ZIP", ARCHIVER_PKZIP, "");
-    EXPECT_EQ(entry_count, ARCHIVE_LISTING_ROWS);
+    fixture.list("MANY.ZIP", ARCHIVER_PKZIP, "");
     EXPECT_EQ(last_error, ERR_NONE);
-    EXPECT_EQ(rows.back().name, "F1019.TXT");
+    ASSERT_EQ(entry_count, 3001);
+    EXPECT_STREQ(member_name(0), "F0000.TXT");
+    EXPECT_STREQ(member_name(1), "SUB") << "the directory once, where it was first met";
+    EXPECT_STREQ(member_name(1021), "F1020.TXT");
+    EXPECT_STREQ(member_name(3000), "F2999.TXT");
+    const auto rows = fixture.list("MANY.ZIP", ARCHIVER_PKZIP, "SUB");
+    EXPECT_EQ(rows.size(), 3001u);
+    EXPECT_EQ(rows.back().name, "G2999.TXT");
+}
+
+TEST_F(ListingLimitsTest, NamesThatShiftJisSpellsAlikeAreRowsOfTheirOwn) {
+    // e with an acute and a grave accent have no Shift-JIS form: all three names show as
+    // caf?.txt, and each stays a row of its own, in files and in directories.
+    fixture.run_python(R"(
+import zipfile
+with zipfile.ZipFile("CAFE.ZIP", "w") as z:
+    for name in ["caf\u00e9.txt", "cafe.txt", "caf\u00e8.txt", "d\u00e9/a.txt", "d\u00e8/b.txt", "d\u00e9/c.txt"]:
+        z.writestr(name, name.encode())
+)", "");
+    fixture.list("CAFE.ZIP", ARCHIVER_PKZIP, "");
+    ASSERT_EQ(entry_count, 5);
+    const std::vector<std::string> stored = {"caf\xC3\xA9.txt", "cafe.txt", "caf\xC3\xA8.txt", "d\xC3\xA9", "d\xC3\xA8"};
+    const std::vector<std::string> shown = {"caf?.txt", "cafe.txt", "caf?.txt", "d?", "d?"};
+    for (int row = 0; row < entry_count; ++row) {
+        EXPECT_EQ(member_stored_name(row), stored[size_t(row)]);
+        EXPECT_EQ(member_name(row), shown[size_t(row)]);
+    }
+    EXPECT_EQ(member_name_code(0), NameCode::UTF8);
+    EXPECT_EQ(member_name_code(1), NameCode::SHIFT_JIS) << "an ASCII name is written with no flag";
+    // The members in archive order; a directory row stands for no one member.
+    EXPECT_EQ(member_number(0), 0u);
+    EXPECT_EQ(member_number(2), 2u);
+    EXPECT_EQ(member_number(3), NO_MEMBER_NUMBER);
+    // A level is the directory's own: d\xC3\xA9 holds a.txt and c.txt, not b.txt.
+    const auto inside = fixture.list("CAFE.ZIP", ARCHIVER_PKZIP, "d\xC3\xA9");
+    ASSERT_EQ(inside.size(), 2u);
+    EXPECT_EQ(inside[0].name, "a.txt");
+    EXPECT_EQ(inside[1].name, "c.txt");
+    EXPECT_EQ(member_number(1), 5u);
 }
 
 TEST_F(ListingLimitsTest, AZipWithoutCentralDirectoryIsWalkedByItsLocalHeaders) {

@@ -11,12 +11,12 @@
 void fuzz_archive_listing(int row, const uint8_t* data, size_t size) {
     static TempDrive drive;
     drive.write_file("FUZZ", std::string(reinterpret_cast<const char*>(data), size));
-    archive_dir[0] = 0;
+    archive_dir.clear();
     last_error = ERR_NONE;
     read_archive_listing("A:\\FUZZ", row);
     for (int i = 0; i < entry_count; ++i) {
         if (file_table[i].attr == ATTR_MEMBER_DIR) {
-            copy_text(archive_dir, member_name(i));
+            archive_dir = member_stored_name(i);
             last_error = ERR_NONE;
             read_archive_listing("A:\\FUZZ", row);
             break;

@@ -235,19 +235,20 @@ browse "$o" 'S-RET T SPC' ODD.ZIP
 expect_runs "a member name with shell text" 'PKUNZIP [-cm] [ODD.ZIP] [$(touch PWNED) a;b.txt]'
 [ -e "$o/PWNED" ] || [ -e "$TEST_DIR/PWNED" ] && fail "the member name ran as a command"
 
-# A directory path longer than archive_dir holds is not entered.
+# A directory whose path is longer than a DOS path is entered like any other.
 deep=$TEST_DIR/deep-files
-# DDD... (40 characters) holds EEE... (30): its path fits a member path, not archive_dir.
+# DDD... (40 characters) holds EEE... (30).
 long=$(printf 'D%.0s' $(seq 1 40))
 inner=$(printf 'E%.0s' $(seq 1 30))
 mkdir -p "$deep/$long/$inner"
 echo x > "$deep/$long/$inner/X.TXT"
 d=$TEST_DIR/deep && mkdir -p "$d"
 (cd "$deep" && zip -q -r "$d/DEEP.ZIP" "$long")
-browse "$d" 'S-RET RET SCREEN RET SCREEN' DEEP.ZIP
+browse "$d" 'S-RET RET SCREEN RET SCREEN BS SCREEN' DEEP.ZIP
 list_of 1 | grep -q '^  EEEEEEEE     < dir >' || fail "the long directory's level: $(list_of 1)"
-[ "$(beeps_of 2)" = 2 ] || fail "a level too deep for archive_dir: a double beep ($(beeps_of 2))"
-[ "$(list_of 2)" = "$(list_of 1)" ] || fail "a level too deep: the level stays"
+[ "$(beeps_of 2)" = 0 ] || fail "a long path's level: no beep ($(beeps_of 2))"
+list_of 2 | grep -q '^  X       .TXT        2' || fail "the long path's level: $(list_of 2)"
+[ "$(list_of 3)" = "$(list_of 1)" ] || fail "BS from a long path: the level above"
 
 # ---- damaged, truncated and foreign files ----
 # dos_name NAME.EXT: as the file line shows it.
