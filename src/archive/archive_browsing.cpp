@@ -65,9 +65,9 @@ void read_level() {
 
 // `path` without its last level (at its last separator, which for "\\" is never the second
 // byte of a double-byte character); the root stays the root.
-void cut_last_level(std::string& path, char separator) {
+void cut_last_level(ArchivePath& path, char separator) {
     const char* last = separator == '\\' ? find_last_char(path.data(), separator) : std::strrchr(path.c_str(), separator);
-    path.resize(last != nullptr ? size_t(last - path.c_str()) : 0);
+    path.cut(last != nullptr ? size_t(last - path.c_str()) : 0);
 }
 
 // archive_dir without its last directory, in both spellings.
@@ -80,7 +80,7 @@ void cut_archive_dir() {
 // archiver gets it as one argument with exactly its characters, whatever the archive named
 // its member. False when it has no room in a command line.
 bool member_argument(int row, char (&argument)[QUOTED_MEMBER_SIZE]) {
-    std::string path = archive_dir_shown;
+    std::string path = archive_dir_shown.c_str();
     if (!path.empty())
         path += separator_of(browsed_archiver);
     path += member_name(row);

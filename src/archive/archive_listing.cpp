@@ -15,8 +15,8 @@
 #include <cstring>
 #include <new>
 
-std::string& archive_dir = archive_state.archive_dir;
-std::string& archive_dir_shown = archive_state.archive_dir_shown;
+ArchivePath& archive_dir = archive_state.archive_dir;
+ArchivePath& archive_dir_shown = archive_state.archive_dir_shown;
 
 namespace {
 

@@ -7,8 +7,9 @@
 #include "browser/file_table.h"
 #include "platform/dos/file_attributes.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
+#include <vector>
 
 // The attribute bytes of the listed rows: a member file, a directory inside the archive.
 constexpr uint8_t ATTR_MEMBER_FILE = DOS_ATTR_ARCHIVE;
@@ -18,12 +19,53 @@ constexpr uint8_t ATTR_MEMBER_DIR = DOS_ATTR_DIRECTORY;
 // host, taken as its bytes are, or in UTF-8, whose characters Shift-JIS may lack.
 enum class NameCode : uint8_t { SHIFT_JIS, UTF8 };
 
+// A path inside an archive, of any length, NUL-terminated (kept in a vector: the state
+// records are constant-initialized, which a string is not with every library).
+class ArchivePath {
+public:
+    const char* c_str() const { return text_.empty() ? "" : text_.data(); }
+    char* data() { return terminated().data(); }
+    size_t size() const { return text_.empty() ? 0 : text_.size() - 1; }
+    bool empty() const { return size() == 0; }
+    char back() const { return text_[text_.size() - 2]; }
+    void clear() { text_.clear(); }
+    // The first `length` bytes stay (length at most size()).
+    void cut(size_t length) {
+        text_.resize(length + 1);
+        text_[length] = 0;
+    }
+    ArchivePath& operator=(const char* text) {
+        clear();
+        return *this += text;
+    }
+    ArchivePath& operator+=(const char* text) {
+        std::vector<char>& t = terminated();
+        t.pop_back();
+        while (*text != 0)
+            t.push_back(*text++);
+        t.push_back(0);
+        return *this;
+    }
+    ArchivePath& operator+=(char c) {
+        const char text[2] = {c, 0};
+        return *this += text;
+    }
+
+private:
+    std::vector<char>& terminated() {
+        if (text_.empty())
+            text_.push_back(0);
+        return text_;
+    }
+    std::vector<char> text_;
+};
+
 // The directory inside the archive being shown, from its root; "" at the root. Its
 // components are spelt as the archive stores them and joined with the archive's own
 // separator: "\" for LHA, "/" for ZIP and ARJ. archive_dir_shown is the same path in
 // Shift-JIS, as commands and the screen name it.
-extern std::string& archive_dir;
-extern std::string& archive_dir_shown;
+extern ArchivePath& archive_dir;
+extern ArchivePath& archive_dir_shown;
 
 // Lists the archive `archive_path` (a DOS path) with the reader of archiver row `row` (2
 // LHA, 3 PAK, 4 PKZIP, 5 ARJ, 6 ZOO; any other row lists nothing): the members and

@@ -8,7 +8,6 @@
 #include "console/drive_table.h"
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 // The names of one listed row, kept in the listing's text, and the member it stands for.
@@ -23,8 +22,8 @@ struct ArchiveState {
     // archive_listing.h, and the names of the rows of the last listing: their text one after
     // another, where each row's lie, the rows by the hash of their stored name (a slot holds
     // row + 1, 0 is free; at most half of them used) and the members the readers have met
-    std::string archive_dir;
-    std::string archive_dir_shown;
+    ArchivePath archive_dir;
+    ArchivePath archive_dir_shown;
     std::vector<char> listed_text;
     std::vector<ListedNames> listed;
     std::vector<uint32_t> name_slots;

@@ -117,7 +117,7 @@ std::map<std::string, ToolMember> ArchiveFixture::tool_listing(const std::string
 }
 
 std::vector<ListedRow> ArchiveFixture::list(const std::string& archive, int row, const std::string& dir) const {
-    archive_dir = dir;
+    archive_dir = dir.c_str();
     last_error = ERR_NONE;
     read_archive_listing(("A:\\" + archive).c_str(), row);
     std::vector<ListedRow> rows;
