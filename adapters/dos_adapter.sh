@@ -39,6 +39,51 @@ no_host_program() {
     fail "no program on this host stands in for $adapter ($what); nothing was done"
 }
 
+# Shift-JIS text: sjis, beside the adapters, tells which text is Shift-JIS (from its first
+# 4 KiB: UTF-8 is UTF-8; else text that decodes as CP932) and converts it. The viewer, the
+# editor, the search and the print lines of Type show it in UTF-8; QUEN_SHIFT_JIS=off leaves
+# every text as it is.
+sjis=$adapter_dir/sjis
+
+converts_text() {
+    [ "${QUEN_SHIFT_JIS-}" != off ] && [ -x "$sjis" ]
+}
+
+# is_shift_jis FILE: FILE is a readable file of Shift-JIS text, and text is converted.
+is_shift_jis() {
+    converts_text && [ -f "$1" ] && [ -r "$1" ] && [ "$("$sjis" kind "$1" 2>/dev/null)" = shift-jis ]
+}
+
+# shown_as_text COMMAND ARG...: COMMAND with its standard output through "sjis show" (in
+# UTF-8 where it is Shift-JIS text, else as it is); COMMAND's status.
+shown_as_text() {
+    converts_text || { "$@"; return; }
+    exec 4>&1
+    status=$({ { "$@" 3>&- 4>&-; echo $? >&3; } | "$sjis" show 3>&- >&4 4>&-; } 3>&1)
+    exec 4>&-
+    return "$status"
+}
+
+# print_as_text ARGUMENT...: at the start of an adapter's print line, the adapter run again
+# with its own arguments, its standard output shown as text; ends the adapter. A member
+# printed for Type reaches the pager (or the terminal) in UTF-8 where it is Shift-JIS text.
+print_as_text() {
+    [ -z "${QUEN_PRINTED_AS_TEXT-}" ] && converts_text || return 0
+    QUEN_PRINTED_AS_TEXT=1
+    export QUEN_PRINTED_AS_TEXT
+    shown_as_text "$adapter_dir/$adapter" "$@"
+    exit
+}
+
+# hold_message: a message written just before an adapter of the editor or viewer ends, which
+# QUEN's screen would cover at once, stays until RETURN (on a terminal).
+hold_message() {
+    if [ -t 0 ] && [ -t 2 ]; then
+        printf '%s: press RETURN to go back ' "$adapter" >&2
+        read -r answer
+    fi
+}
+
 # need PROGRAM PACKAGE
 need() {
     command -v "$1" >/dev/null 2>&1 || fail "$1 is not installed (Debian package $2)"
