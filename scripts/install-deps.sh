@@ -6,10 +6,11 @@ set -euo pipefail
 
 # clang and its runtime for the fuzz targets; the archivers that make and list the archive
 # tests' fixtures (and the fuzz targets' seeds), and the host tools of the archiver adapters
-# (README, "Archivers"); mkfs.fat and mtools make the disk-image tests' fixtures, chattr
-# (e2fsprogs) makes an image file read-only for root.
+# (README, "Archivers"); less is the pager of the Shift-JIS text in a real terminal;
+# mkfs.fat and mtools make the disk-image tests' fixtures, chattr (e2fsprogs) makes an image
+# file read-only for root.
 packages=(cmake ninja-build g++ clang libclang-rt-dev libgtest-dev tmux python3 zip unzip jlha-utils lhasa arj arc
-    unar tar gzip findutils sensible-utils dosfstools mtools e2fsprogs)
+    unar tar gzip findutils sensible-utils less dosfstools mtools e2fsprogs)
 [ "${1:-}" = bench ] && packages+=(libbenchmark-dev)
 
 missing=()

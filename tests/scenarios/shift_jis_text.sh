@@ -12,6 +12,7 @@ dir=$TEST_DIR/files
 mkdir -p "$dir"
 out=$TEST_DIR/out
 unset EDITOR QUEN_SHIFT_JIS
+export TMPDIR=$TEST_DIR   # where the editor's copies go
 
 # to_shift_jis < UTF-8 > CP932 with CR LF; from_shift_jis FILE: its text in UTF-8 as it is.
 to_shift_jis() { python3 -c 'import sys; sys.stdout.buffer.write(sys.stdin.read().replace("\n", "\r\n").encode("cp932"))'; }
@@ -31,6 +32,34 @@ printf 'BIN\0\x82\xa0\xff\x80\r\n' > "$dir/BIN.DAT"
 # Shift-JIS in the first 4 KiB that tell the kind; a byte that converts to nothing after them.
 for _ in $(seq 400); do printf 'ぎょうです\n'; done | to_shift_jis > "$dir/LATE.DOC"
 printf 'X\x80Y\r\n' >> "$dir/LATE.DOC"
+
+# ---- the kind of a text, from its first 4 KiB ----
+sjis=$TEST_DIR/adapters/sjis
+kinds=$TEST_DIR/kinds
+mkdir -p "$kinds"
+while IFS='|' read -r bytes kind what; do
+    printf "$bytes" > "$kinds/text"
+    [ "$("$sjis" kind "$kinds/text")" = "$kind" ] || fail "$what: $("$sjis" kind "$kinds/text"), expected $kind"
+done <<'CASES'
+|utf-8|an empty file
+plain ASCII\r\n|utf-8|ASCII
+\xe6\x97\xa5\xe6\x9c\xac|utf-8|UTF-8
+\x93\xfa\x96\x7b\r\n|shift-jis|kanji
+\xb6\xc0\xb6\xc5|shift-jis|half-width katakana alone
+\x87\x40\x87\x5f\x87\x9a|shift-jis|the NEC row 13
+\xfa\x5c\xed\x40|shift-jis|the IBM extensions and their NEC-selected forms
+\xc0\xaf|shift-jis|an overlong UTF-8 slash: half-width katakana
+\xed\xa0\x80|other|a UTF-8 surrogate, no CP932 either
+caf\xe9 au lait|other|Latin-1
+\x82\xa0\x00\x82\xa2|other|a NUL byte
+\x82\xa0\x80|other|a byte that is no CP932
+\x82|other|a lead byte cut off at the end of the file
+CASES
+# A character cut off at the end of the 4 KiB is taken whole.
+{ head -c 4095 /dev/zero | tr '\0' a; printf '\x82\xa0'; } > "$kinds/text"
+[ "$("$sjis" kind "$kinds/text")" = shift-jis ] || fail "a Shift-JIS character across the sample's end"
+{ head -c 4094 /dev/zero | tr '\0' a; printf '\xe6\x97\xa5'; } > "$kinds/text"
+[ "$("$sjis" kind "$kinds/text")" = utf-8 ] || fail "a UTF-8 character across the sample's end"
 
 # The stand-ins: the pager keeps what it shows (the file named, else its input); the editor
 # keeps the file it was given and applies the sed script $TEST_DIR/change when there is one.
@@ -108,6 +137,7 @@ cmp -s "$TEST_DIR/expected" "$dir/Hello Japan.doc" ||
     fail "e, changed: Shift-JIS with CR LF, untouched lines as they were: $(from_shift_jis "$dir/Hello Japan.doc" | od -c)"
 [ "$(stat -c %a "$dir/Hello Japan.doc")" = 640 ] || fail "e, changed: the mode is kept"
 [ "$(ls -A "$dir" | grep -c -i hello)" = 1 ] || fail "e, changed: one file, no leftovers: $(ls -A "$dir")"
+compgen -G "$TMPDIR/quen-edit.*" > /dev/null && fail "e: the copies are removed once written back"
 cp "$dir/Hello Japan.doc" "$TEST_DIR/before"
 
 # A character with no Shift-JIS form: the file stays, the copy is kept and named.
@@ -118,6 +148,16 @@ cmp -s "$TEST_DIR/before" "$dir/Hello Japan.doc" || fail "e, no Shift-JIS form: 
 expect_line "$TEST_DIR/child" 'line 4 holds "€" \(U\+20AC\), which has no Shift-JIS form' "e, no Shift-JIS form: the message"
 kept=$(sed -n 's/.*the edited copy is \(.*\)$/\1/p' "$TEST_DIR/child")
 [ -n "$kept" ] && grep -q '€ IBM' "$kept" || fail "e, no Shift-JIS form: the edited copy is kept at '$kept'"
+[ -z "$kept" ] || rm -rf "$(dirname "$kept")"
+
+# An editor that ends with an error: the changes are not written back.
+stand_in failing_editor "sed -i s/IBM/ibm/ \"\$1\"; exit 3"
+VISUAL=$TEST_DIR/bin/failing_editor run 'e' "$dir/Hello Japan.doc"
+rm -f "$runs"
+cmp -s "$TEST_DIR/before" "$dir/Hello Japan.doc" || fail "e, the editor fails: the file is left as it was"
+expect_line "$TEST_DIR/child" 'the editor ended with status 3; .* the edited copy is ' "e, the editor fails: the message"
+kept=$(sed -n 's/.*the edited copy is \(.*\)$/\1/p' "$TEST_DIR/child")
+[ -n "$kept" ] && grep -q 'ibm' "$kept" || fail "e, the editor fails: the edited copy is kept at '$kept'"
 [ -z "$kept" ] || rm -rf "$(dirname "$kept")"
 
 # UTF-8 text and QUEN_SHIFT_JIS=off: the editor gets the file itself.
