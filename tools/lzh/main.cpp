@@ -9,6 +9,7 @@
 // The archive is written anew beside itself and renamed over the old one once the new one
 // is complete and on disk: a failure leaves it as it was. Exit status 0 when every name was
 // done, 1 when some were left out (reported), 2 when nothing was changed.
+#include "common/host_tool.h"
 #include "lh5_encoder.h"
 #include "lzh_format.h"
 #include "zoo_format.h"
@@ -26,19 +27,11 @@
 #include <unistd.h>
 #include <vector>
 
+const char* const TOOL_NAME = "lzh";
+
 namespace {
 
-constexpr const char* TOOL = "lzh";
 constexpr size_t CHUNK = 65536;
-
-// A failure that leaves the archive as it was.
-struct Failure : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-std::string system_error(const std::string& what) { return what + ": " + std::strerror(errno); }
-
-void report(const std::string& message) { std::fprintf(stderr, "%s: %s\n", TOOL, message.c_str()); }
 
 // The temporary file a signal must not leave behind.
 char temporary_to_remove[4096];
@@ -167,17 +160,6 @@ private:
     ByteSink& next_;
     uint64_t count_ = 0;
 };
-
-// Reads up to `size` bytes; throws on a read error.
-size_t read_some(int fd, uint8_t* data, size_t size, const std::string& name) {
-    for (;;) {
-        const ssize_t n = ::read(fd, data, size);
-        if (n >= 0)
-            return size_t(n);
-        if (errno != EINTR)
-            throw Failure(system_error(name + " cannot be read"));
-    }
-}
 
 bool read_at(void* context, uint64_t offset, void* data, size_t size) {
     const int fd = *static_cast<int*>(context);
@@ -573,7 +555,7 @@ int usage() {
                  "       %s d ARCHIVE MEMBER...        delete from an LZH archive\n"
                  "       %s za ARCHIVE NAME...         add to a ZOO archive\n"
                  "       %s zd ARCHIVE MEMBER...       delete from a ZOO archive\n",
-                 TOOL, TOOL, TOOL, TOOL);
+                 TOOL_NAME, TOOL_NAME, TOOL_NAME, TOOL_NAME);
     return 2;
 }
 

@@ -13,6 +13,7 @@
 // is written beside FILE and renamed over it once on disk, with FILE's mode and owner. A
 // character with no Shift-JIS form, or a FILE that changed meanwhile, stops it: FILE stays as
 // it was and COPY is kept (status 1); a failed write leaves FILE as it was too (status 2).
+#include "common/host_tool.h"
 #include "shift_jis_text.h"
 
 #include <cerrno>
@@ -29,45 +30,18 @@
 #include <unordered_map>
 #include <vector>
 
+const char* const TOOL_NAME = "sjis";
+
 namespace {
 
-constexpr const char* TOOL = "sjis";
 constexpr size_t CHUNK = 65536;
-
-// A failure that leaves every file as it was.
-struct Failure : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-std::string system_error(const std::string& what) { return what + ": " + std::strerror(errno); }
-
-void report(const std::string& message) { std::fprintf(stderr, "%s: %s\n", TOOL, message.c_str()); }
 
 // Up to `size` bytes; fewer only at the end.
 size_t read_full(int fd, char* data, size_t size, const std::string& name) {
     size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::read(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw Failure(system_error(name + " cannot be read"));
-        if (n == 0)
-            break;
-        done += size_t(n);
-    }
+    for (size_t n; done < size && (n = read_some(fd, data + done, size - done, name)) != 0;)
+        done += n;
     return done;
-}
-
-// What one read gives: 0 at the end.
-size_t read_some(int fd, char* data, size_t size, const std::string& name) {
-    for (;;) {
-        const ssize_t n = ::read(fd, data, size);
-        if (n >= 0)
-            return size_t(n);
-        if (errno != EINTR)
-            throw Failure(system_error(name + " cannot be read"));
-    }
 }
 
 void write_all(int fd, const std::string& bytes, const std::string& name) {
@@ -323,7 +297,7 @@ int usage() {
                  "usage: %s kind FILE                 utf-8, shift-jis or other\n"
                  "       %s show [FILE]               Shift-JIS text in UTF-8, other text as it is\n"
                  "       %s back FILE COPY UNEDITED   an edited copy back into its Shift-JIS file\n",
-                 TOOL, TOOL, TOOL);
+                 TOOL_NAME, TOOL_NAME, TOOL_NAME);
     return 2;
 }
 
