@@ -140,25 +140,29 @@ cmp -s "$TEST_DIR/expected" "$dir/Hello Japan.doc" ||
 compgen -G "$TMPDIR/quen-edit.*" > /dev/null && fail "e: the copies are removed once written back"
 cp "$dir/Hello Japan.doc" "$TEST_DIR/before"
 
+# expect_kept WHAT TEXT: the file is as it was, and the message names the edited copy,
+# which holds TEXT (and is removed then).
+expect_kept() {
+    cmp -s "$TEST_DIR/before" "$dir/Hello Japan.doc" || fail "$1: the file is left as it was"
+    local kept
+    kept=$(sed -n 's/.*the edited copy is \(.*\)$/\1/p' "$TEST_DIR/child")
+    [ -n "$kept" ] && grep -q "$2" "$kept" || fail "$1: the edited copy is kept at '$kept'"
+    [ -z "$kept" ] || rm -rf "$(dirname "$kept")"
+}
+
 # A character with no Shift-JIS form: the file stays, the copy is kept and named.
 printf 's/IBM/€ IBM/\n' > "$TEST_DIR/change"
 run 'e' "$dir/Hello Japan.doc"
 rm -f "$runs"
-cmp -s "$TEST_DIR/before" "$dir/Hello Japan.doc" || fail "e, no Shift-JIS form: the file is left as it was"
 expect_line "$TEST_DIR/child" 'line 4 holds "€" \(U\+20AC\), which has no Shift-JIS form' "e, no Shift-JIS form: the message"
-kept=$(sed -n 's/.*the edited copy is \(.*\)$/\1/p' "$TEST_DIR/child")
-[ -n "$kept" ] && grep -q '€ IBM' "$kept" || fail "e, no Shift-JIS form: the edited copy is kept at '$kept'"
-[ -z "$kept" ] || rm -rf "$(dirname "$kept")"
+expect_kept "e, no Shift-JIS form" '€ IBM'
 
 # An editor that ends with an error: the changes are not written back.
 stand_in failing_editor "sed -i s/IBM/ibm/ \"\$1\"; exit 3"
 VISUAL=$TEST_DIR/bin/failing_editor run 'e' "$dir/Hello Japan.doc"
 rm -f "$runs"
-cmp -s "$TEST_DIR/before" "$dir/Hello Japan.doc" || fail "e, the editor fails: the file is left as it was"
-expect_line "$TEST_DIR/child" 'the editor ended with status 3; .* the edited copy is ' "e, the editor fails: the message"
-kept=$(sed -n 's/.*the edited copy is \(.*\)$/\1/p' "$TEST_DIR/child")
-[ -n "$kept" ] && grep -q 'ibm' "$kept" || fail "e, the editor fails: the edited copy is kept at '$kept'"
-[ -z "$kept" ] || rm -rf "$(dirname "$kept")"
+expect_line "$TEST_DIR/child" 'the editor ended with status 3; ' "e, the editor fails: the message"
+expect_kept "e, the editor fails" 'ibm'
 
 # UTF-8 text and QUEN_SHIFT_JIS=off: the editor gets the file itself.
 rm -f "$TEST_DIR/change"
