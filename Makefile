@@ -52,7 +52,7 @@ bench:
 install: all
 	install -d $(DESTDIR)$(PREFIX)/bin $(DESTDIR)$(PREFIX)/share/man/man1 $(DESTDIR)$(PREFIX)/libexec/quen
 	install -m 755 $(BUILD)/quen $(BUILD)/instquen $(DESTDIR)$(PREFIX)/bin/
-	install -m 755 $(filter-out %.sh,$(wildcard adapters/*)) $(BUILD)/adapters/lzh $(BUILD)/adapters/sjis $(DESTDIR)$(PREFIX)/libexec/quen/
+	install -m 755 $(filter-out %.sh,$(wildcard adapters/*)) $(BUILD)/adapters/lzh $(BUILD)/adapters/sjis $(BUILD)/adapters/hostarc $(DESTDIR)$(PREFIX)/libexec/quen/
 	install -m 644 $(wildcard adapters/*.sh) $(DESTDIR)$(PREFIX)/libexec/quen/
 	install -m 644 doc/quen.1 $(DESTDIR)$(PREFIX)/share/man/man1/quen.1
 

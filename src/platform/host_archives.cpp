@@ -1,0 +1,186 @@
+// The host's archive library over the MS-DOS handle services: the kind of a file, and the
+// members of a tar, 7z or single compressed file.
+#include "platform/host_archives.h"
+
+#include "platform/dos/clock.h"
+#include "platform/dos/files.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr uint16_t READ_CHUNK = 32768;   // the most one MS-DOS read gives
+
+// An archive read from an open DOS handle.
+class HandleArchive {
+public:
+    enum class Formats { MEMBERS, RAW };
+
+    HandleArchive(const char* dos_path, Formats formats) {
+        if (dos_open(dos_path, DOS_OPEN_READ, handle_) != DOS_OK)
+            return;
+        open_handle_ = true;
+        archive_ = archive_read_new();
+        if (archive_ == nullptr)
+            return;
+        archive_read_support_filter_all(archive_);
+        if (formats == Formats::MEMBERS) {
+            archive_read_support_format_tar(archive_);
+            archive_read_support_format_7zip(archive_);
+        } else {
+            archive_read_support_format_raw(archive_);
+        }
+        archive_read_set_callback_data(archive_, this);
+        archive_read_set_read_callback(archive_, read_block);
+        archive_read_set_seek_callback(archive_, seek_to);
+        archive_read_set_skip_callback(archive_, skip_over);
+        opened_ = archive_read_open1(archive_) == ARCHIVE_OK;
+    }
+    ~HandleArchive() {
+        if (archive_ != nullptr)
+            archive_read_free(archive_);
+        if (open_handle_)
+            dos_close(handle_);
+    }
+    HandleArchive(const HandleArchive&) = delete;
+    HandleArchive& operator=(const HandleArchive&) = delete;
+
+    bool opened() const { return opened_; }
+    struct archive* get() { return archive_; }
+    // Whether the bytes passed through a decompressor (the last filter is the file itself).
+    bool compressed() { return archive_filter_count(archive_) > 1; }
+
+private:
+    static la_ssize_t read_block(struct archive*, void* data, const void** block) {
+        auto* self = static_cast<HandleArchive*>(data);
+        uint16_t done = 0;
+        if (dos_read(self->handle_, self->buffer_, READ_CHUNK, done) != DOS_OK)
+            return -1;
+        *block = self->buffer_;
+        return done;
+    }
+    static la_int64_t seek_to(struct archive*, void* data, la_int64_t offset, int whence) {
+        auto* self = static_cast<HandleArchive*>(data);
+        const SeekMode mode = whence == SEEK_SET ? SEEK_FROM_START : whence == SEEK_CUR ? SEEK_FROM_CURRENT : SEEK_FROM_END;
+        uint64_t position = 0;
+        if (dos_seek_wide(self->handle_, mode, offset, position) != DOS_OK)
+            return ARCHIVE_FATAL;
+        return la_int64_t(position);
+    }
+    static la_int64_t skip_over(struct archive*, void* data, la_int64_t count) {
+        auto* self = static_cast<HandleArchive*>(data);
+        uint64_t position = 0;
+        if (dos_seek_wide(self->handle_, SEEK_FROM_CURRENT, count, position) != DOS_OK)
+            return 0;
+        return count;
+    }
+
+    uint16_t handle_ = 0;
+    bool open_handle_ = false;
+    bool opened_ = false;
+    struct archive* archive_ = nullptr;
+    char buffer_[READ_CHUNK];
+};
+
+// The suffixes a compressed file's name ends in, longest first where one ends another.
+constexpr const char* COMPRESSION_SUFFIXES[] = {".gz", ".xz", ".bz2", ".zst", ".lzma", ".lz4", ".lz", ".Z", ".z"};
+
+// The name a compressed file decompresses to: its host name with the suffix cut.
+std::string decompressed_name(const char* dos_path) {
+    char host_path[4096];
+    std::string name = "data";
+    if (host_path_for_dos_path(dos_path, host_path, sizeof host_path)) {
+        const char* slash = std::strrchr(host_path, '/');
+        name = slash != nullptr ? slash + 1 : host_path;
+    }
+    for (const char* suffix : COMPRESSION_SUFFIXES) {
+        const size_t length = std::strlen(suffix);
+        if (name.size() > length && name.compare(name.size() - length, length, suffix) == 0) {
+            name.resize(name.size() - length);
+            return name;
+        }
+    }
+    return name + ".out";
+}
+
+bool visit_members(HandleArchive& archive, HostArchiveVisitor visit, void* context, bool& damaged) {
+    struct archive_entry* entry = nullptr;
+    int status;
+    while ((status = archive_read_next_header(archive.get(), &entry)) == ARCHIVE_OK || status == ARCHIVE_WARN) {
+        HostArchiveMember member{};
+        member.path = archive_entry_pathname(entry);
+        if (member.path == nullptr)
+            continue;
+        member.directory = archive_entry_filetype(entry) == AE_IFDIR;
+        member.size = member.directory || !archive_entry_size_is_set(entry) ? 0 : uint64_t(archive_entry_size(entry));
+        member.mode = uint32_t(archive_entry_perm(entry));
+        dos_date_time_of_unix_time(archive_entry_mtime(entry), member.date, member.time);
+        if (!visit(member, context))
+            return true;
+    }
+    damaged = status != ARCHIVE_EOF;
+    return true;
+}
+
+bool visit_compressed_file(const char* dos_path, HandleArchive& archive, HostArchiveVisitor visit, void* context,
+                           bool& damaged) {
+    struct archive_entry* entry = nullptr;
+    if (archive_read_next_header(archive.get(), &entry) != ARCHIVE_OK)
+        return false;
+    HostArchiveMember member{};
+    const std::string name = decompressed_name(dos_path);
+    member.path = name.c_str();
+    member.mode = 0644;
+    uint16_t handle = 0;
+    if (dos_open(dos_path, DOS_OPEN_READ, handle) == DOS_OK) {
+        dos_get_file_time(handle, member.date, member.time);
+        dos_close(handle);
+    }
+    char block[READ_CHUNK];
+    la_ssize_t got;
+    while ((got = archive_read_data(archive.get(), block, sizeof block)) > 0)
+        member.size += uint64_t(got);
+    damaged = got < 0;
+    visit(member, context);
+    return true;
+}
+
+}  // namespace
+
+HostArchiveKind host_archive_kind(const char* dos_path) {
+    {
+        HandleArchive members(dos_path, HandleArchive::Formats::MEMBERS);
+        struct archive_entry* entry = nullptr;
+        if (members.opened()) {
+            const int status = archive_read_next_header(members.get(), &entry);
+            // An empty file reads as an archive without members: it takes one to be one.
+            if (status == ARCHIVE_OK || status == ARCHIVE_WARN)
+                return HostArchiveKind::ARCHIVE;
+        }
+    }
+    HandleArchive raw(dos_path, HandleArchive::Formats::RAW);
+    struct archive_entry* entry = nullptr;
+    if (raw.opened() && archive_read_next_header(raw.get(), &entry) == ARCHIVE_OK && raw.compressed())
+        return HostArchiveKind::COMPRESSED_FILE;
+    return HostArchiveKind::NONE;
+}
+
+bool read_host_archive(const char* dos_path, HostArchiveVisitor visit, void* context, bool& damaged) {
+    damaged = false;
+    switch (host_archive_kind(dos_path)) {
+    case HostArchiveKind::ARCHIVE: {
+        HandleArchive archive(dos_path, HandleArchive::Formats::MEMBERS);
+        return archive.opened() && visit_members(archive, visit, context, damaged);
+    }
+    case HostArchiveKind::COMPRESSED_FILE: {
+        HandleArchive archive(dos_path, HandleArchive::Formats::RAW);
+        return archive.opened() && visit_compressed_file(dos_path, archive, visit, context, damaged);
+    }
+    case HostArchiveKind::NONE: break;
+    }
+    return false;
+}
