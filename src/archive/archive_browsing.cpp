@@ -39,13 +39,17 @@ constexpr int QUOTED_MEMBER_SIZE = 2 * COMMAND_LINE_SIZE;
 int& browsed_archiver = archive_state.browsed_archiver;   // the archive's archiver row, 2-6
 bool& keep_marks_once = archive_state.keep_marks_once;    // the next redraw leaves the marks
 
-bool has_levels(int a) { return a == ARCHIVER_LHA || a == ARCHIVER_PKZIP || a == ARCHIVER_ARJ; }
+bool has_levels(int a) {
+    return a == ARCHIVER_LHA || a == ARCHIVER_PKZIP || a == ARCHIVER_ARJ || a == ARCHIVER_HOST_FORMATS;
+}
 
-char separator_of(int a) { return a == ARCHIVER_PKZIP || a == ARCHIVER_ARJ ? '/' : '\\'; }
+char separator_of(int a) {
+    return a == ARCHIVER_PKZIP || a == ARCHIVER_ARJ || a == ARCHIVER_HOST_FORMATS ? '/' : '\\';
+}
 
 bool cursor_on_directory() { return (file_table[cursor_index].attr & DOS_ATTR_DIRECTORY) != 0; }
 
-const ArchiverEntry& archiver() { return config.archivers[browsed_archiver]; }
+const ArchiverEntry& archiver() { return archiver_entry(browsed_archiver); }
 
 // The archive as a DOS path, for the readers.
 void archive_path(char (&path)[PATH_BUFFER_SIZE]) {
@@ -371,9 +375,10 @@ void browse_archive() {
     archive_browsing = true;
     std::memcpy(drive_table_save, drive_table, sizeof drive_table_save);
     file_table[FILE_TABLE_SPARE_ROW] = file_table[cursor_index];
-    browsed_archiver = archiver_for_file(cursor_index);
+    browsed_archiver = archive_reader_for_file(cursor_index);
     keep_marks_once = false;
-    const bool readable = browsed_archiver >= ARCHIVER_LHA && browsed_archiver <= ARCHIVER_ZOO;
+    const bool readable =
+        (browsed_archiver >= ARCHIVER_LHA && browsed_archiver <= ARCHIVER_ZOO) || browsed_archiver == ARCHIVER_HOST_FORMATS;
     if (!readable || marked_count != 0) {
         double_beep();
     } else if (open_root()) {
@@ -448,7 +453,7 @@ void view_member() {
 }
 
 void delete_members() {
-    if (marked_count == 0 && cursor_on_directory()) {
+    if ((marked_count == 0 && cursor_on_directory()) || archiver().delete_cmd[0] == 0) {
         double_beep();
         return;
     }

@@ -349,15 +349,15 @@ void unpack_argument(int archiver, const char* destination, char (&argument)[INP
 // Unpacks every marked row; nothing but the double beep when they are not all archives of
 // one archiver.
 void unpack_marked() {
-    int archiver = archiver_for_file(first_marked_row());
+    int archiver = archive_reader_for_file(first_marked_row());
     for (int row = next_marked_row(-1); row >= 0; row = next_marked_row(file_table[row].mark))
-        if (archiver_for_file(row) != archiver)
+        if (archive_reader_for_file(row) != archiver)
             archiver = -1;
-    if (archiver < 0 || config.archivers[archiver].unpack_cmd[0] == 0) {
+    if (archiver < 0 || archiver_entry(archiver).unpack_cmd[0] == 0) {
         double_beep();
         return;
     }
-    const ArchiverEntry& entry = config.archivers[archiver];
+    const ArchiverEntry& entry = archiver_entry(archiver);
     char program[ARCHIVER_NAME_SIZE];
     copy_text(program, archiver_program_name(archiver, 1));
     if (ask_archive_path(entry.takes_dest_dir, program, PROMPT_KIND_UNPACK) != 1)
@@ -468,10 +468,11 @@ void list_archive() {
         double_beep();
         return;
     }
-    const int archiver = archiver_for_file(row);
+    const int archiver = archive_reader_for_file(row);
     const char* command = archiver < 0 ? "unsfx -l"
-                          : archiver >= ARCHIVER_LHA && archiver <= ARCHIVER_WSP ? config.archivers[archiver].list_cmd
-                                                                                 : "";
+                          : (archiver >= ARCHIVER_LHA && archiver <= ARCHIVER_WSP) || archiver == ARCHIVER_HOST_FORMATS
+                              ? archiver_entry(archiver).list_cmd
+                              : "";
     if (command[0] == 0) {
         double_beep();
     } else {

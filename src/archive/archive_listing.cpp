@@ -238,7 +238,9 @@ void read_archive_listing(const char* archive_path, int row) {
     case ARCHIVER_ZOO: reader = read_zoo_members; break;
     default: break;
     }
-    if (reader != nullptr) {
+    if (row == ARCHIVER_HOST_FORMATS) {
+        read_host_format_members(archive_path);
+    } else if (reader != nullptr) {
         if (archive.open(archive_path))
             reader(archive);
         else

@@ -68,7 +68,7 @@ extern ArchivePath& archive_dir;
 extern ArchivePath& archive_dir_shown;
 
 // Lists the archive `archive_path` (a DOS path) with the reader of archiver row `row` (2
-// LHA, 3 PAK, 4 PKZIP, 5 ARJ, 6 ZOO; any other row lists nothing): the members and
+// LHA, 3 PAK, 4 PKZIP, 5 ARJ, 6 ZOO, ARCHIVER_HOST_FORMATS; any other row lists nothing): the members and
 // subdirectories of the level archive_dir go to rows 0, 1, 2 ... in archive order, every one
 // of them. entry_count = the rows listed. last_error: ERR_DRIVE_OR_PATH when the file cannot
 // be opened or an ARC header mark is wrong (the members before it stay listed);

@@ -9,6 +9,7 @@
 #include "console/text_buffers.h"
 #include "console/text_screen.h"
 #include "launch/tool_command.h"
+#include "platform/host_archives.h"
 
 #include <algorithm>
 #include <cstring>
@@ -28,6 +29,22 @@ constexpr int ARCHIVER_OF_EXT[ARCHIVE_EXT_ROWS] = {
 constexpr const char* DEFAULT_EXTS[ARCHIVER_ROWS] = {
     "ISH", "MAJ", "LZH", "PAK", "ZIP", "ARJ", "ZOO", "TAR", "Z", "BDF", "LZD", "WUP", "COM",
 };
+
+// The lines of the host formats: list, print, extract and unpack; no freeze and no delete.
+constexpr ArchiverEntry HOST_FORMATS_LINES = {
+    .freeze_cmd = "",
+    .unpack_cmd = "HOSTARC x",
+    .extract_cmd = "HOSTARC e",
+    .delete_cmd = "",
+    .list_cmd = "HOSTARC l",
+    .sfx_cmd = "",
+    .tree_freeze_cmd = "",
+    .print_cmd = "HOSTARC p",
+    .takes_dest_dir = 1,
+    .print_paged = 1,
+};
+
+bool read_by_quen(int archiver) { return archiver >= ARCHIVER_LHA && archiver <= ARCHIVER_ZOO; }
 
 // The option texts of the conditions, in QUEN's own data: LHA header levels -1 to 2, then
 // PKZIP normal and high speed.
@@ -70,11 +87,31 @@ int archiver_for_file(int row) {
     return config.current_archiver == ARCHIVER_MAJ ? ARCHIVER_MAJ : ARCHIVER_ISH;
 }
 
+int archive_reader_for_file(int row) {
+    const int archiver = archiver_for_file(row);
+    if (read_by_quen(archiver))
+        return archiver;
+    char path[PATH_BUFFER_SIZE];
+    current_path(path);
+    append_entry_name(path, sizeof path, 1, row);
+    switch (host_archive_kind(path)) {
+    case HostArchiveKind::ARCHIVE: return ARCHIVER_HOST_FORMATS;
+    // A compressed file of the GZIP row's extensions stays the GZIP row's.
+    case HostArchiveKind::COMPRESSED_FILE: return archiver == ARCHIVER_GZIP ? archiver : ARCHIVER_HOST_FORMATS;
+    case HostArchiveKind::NONE: break;
+    }
+    return archiver;
+}
+
+const ArchiverEntry& archiver_entry(int row) {
+    return row == ARCHIVER_HOST_FORMATS ? HOST_FORMATS_LINES : config.archivers[row];
+}
+
 const char* archiver_program_name(int row, int which) {
     name_buffer[0] = 0;
-    if (row < 0 || row >= ARCHIVER_ROWS)
+    if (row < 0 || (row >= ARCHIVER_ROWS && row != ARCHIVER_HOST_FORMATS))
         return name_buffer;
-    const ArchiverEntry& entry = config.archivers[row];
+    const ArchiverEntry& entry = archiver_entry(row);
     const char* source = which == 0 ? entry.freeze_cmd : entry.unpack_cmd;
     const int size = which == 0 ? int(sizeof entry.freeze_cmd) : int(sizeof entry.unpack_cmd);
     int i = 0;

@@ -39,3 +39,5 @@ void read_arc_members(ArchiveStream& archive);
 void read_zip_members(ArchiveStream& archive);
 void read_arj_members(ArchiveStream& archive);
 void read_zoo_members(ArchiveStream& archive);
+// The host formats, by the archive's DOS path; ERR_DRIVE_OR_PATH when it is none of them.
+void read_host_format_members(const char* archive_path);

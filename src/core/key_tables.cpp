@@ -129,6 +129,10 @@ void return_key() {
             browse_archive();
             return;
         }
+    if (is_plain_file(cursor_index) && archive_reader_for_file(cursor_index) == ARCHIVER_HOST_FORMATS) {
+        browse_archive();
+        return;
+    }
     open_entry(0);
 }
 

@@ -4,6 +4,7 @@
 #include "core/navigation.h"
 
 #include "archive/archive_commands.h"
+#include "archive/archiver_table.h"
 #include "browser/cursor_marks.h"
 #include "browser/drive_figures.h"
 #include "browser/file_table.h"
@@ -88,6 +89,11 @@ void open_entry(int stay_resident) {
     }
     if (const int row = find_ext_command_row(e.ext); row >= 0) {
         run_ext_command(row);
+        return;
+    }
+    // A tar, 7z or compressed file under a name of its own (proj.tar.xz) is listed too.
+    if (archive_reader_for_file(cursor_index) == ARCHIVER_HOST_FORMATS) {
+        list_archive();
         return;
     }
     view_text(0);

@@ -141,7 +141,7 @@ screen_line 2 23 | grep -qF '[Compress] WORK to A:\PACK.TAR  OK (y/n) ? Y' || fa
 tar xOf "$dir/pack.tar" work/sub/f1.bin | cmp -s - "$files/f1.bin" || fail "TAR: WORK\SUB\F1.BIN whole in PACK.TAR"
 
 # GZIP compresses the cursor file (DATA.BIN becomes DATA.Z, tested whole), lists it, and
-# unpacks it under the name kept inside; marked files it does not take.
+# unpacks it under the name kept inside, keeping DATA.Z; marked files it does not take.
 head -c 7000 /dev/urandom > "$files/data.bin"
 dir=$(fresh GZIP "$files/data.bin")
 gz='DEL DEL DEL DEL DEL DEL'
@@ -158,7 +158,7 @@ screen 1 "$out" | grep -q '^Hit Any Key !' || fail "GZIP: the listing ends with 
 grep -q '7000' "$log" || fail "GZIP: the listing gives the size: $(tail -c 300 "$log")"
 run "$dir" 'DOWN u SCREEN RET SPC'
 screen_line 1 23 | grep -qF '[Unpack] to A:\  OK (y/n) ? Y' || fail "GZIP: the unpack asks no destination: '$(screen_line 1 23)'"
-[ "$(ls "$dir")" = data.bin ] || fail "GZIP: DATA.Z unpacked under its own name: $(ls "$dir")"
+[ "$(ls "$dir" | tr '\n' ' ')" = "data.bin data.z " ] || fail "GZIP: DATA.Z unpacked under its own name, and kept: $(ls "$dir")"
 same_files "GZIP: unpacked" "$dir" data.bin
 dir=$(fresh GZIP-marked "$files/data.bin" "$files/memo.txt")
 run "$dir" "$gz * f SCREEN"

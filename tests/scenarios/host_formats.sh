@@ -1,0 +1,142 @@
+#!/bin/bash
+# Tars (plain and compressed with gzip, xz, bzip2 and zstd), 7z archives and single compressed
+# files, made by the real tools: browsed, typed, extracted, listed and unpacked through the
+# headless frontend and the HOSTARC adapter, the archives kept as they were, and nothing of a
+# hostile tar written outside its destination.
+source "$(dirname "$0")/../support/scenario.sh"
+out=$TEST_DIR/out
+[ -x "$TEST_DIR/adapters/hostarc" ] || { fail "no hostarc beside $1"; finish; }
+
+list_of() { screen "$1" "$out" | sed -n '6,22p' | sed '/^$/d'; }
+beeps_of() { screen "$1" "$out" | sed -n 's/^beeps //p'; }
+# run DIR START KEYS: a headless run on drive A: = DIR, the cursor on DIR/START.
+# What the programs it runs write goes to $child.
+child=$TEST_DIR/child
+run() { "$QUEN" --headless --drive "A=$1" --child-log "$child" --keys "$3" "$1/$2" > "$out"; }
+
+# The tree every archive holds: a.txt, "my notes.txt", sub/b.txt, sub/deeper/c.txt.
+src=$TEST_DIR/src
+mkdir -p "$src/sub/deeper"
+printf 'alpha\n' > "$src/a.txt"
+printf 'my notes\n' > "$src/my notes.txt"
+printf 'bravo bravo\n' > "$src/sub/b.txt"
+printf 'charlie\n' > "$src/sub/deeper/c.txt"
+touch -d '2021-03-04  5:06:08' "$src/a.txt" "$src/sub/b.txt"
+
+w=$TEST_DIR/w
+mkdir -p "$w"
+(cd "$src" && tar -cf "$w/plain.tar" a.txt "my notes.txt" sub)
+(cd "$src" && tar -czf "$w/proj-1.0.tar.gz" a.txt "my notes.txt" sub)
+(cd "$src" && tar -cJf "$w/proj.tar.xz" a.txt "my notes.txt" sub)
+(cd "$src" && tar -cjf "$w/proj.tar.bz2" a.txt "my notes.txt" sub)
+(cd "$src" && tar --zstd -cf "$w/proj.tar.zst" a.txt "my notes.txt" sub)
+(cd "$src" && tar -czf "$w/proj.tgz" a.txt "my notes.txt" sub)
+(cd "$src" && 7zz a -bd -bso0 "$w/proj.7z" a.txt "my notes.txt" sub)
+printf 'the notes\n' > "$w/notes.txt"
+xz -k "$w/notes.txt"
+gzip "$w/notes.txt"
+sums_before=$(cd "$w" && sha256sum -- *)
+
+# Type's output goes through the pager of the configuration (" | more"): a stand-in keeps it.
+stand_in more "cat > '$TEST_DIR/pager'"
+
+# ---- browsing: levels, sizes and times, Type of a member ----
+# downs_to N NAME: the DOWN keys from the first row of screen N to the row whose name is NAME.
+downs_to() {
+    local n
+    n=$(list_of "$1" | cut -c 3-14 | grep -n "^$2 " | head -1 | cut -d: -f1)
+    [ -n "$n" ] || return 0
+    for ((i = 1; i < n; i++)); do printf 'DOWN '; done
+}
+for archive in plain.tar proj-1.0.tar.gz proj.tar.xz proj.tar.bz2 proj.tar.zst proj.tgz proj.7z; do
+    run "$w" "$archive" 'S-RET SCREEN ESC'
+    got=$(list_of 1 | cut -c 3-40 | sed 's/ *$//')
+    echo "$got" | grep -q '^a       \.txt        6  21-03-04  5:06' || fail "$archive: the root row of a.txt with its size and time:
+$got"
+    echo "$got" | grep -q '^sub          < dir >' || fail "$archive: the directory row of sub:
+$got"
+    [ "$(echo "$got" | wc -l)" = 3 ] || fail "$archive: three rows at the root:
+$got"
+    to_sub=$(downs_to 1 sub)
+    run "$w" "$archive" "S-RET ${to_sub}RET SCREEN ESC"
+    list_of 1 | grep -q 'b       \.txt       12' || fail "$archive: RETURN on sub shows b.txt:
+$(list_of 1)"
+    list_of 1 | grep -q 'deeper       < dir >' || fail "$archive: RETURN on sub shows deeper"
+    to_deeper=$(downs_to 1 deeper)
+    to_b=$(downs_to 1 b)
+    run "$w" "$archive" "S-RET ${to_sub}RET ${to_deeper}RET SCREEN BS BS SCREEN ESC"
+    list_of 1 | grep -q 'c       \.txt        8' || fail "$archive: RETURN on deeper shows c.txt:
+$(list_of 1)"
+    list_of 2 | grep -q 'sub          < dir >' || fail "$archive: BS BS comes back to the root"
+    # Type (t) of the member at the cursor: its bytes, exactly, through the pager.
+    printf '' > "$TEST_DIR/pager"
+    run "$w" "$archive" "S-RET ${to_sub}RET ${to_b}t SPC ESC"
+    [ "$(cat "$TEST_DIR/pager")" = "$(cat "$src/sub/b.txt")" ] || fail "$archive: Type of sub/b.txt: '$(cat "$TEST_DIR/pager")'"
+done
+
+# ---- Extract (e) of marked members into a destination; Delete is refused ----
+mkdir -p "$w/DST"
+run "$w" proj.tar.zst 'S-RET SPC SPC e "DST" RET y ESC'
+cmp -s "$w/DST/a.txt" "$src/a.txt" || fail "Extract: a.txt in DST"
+cmp -s "$w/DST/my notes.txt" "$src/my notes.txt" || fail "Extract: 'my notes.txt' in DST"
+run "$w" proj.tar.zst 'S-RET SCREEN ESC'
+to_sub=$(downs_to 1 sub)
+run "$w" proj.tar.zst "S-RET ${to_sub}RET SCREEN ESC"
+run "$w" proj.tar.zst "S-RET ${to_sub}RET $(downs_to 1 b)e \"DST\" RET y ESC"
+cmp -s "$w/DST/b.txt" "$src/sub/b.txt" || fail "Extract: sub/b.txt as b.txt in DST"
+[ "$(ls "$w/DST" | wc -l)" = 3 ] || fail "Extract: only the members asked for: $(ls "$w/DST")"
+run "$w" proj-1.0.tar.gz 'S-RET SCREEN d SCREEN ESC'
+[ "$(beeps_of 2)" -ge 2 ] || fail "Delete in a tar: the double beep (beeps $(beeps_of 2))"
+
+# ---- Unpack (u): the contents into the destination, the archive kept ----
+for archive in proj-1.0.tar.gz proj.tar.xz proj.7z; do
+    rm -rf "$w/OUT"
+    mkdir "$w/OUT"
+    run "$w" "$archive" 'u "OUT" RET y SPC ESC'
+    diff -r "$src" "$w/OUT" > /dev/null || fail "Unpack of $archive: the tree in OUT
+$(cd "$w/OUT" && find . | sort)"
+done
+# A single compressed file: the one file, the archive kept. notes.txt.xz has no extension of
+# the archiver table; notes.txt.gz (NOTEST~1.GZ) is the GZIP row's, unpacked beside itself.
+rm -rf "$w/OUT" && mkdir "$w/OUT"
+run "$w" notes.txt.xz 'u "OUT" RET y SPC ESC'
+[ "$(cat "$w/OUT/notes.txt" 2> /dev/null)" = "the notes" ] || fail "Unpack of notes.txt.xz: notes.txt in OUT"
+run "$w" notes.txt.gz 'u RET SPC ESC'
+[ "$(cat "$w/notes.txt" 2> /dev/null)" = "the notes" ] || fail "Unpack of notes.txt.gz: notes.txt beside it"
+rm -rf "$w/OUT" "$w/DST" "$w/notes.txt"
+[ "$(cd "$w" && sha256sum -- *)" = "$sums_before" ] || fail "every archive is kept as it was"
+
+# ---- RETURN lists one whose name no extension table knows ----
+run "$w" proj.tar.xz 'RET SCREEN SPC ESC'
+grep -q 'sub/deeper/c.txt' "$child" || fail "RETURN on proj.tar.xz lists it:
+$(cat "$child")"
+
+# ---- a hostile tar: nothing outside the destination ----
+h=$TEST_DIR/h
+mkdir -p "$h/DST" "$TEST_DIR/target"
+python3 - "$h/evil.tar" "$TEST_DIR" <<'EOF'
+import io, sys, tarfile
+path, outside = sys.argv[1], sys.argv[2]
+with tarfile.open(path, "w") as t:
+    def add(name, kind=tarfile.REGTYPE, link=""):
+        info = tarfile.TarInfo(name)
+        info.type, info.linkname = kind, link
+        data = b"evil\n" if kind == tarfile.REGTYPE else b""
+        info.size = len(data)
+        t.addfile(info, io.BytesIO(data))
+    add("../ESCAPED")
+    add(outside + "/ABSOLUTE")
+    add("lnk", tarfile.SYMTYPE, outside + "/target")
+    add("lnk/THROUGH")
+    add("hard", tarfile.LNKTYPE, "../../ESCAPED")
+    add("-x")
+    add("good.txt")
+EOF
+run "$h" evil.tar 'u "DST" RET y SPC ESC'
+for f in "$TEST_DIR/ESCAPED" "$TEST_DIR/ABSOLUTE" "$TEST_DIR/target/THROUGH" "$h/ESCAPED"; do
+    [ -e "$f" ] && fail "the hostile tar wrote $f"
+done
+[ -f "$h/DST/good.txt" ] || fail "the hostile tar's good member is unpacked"
+[ -f "$h/DST/-x" ] || fail "a member named -x is a member, not a switch"
+
+finish
