@@ -280,12 +280,41 @@ void make_absolute() {
     std::memcpy(input_buffer, result, std::strlen(result) + 1);
 }
 
+int leave_vanished_directory() {
+    char path[PATH_BUFFER_SIZE];
+    current_path(path);
+    if (probe_drive(current_drive[0]) != ERR_NONE || dos_change_directory(path) == DOS_OK)
+        return 0;
+    char dir[sizeof current_dir];
+    copy_text(dir, sizeof dir, current_dir);
+    while (std::strcmp(dir, "\\") != 0) {
+        char* cut = find_last_char(dir, '\\');
+        if (cut == nullptr)
+            return 0;
+        char left[sizeof current_dir];
+        copy_text(left, sizeof left, cut + 1);
+        cut[cut == dir ? 1 : 0] = 0;
+        if (!copy_text(path, PATH_BUFFER_SIZE, current_drive) || !append_text(path, PATH_BUFFER_SIZE, dir))
+            return 0;
+        if (dos_change_directory(path) == DOS_OK) {
+            copy_text(current_dir, sizeof current_dir, dir);
+            char ext[FILE_EXT_SIZE];
+            split_name_ext(left, ext);
+            set_restore_name(left, ext, -1, 1);
+            return 1;
+        }
+    }
+    return 0;
+}
+
 int check_current_directory() {
     char path[PATH_BUFFER_SIZE];
     current_path(path);
     if (probe_drive(current_drive[0]) == ERR_NONE && check_path(path, 0) > 0 &&
         dos_change_directory(path) == DOS_OK)
         return 1;
+    if (leave_vanished_directory())
+        refresh_level = REFRESH_MARKS;
     last_error = ERR_DRIVE_OR_PATH;
     saved_cursor = cursor_index;
     show_error_box(BoxAfterwards::CLOSED);

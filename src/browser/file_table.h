@@ -152,8 +152,13 @@ int input_and_confirm_destination(const char* title, const char* question, int r
 // path, the message line cleared, 1.
 int input_path_prompt(int ask, int prefix_kind, const char* text, const char* tail);
 // The gate of commands that need the current directory: 1 when its drive and path still
-// exist (and it is MS-DOS's current directory again); else 0 after "Drive or Path Error".
+// exist (and it is MS-DOS's current directory again); else 0 after "Drive or Path Error",
+// the list gone to the nearest existing parent when the directory vanished.
 int check_current_directory();
+// When the current directory is gone (or can no longer be read) on a drive that is ready:
+// its nearest existing parent becomes current, with the directory on the way to the one
+// left as the restore name, and 1; else 0 with nothing changed.
+int leave_vanished_directory();
 // buf (PATH_BUFFER_SIZE bytes) = current_drive + current_dir.
 void current_path(char* buf);
 void adopt_parsed_path();

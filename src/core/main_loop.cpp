@@ -77,9 +77,29 @@ bool directory_check_due() {
     return !marked_run_in_progress();
 }
 
+// After a command, a child program or a change of place the list is read again: a
+// directory that is gone meanwhile gives way to its nearest existing parent.
+bool directory_vanished_before_read() {
+    return refresh_level >= REFRESH_CURSOR_HOME && refresh_level <= REFRESH_READ && !archive_browsing &&
+           leave_vanished_directory();
+}
+
+void show_vanished_directory() {
+    last_error = ERR_DRIVE_OR_PATH;
+    saved_cursor = cursor_index;
+    show_error_box(BoxAfterwards::CLOSED);
+}
+
 // The list read again while waiting for a key, when another program changed the names in
 // its directory: cursor and marks stay on their files, and the keys typed meanwhile stay too.
+// A directory that is gone takes the list to its nearest existing parent, with the message.
 void follow_directory_changes() {
+    if (leave_vanished_directory()) {
+        refresh_level = REFRESH_MARKS;
+        refresh_screen();
+        show_vanished_directory();
+        return;
+    }
     set_restore_name(nullptr, nullptr, cursor_index, 1);
     read_directory_keeping_marks();
     refresh_layout();
@@ -91,6 +111,7 @@ void follow_directory_changes() {
 }  // namespace
 
 void refresh_screen() {
+    const bool vanished = directory_vanished_before_read();
     switch (refresh_level) {
     case REFRESH_CURSOR_HOME: refresh_cursor_home(); [[fallthrough]];
     case REFRESH_MARKS: refresh_marks(); [[fallthrough]];
@@ -102,6 +123,8 @@ void refresh_screen() {
     }
     last_error = ERR_NONE;
     refresh_level = 0;
+    if (vanished)
+        show_vanished_directory();
 }
 
 void quen_main(const char* argument) {

@@ -208,7 +208,7 @@ int change_directory(const char* path) {
     install_error_guard();
     const DosError error = dos_change_directory(path);
     collect_critical_error();
-    return error == DOS_ERR_PATH_NOT_FOUND ? -1 : 1;
+    return error == DOS_ERR_PATH_NOT_FOUND || error == DOS_ERR_ACCESS_DENIED ? -1 : 1;
 }
 
 void current_change_command() {

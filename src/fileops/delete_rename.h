@@ -25,7 +25,8 @@ int make_directory_after(const char* directory, const char* source);
 void current_change_command();
 // The drive letter that begins `path` becomes the current MS-DOS drive.
 void select_drive(const char* path);
-// -1 when MS-DOS answers "path not found", else 1.
+// -1 when MS-DOS answers "path not found" or "access denied" (a directory the user may not
+// read), else 1.
 int change_directory(const char* path);
 
 // Rename the file, directory or volume label under the cursor.

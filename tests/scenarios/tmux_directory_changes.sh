@@ -1,7 +1,8 @@
 #!/bin/bash
 # The list follows its directory in a real terminal (tmux): files another program adds or
 # removes show or go while QUEN waits for a key, the cursor and the marks staying on their
-# files; a prompt open meanwhile is left alone.
+# files; a prompt open meanwhile is left alone. The current directory removed by another
+# program takes the list to its nearest existing parent, with "Drive or Path Error".
 source "$(dirname "$0")/../support/scenario.sh"
 source "$(dirname "$0")/../support/tmux_session.sh"
 dir=$TEST_DIR/files
@@ -47,4 +48,16 @@ sleep 1
 pane | grep -q 'LATER' && fail "the list was read again under the prompt"
 tmux send-keys -t $session Escape
 wait_for '^  LATER +\.TXT' "the file shows once the prompt is done"
+
+# The current directory (A:\OUTER\INNER\DEEP) is removed as far as OUTER.
+mkdir -p "$dir/outer/inner/deep"
+tmux_session vanish "env -i PATH=$PATH TERM=tmux-256color HOME=$TEST_DIR '$QUEN' --drive A=$dir 'A:\\OUTER\\INNER\\DEEP'"
+wait_for 'Path = A:\\OUTER\\INNER\\DEEP ' "started in the deep directory"
+rm -r "$dir/outer/inner"
+wait_for 'Drive or Path Error' "the vanished directory is told"
+pane | grep -q 'Path = A:\\OUTER ' || fail "the list went to the nearest existing parent A:\\OUTER"
+tmux send-keys -t $session Enter
+wait_for 'File:  \.\. ' "after the message the list of A:\\OUTER waits for keys"
+tmux send-keys -t $session BSpace
+wait_for 'File:  OUTER ' "BS goes on up, the cursor on OUTER"
 finish

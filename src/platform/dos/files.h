@@ -39,7 +39,7 @@ int dos_select_drive(int drive);
 // Function 47h: the current directory of `drive` (0 = default, 1 = A) without drive and
 // leading backslash, at most 64 bytes with the NUL.
 DosError dos_get_current_directory(int drive, char directory[64]);
-// Function 3Bh.
+// Function 3Bh. 5 for a host directory the user may not read or enter.
 DosError dos_change_directory(const char* path);
 // No MS-DOS function: a number that changes whenever the names in the directory `path`
 // ("A:\DIR") change, by this program or another one. Two equal answers mean the same names;

@@ -15,6 +15,7 @@
 #include <map>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -341,6 +342,10 @@ DosError host_change_directory(const char* path) {
     const std::string joined = join_dos(r.dos_directory);
     if (joined.size() > DOS_DIRECTORY_PATH_MAX)
         return DOS_ERR_PATH_NOT_FOUND;
+    // A directory whose names cannot be read (or whose entries cannot be reached) would list
+    // as empty: it is refused instead.
+    if (access(r.host_directory.c_str(), R_OK | X_OK) != 0)
+        return DOS_ERR_ACCESS_DENIED;
     current_directories[r.drive] = joined;
     return DOS_OK;
 }

@@ -1,0 +1,42 @@
+#!/bin/bash
+# Places on the host that MS-DOS never had: a directory the user may not read (run as a user
+# other than root), and the current directory removed by another program.
+source "$(dirname "$0")/../support/scenario.sh"
+out=$TEST_DIR/out
+top=$TEST_DIR/top
+# The path line and the file line of screen N.
+path_line() { screen "$1" "$out" | sed -n 3p; }
+file_line() { screen "$1" "$out" | sed -n 4p; }
+
+# as_user COMMAND...: COMMAND as a user other than root (nobody when run as root).
+as_user() {
+    if [ "$(id -u)" -eq 0 ]; then
+        setpriv --reuid=65534 --regid=65534 --clear-groups -- "$@"
+    else
+        "$@"
+    fi
+}
+
+# ---- a directory the user may not read ----
+mkdir -p "$top/locked" "$top/open"
+chmod 755 "$TEST_DIR" "$top" "$QUEN"
+chmod 000 "$top/locked"
+# Sorted by the directory: the drive row, LOCKED, OPEN.
+as_user "$QUEN" --headless --drive "A=$top" --keys 's RET DOWN SCREEN RET SCREEN RET SCREEN l "A:\\LOCKED" RET RET SCREEN' > "$out"
+file_line 1 | grep -q 'File:  LOCKED ' || fail "the cursor is on LOCKED: $(file_line 1)"
+screen 2 "$out" | grep -q 'Drive or Path Error' || fail "RET on an unreadable directory: Drive or Path Error"
+path_line 3 | grep -q 'Path = A:\\ ' || fail "the list stays at A:\\ after the error: $(path_line 3)"
+file_line 3 | grep -q 'File:  LOCKED ' || fail "the cursor stays on LOCKED: $(file_line 3)"
+screen 4 "$out" | grep -q 'Drive or Path Error' || fail "l to the unreadable directory: Drive or Path Error"
+chmod 755 "$top/locked"
+
+# ---- the current directory removed by another program ----
+mkdir -p "$top/keep/gone/sub"
+"$QUEN" --headless --drive "A=$top" --keys "h \"rm -r '$top/keep/gone'\" RET RET SCREEN RET SCREEN BS SCREEN" \
+    'A:\KEEP\GONE\SUB' > "$out"
+[ -d "$top/keep/gone" ] && fail "the command removed the directory"
+screen 1 "$out" | grep -q 'Drive or Path Error' || fail "the vanished directory is told"
+path_line 1 | grep -q 'Path = A:\\KEEP ' || fail "the list went to the nearest existing parent: $(path_line 1)"
+path_line 2 | grep -q 'Path = A:\\KEEP ' || fail "after the message the list stays at A:\\KEEP: $(path_line 2)"
+file_line 3 | grep -q 'File:  KEEP ' || fail "BS goes on up to A:\\, the cursor on KEEP: $(file_line 3)"
+finish
