@@ -352,7 +352,7 @@ bool open_split_source(SplitState& s) {
     return true;
 }
 
-// The next block of the source into the buffer; a short block must be the source's end.
+// The next block of the source into the buffer; a short block is the source's end.
 bool read_block(SplitState& s) {
     uint16_t got = 0;
     if (dos_read(s.input, s.buffer, SPLIT_BLOCK, got) != DOS_OK) {
@@ -360,14 +360,6 @@ bool read_block(SplitState& s) {
         return false;
     }
     if (got < SPLIT_BLOCK) {
-        uint64_t here = 0;
-        uint64_t end = 0;
-        const bool at_end = dos_seek_wide(s.input, SEEK_FROM_CURRENT, 0, here) == DOS_OK &&
-                            dos_seek_wide(s.input, SEEK_FROM_END, 0, end) == DOS_OK && here == end;
-        if (!at_end) {
-            last_error = ERR_FILE_OPEN;
-            return false;
-        }
         s.source_ended = true;
         dos_close(s.input);
         s.input_open = false;

@@ -14,6 +14,7 @@
 #include "platform/dos/files.h"
 #include "support/gated_feeder.h"
 #include "support/list_setup.h"
+#include "support/pipe_writer.h"
 #include "support/temp_drive.h"
 
 #include <gtest/gtest.h>
@@ -389,6 +390,29 @@ TEST_F(CatenateSplitTest, PiecesByLinesAndBySize) {
         EXPECT_TRUE(drive->read_file("data.bin") == c.source);
         EXPECT_EQ(std::system(("rm -rf '" + drive->host("parts") + "'").c_str()), 0);
     }
+}
+
+// A source whose reads come in pieces, as from a pipe: the pieces are as from the file of
+// the same bytes, and a short read is taken as the end only where it is.
+TEST_F(CatenateSplitTest, ASourceReadInPiecesSplitsAsAFile) {
+    drive->make_directory("parts");
+    std::string sent;
+    {
+        const PipeWriter pipe(drive->host("data.bin"), 200000, 1000);
+        sent = pipe.data();
+        list("DATA", "BIN");
+        split(SPLIT_BY_SIZE, "PARTS", "64");
+        EXPECT_EQ(last_error, ERR_NONE);
+    }
+    const std::vector<size_t> sizes = {65536, 65536, 65536, 200000 - 3 * 65536};
+    size_t offset = 0;
+    for (size_t n = 0; n < sizes.size(); ++n) {
+        char piece[32];
+        std::snprintf(piece, sizeof piece, "parts/data.%03zu", n);
+        EXPECT_TRUE(drive->read_file(piece) == sent.substr(offset, sizes[n])) << piece;
+        offset += sizes[n];
+    }
+    EXPECT_FALSE(drive->exists("parts/data.004"));
 }
 
 TEST_F(CatenateSplitTest, SplitRefusals) {

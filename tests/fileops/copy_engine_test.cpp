@@ -6,6 +6,7 @@
 #include "platform/dos/files.h"
 #include "platform/drives/dos_attributes.h"
 #include "platform/term/terminal.h"
+#include "support/pipe_writer.h"
 #include "support/temp_drive.h"
 
 #include <algorithm>
@@ -273,6 +274,96 @@ TEST_F(CopyEngine, ANewTargetShowsOnlyWhenComplete) {
     EXPECT_EQ(drive.read_file("new.bin"), pattern(50000));
     EXPECT_EQ(mtime("new.bin"), STAMP - 1);
     EXPECT_EQ(attributes("NEW.BIN"), DOS_ATTR_READ_ONLY | DOS_ATTR_ARCHIVE);
+}
+
+// ---- sources the host reads in pieces ----
+
+// Each routine run on SOURCE.BIN, and what it makes of it in TARGET.BIN.
+struct SourceRun {
+    const char* what;
+    ErrorCode (*run)();
+};
+const SourceRun SOURCE_RUNS[] = {
+    {"copy", [] { return copy_file("SOURCE.BIN", "TARGET.BIN", {}); }},
+    {"verified copy", [] { return copy_file("SOURCE.BIN", "TARGET.BIN", {.verify = 1}); }},
+    {"binary append", [] { return append_file("SOURCE.BIN", "TARGET.BIN", 1); }},
+    {"text append", [] { return append_file("SOURCE.BIN", "TARGET.BIN", 0); }},
+    {"detab", [] { return detab_file("SOURCE.BIN", "TARGET.BIN", 8); }},
+    {"entab", [] { return entab_file("SOURCE.BIN", "TARGET.BIN", 8); }},
+};
+
+// A text of tabs and runs of spaces, over several blocks of every routine.
+std::string tabbed_text(size_t size) {
+    std::string s;
+    for (size_t i = 0; s.size() < size; ++i)
+        s += i % 5 == 0 ? "\tx" : i % 7 == 0 ? "        y\r\n" : i % 3 == 0 ? "ab   c" : "word\t";
+    s.resize(size);
+    return s;
+}
+
+// A short host read is not the end of the file: every routine gives what it gives when the
+// host reads whole blocks.
+TEST_F(CopyEngine, EveryRoutineReadsToTheEndWhenTheHostGivesShortPieces) {
+    const std::string source = tabbed_text(100000);
+    for (const SourceRun& r : SOURCE_RUNS) {
+        std::string whole;
+        for (const size_t piece : {size_t(0), size_t(997)}) {
+            drive.write_file("source.bin", source);
+            unlink(drive.host("target.bin").c_str());
+            inject_short_reads(piece);
+            EXPECT_EQ(r.run(), ERR_NONE) << r.what << ", pieces of " << piece;
+            inject_short_reads(0);
+            if (piece == 0)
+                whole = drive.read_file("target.bin");
+            else
+                EXPECT_EQ(drive.read_file("target.bin"), whole) << r.what;
+        }
+        EXPECT_GE(whole.size(), source.size() / 2) << r.what;
+    }
+}
+
+// A named pipe as the source: its writer hands the data over in pieces while the routine
+// reads, and the routine takes it all, up to the writer's end.
+TEST_F(CopyEngine, APipeIsReadUpToItsWritersEnd) {
+    for (const SourceRun& r : SOURCE_RUNS) {
+        unlink(drive.host("target.bin").c_str());
+        unlink(drive.host("source.bin").c_str());
+        std::string sent;
+        {
+            const PipeWriter pipe(drive.host("source.bin"), 200000, 1000);
+            sent = pipe.data();
+            EXPECT_EQ(r.run(), ERR_NONE) << r.what;
+        }
+        unlink(drive.host("source.bin").c_str());
+        drive.write_file("source.bin", sent);
+        const std::string from_pipe = drive.read_file("target.bin");
+        unlink(drive.host("target.bin").c_str());
+        ASSERT_EQ(r.run(), ERR_NONE) << r.what;
+        EXPECT_EQ(from_pipe, drive.read_file("target.bin")) << r.what << ": as from the file of the same bytes";
+    }
+}
+
+// /proc files give a few kilobytes a read and tell no size; their copy is the whole of them.
+TEST_F(CopyEngine, AFileOfProcIsCopiedWhole) {
+    std::ifstream probe("/proc/cpuinfo", std::ios::binary);
+    if (!probe)
+        GTEST_SKIP() << "no /proc/cpuinfo here";
+    map_drives_for_test({"A=" + drive.root(), "P=/proc"});
+    // The clock rates change from one read to the next; the rest stays.
+    const auto steady_lines = [](std::istream&& in) {
+        std::string kept, line;
+        while (std::getline(in, line))
+            if (line.rfind("cpu MHz", 0) != 0)
+                kept += line + "\n";
+        return kept;
+    };
+    const std::string host = steady_lines(std::ifstream("/proc/cpuinfo", std::ios::binary));
+    ASSERT_FALSE(host.empty());
+    for (const uint8_t verify : {uint8_t(0), uint8_t(1)}) {
+        ASSERT_EQ(copy_file("P:\\CPUINFO", "A:\\CPUINFO", {.verify = verify}), ERR_NONE);
+        EXPECT_EQ(steady_lines(std::ifstream(drive.host("cpuinfo"), std::ios::binary)), host) << "verify " << int(verify);
+        unlink(drive.host("cpuinfo").c_str());
+    }
 }
 
 // ---- failures that must not destroy the old target ----

@@ -3,6 +3,7 @@
 #include "platform/dos/files_internal.h"
 #include "platform/drives/dos_attributes.h"
 #include "platform/text_encoding.h"
+#include "support/pipe_writer.h"
 #include "support/temp_drive.h"
 
 #include <cerrno>
@@ -133,6 +134,58 @@ TEST_F(DosFiles, APipeOpensWithoutWaitingAndShowsAsADevice) {
     EXPECT_EQ(dx, 0) << "a file of drive A";
     EXPECT_EQ(dos_close(handle), DOS_OK);
     EXPECT_EQ(dos_ioctl_device_info(99, dx), DOS_ERR_INVALID_HANDLE);
+}
+
+// A host read may give less than asked (a pipe, a /proc file); a read of the services is
+// short only at the end of the file.
+TEST_F(DosFiles, AReadIsShortOnlyAtTheEndWhateverPiecesTheHostGives) {
+    std::string data(50000, 0);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = char(i * 31 / 7);
+    drive.write_file("data.bin", data);
+    for (const size_t piece : {size_t(1), size_t(4093), size_t(0)}) {
+        inject_short_reads(piece);
+        uint16_t handle = 0;
+        ASSERT_EQ(dos_open("DATA.BIN", DOS_OPEN_READ, handle), DOS_OK);
+        std::string read(data.size(), 0);
+        uint16_t first = 0, second = 0, end = 1;
+        ASSERT_EQ(dos_read(handle, read.data(), 32768, first), DOS_OK);
+        ASSERT_EQ(dos_read(handle, read.data() + first, 32768, second), DOS_OK);
+        ASSERT_EQ(dos_read(handle, read.data(), 32768, end), DOS_OK);
+        EXPECT_EQ(first, 32768) << "pieces of " << piece;
+        EXPECT_EQ(second, data.size() - 32768) << "pieces of " << piece;
+        EXPECT_EQ(end, 0);
+        EXPECT_EQ(read, data) << "pieces of " << piece;
+        // An injected failure counts once per read, however many host reads it takes.
+        uint32_t position = 0;
+        ASSERT_EQ(dos_seek(handle, SEEK_FROM_START, 0, position), DOS_OK);
+        inject_host_io_failure(EIO, 2);
+        EXPECT_EQ(dos_read(handle, read.data(), 32768, first), DOS_OK);
+        EXPECT_NE(dos_read(handle, read.data(), 32768, second), DOS_OK);
+        inject_host_io_failure(0, 0);
+        dos_close(handle);
+    }
+}
+
+// A pipe's writer hands its data over in pieces; a read takes them until it is full or the
+// writer is gone.
+TEST_F(DosFiles, APipeIsReadToItsWritersEnd) {
+    std::string read;
+    {
+        const PipeWriter pipe(drive.host("pipe"), 100000, 1000);
+        uint16_t handle = 0;
+        ASSERT_EQ(dos_open("PIPE", DOS_OPEN_READ, handle), DOS_OK);
+        char buffer[30000];
+        for (uint16_t done = 1; done > 0;) {
+            ASSERT_EQ(dos_read(handle, buffer, sizeof buffer, done), DOS_OK);
+            if (done > 0 && read.size() + done < pipe.data().size()) {
+                EXPECT_EQ(done, sizeof buffer) << "at " << read.size();
+            }
+            read.append(buffer, done);
+        }
+        dos_close(handle);
+        EXPECT_EQ(read, pipe.data());
+    }
 }
 
 TEST_F(DosFiles, AtLeastTwentyHandlesThenTooManyOpenFiles) {

@@ -162,6 +162,32 @@ run "$FIRST_FILE S-F9 \"B:\\\\NONE\" RET RET WAIT:1 SCREEN RET"
 screen 1 "$out" | grep -q 'Drive or Path Error' || fail "a move to a missing directory is refused"
 [ -f "$a/one.txt" ] || fail "the refused move keeps its source"
 
+# ---- files the host reads in pieces ----
+# A /proc file tells no size and gives a few kilobytes a read; its copy is the whole of it.
+# The clock rates change between reads; every other line stays.
+steady() { grep -v '^cpu MHz' "$1"; }
+if [ -r /proc/cpuinfo ]; then
+    fresh
+    "$QUEN" --headless --drive "A=$a" --drive P=/proc --keys 'S-F3 "A:" RET RET' /proc/cpuinfo > "$out"
+    [ "$(steady "$a/cpuinfo" 2>/dev/null)" = "$(steady /proc/cpuinfo)" ] ||
+        fail "a copy of /proc/cpuinfo holds all of it ($(wc -c < "$a/cpuinfo" 2>/dev/null) of $(wc -c < /proc/cpuinfo) bytes)"
+fi
+
+# A named pipe whose writer hands its lines over in pieces, held open from before the start
+# (else the copy would find it without a writer, as at its end). A writer that no one reads
+# to the end is stopped after a while.
+pieces() { for i in $(seq 200); do seq $((i * 1000)) $((i * 1000 + 199)); sleep 0.002; done; }
+export -f pieces
+fresh
+mkfifo "$a/pipe"
+timeout 20 bash -c 'exec 3<> "$1" && touch "$2" && pieces >&3' - "$a/pipe" "$TEST_DIR/held" &
+wait_until 10 test -e "$TEST_DIR/held" || fail "the pipe's writer starts"
+run "$FIRST_FILE S-F3 \"B:\" RET RET"
+wait $! || true
+[ "$(cat "$b/pipe" 2>/dev/null)" = "$(pieces)" ] ||
+    fail "a copy of a pipe takes everything its writer wrote ($(wc -c < "$b/pipe" 2>/dev/null) bytes)"
+rm -f "$TEST_DIR/held"
+
 # ---- a directory ----
 fresh
 mkdir -p "$a/sub/inner"

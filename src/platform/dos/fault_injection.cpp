@@ -1,5 +1,5 @@
 // Fault injection for tests: the Nth host read or write fails, the Nth write stores corrupted
-// data, a drive's files may grow by only so many bytes, the host has no unnamed files, disk
+// data, host reads come back short, a drive's files may grow by only so many bytes, the host has no unnamed files, disk
 // images stop taking writes. Writes the injection state alone; the
 // handles and copies ask it before each host read and write.
 #include "platform/dos/files_internal.h"
@@ -13,6 +13,7 @@ namespace {
 int injected_error = 0;
 int injected_countdown = 0;
 int corruption_countdown = 0;
+size_t short_read_size = 0;   // 0: reads take what the host gives
 bool no_unnamed_files = false;
 int image_writes_kept = -1;   // negative: every image write is kept
 std::map<int, uint64_t> write_limits;   // drive -> bytes it still accepts
@@ -27,6 +28,8 @@ bool injected_failure() {
 }
 
 bool injected_corruption() { return corruption_countdown > 0 && --corruption_countdown == 0; }
+
+size_t injected_read_size(size_t count) { return short_read_size > 0 && short_read_size < count ? short_read_size : count; }
 
 uint64_t drive_write_room(int drive) {
     const auto it = write_limits.find(drive);
@@ -54,6 +57,8 @@ void inject_host_io_failure(int error, int after_calls) {
 
 void inject_host_write_corruption(int after_calls) { corruption_countdown = after_calls; }
 
+void inject_short_reads(size_t bytes) { short_read_size = bytes; }
+
 void set_drive_write_limit(int drive, uint64_t bytes) {
     if (bytes == DRIVE_WRITE_UNLIMITED)
         write_limits.erase(drive);
@@ -79,6 +84,7 @@ void inject_image_write_stop(int writes) { image_writes_kept = writes; }
 void reset_fault_injection() {
     injected_countdown = 0;
     corruption_countdown = 0;
+    short_read_size = 0;
     no_unnamed_files = false;
     image_writes_kept = -1;
     write_limits.clear();

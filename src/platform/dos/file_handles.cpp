@@ -228,13 +228,19 @@ DosError host_create_new(const char* path, uint8_t attributes, uint16_t& handle)
 
 DosError host_read(OpenFile& file, void* buffer, uint16_t count, uint16_t& done) {
     OpenFile* f = &file;
-    ssize_t n;
-    do
-        n = injected_failure() ? -1 : ::read(f->fd, buffer, count);
-    while (n < 0 && errno == EINTR);
-    if (n < 0)
-        return errno == EBADF ? DOS_ERR_ACCESS_DENIED : error_of(errno, f->drive, false);
-    done = uint16_t(n);
+    auto* bytes = static_cast<uint8_t*>(buffer);
+    const bool fails = injected_failure();   // one injected call per read, however many host reads
+    // A host read may give less than there is (a pipe, a /proc file): only 0 is the end.
+    while (done < count) {
+        const ssize_t n = fails ? -1 : ::read(f->fd, bytes + done, injected_read_size(count - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno == EBADF ? DOS_ERR_ACCESS_DENIED : error_of(errno, f->drive, false);
+        if (n == 0)
+            break;
+        done = uint16_t(done + n);
+    }
     return DOS_OK;
 }
 

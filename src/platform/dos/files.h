@@ -102,7 +102,9 @@ DosError dos_name_unnamed(uint16_t handle, const char* path);
 // drive, opened by dos_open) in `directory`, on the file's drive (else 17), as dos_rename_after
 // names an entry: never replaces, 80 when the directory holds a namesake of `source`.
 DosError dos_name_unnamed_after(uint16_t handle, const char* directory, uint16_t source);
-DosError dos_read(uint16_t handle, void* buffer, uint16_t count, uint16_t& done);   // 3Fh
+// Function 3Fh: `done` is below `count` only at the end of the file (a pipe: when its writers
+// are gone); reads the host answers short, as /proc files and pipes do, are read on.
+DosError dos_read(uint16_t handle, void* buffer, uint16_t count, uint16_t& done);
 // Function 40h. Zeros written from the end of a file on are left as a hole there.
 DosError dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t& done);
 // Copies up to `count` bytes from the position of `source` to the position of `target`, both
@@ -244,6 +246,9 @@ void inject_host_io_failure(int error, int after_calls);
 // The `after_calls`-th host write from now (1 = the next one) stores its data with the first
 // byte inverted and reports success, as a medium that does not keep what it was given. 0 off.
 void inject_host_write_corruption(int after_calls);
+// Every host read of a file from now (the handles' and the copies') gives at most `bytes`
+// bytes, as a pipe or a /proc file may. 0 off.
+void inject_short_reads(size_t bytes);
 // Drive `drive` (0 = A) lets its files grow by `bytes` more bytes from now (writes within a
 // file's present length are free): a write beyond that stores what fits and reports the
 // short count, as on a full disk, and the drive's free space shows no more than what is

@@ -305,6 +305,8 @@ void reset_memory_blocks();
 bool injected_failure();
 // True when this host write is the one chosen to store corrupted data.
 bool injected_corruption();
+// The bytes one host read may take of the `count` asked for: fewer while reads are cut short.
+size_t injected_read_size(size_t count);
 // The bytes drive `drive` still lets its files grow by; DRIVE_WRITE_UNLIMITED without a cap.
 uint64_t drive_write_room(int drive);
 // The bytes of a `count`-byte write at `position` of a file of `size` bytes that drive

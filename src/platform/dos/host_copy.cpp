@@ -21,7 +21,7 @@ template <typename Take>
 int64_t read_in_pieces(int fd, uint32_t count, Take take) {
     uint32_t done = 0;
     while (done < count) {
-        const ssize_t n = ::read(fd, transfer_buffer, std::min<size_t>(sizeof transfer_buffer, count - done));
+        const ssize_t n = ::read(fd, transfer_buffer, injected_read_size(std::min<size_t>(sizeof transfer_buffer, count - done)));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -115,7 +115,7 @@ uint32_t copy_in_host(int in, int out, uint32_t count, bool keep_holes, bool& so
                 step = uint32_t(std::min<int64_t>(ahead.data, rest));
             }
         }
-        const ssize_t n = copy_file_range(in, nullptr, out, nullptr, step, 0);
+        const ssize_t n = copy_file_range(in, nullptr, out, nullptr, injected_read_size(step), 0);
         if (n < 0 && errno == EINTR)
             continue;
         if (n == 0)
