@@ -17,6 +17,8 @@
 namespace {
 
 constexpr const char* ZONE = "Asia/Tokyo";
+// The tools read and write host names under a UTF-8 locale, whatever the machine has set.
+constexpr const char* TOOL_LOCALE = "export LC_ALL=C.UTF-8 && ";
 
 // The tool's listing as lines: path, size, wall clock, directory flag. ZIP archives are
 // listed by zipinfo, all others by lsar with Shift-JIS names.
@@ -82,7 +84,7 @@ ArchiveFixture::~ArchiveFixture() {
 }
 
 void ArchiveFixture::run(const std::string& command) const {
-    const std::string line = "cd " + quoted(drive.root()) + " && { " + command + " ; } >/dev/null 2>&1";
+    const std::string line = TOOL_LOCALE + ("cd " + quoted(drive.root()) + " && { " + command + " ; } >/dev/null 2>&1");
     ASSERT_EQ(std::system(line.c_str()), 0) << command;
 }
 
@@ -93,7 +95,7 @@ void ArchiveFixture::run_python(const std::string& script, const std::string& ar
 
 std::map<std::string, ToolMember> ArchiveFixture::tool_listing(const std::string& archive) const {
     std::map<std::string, ToolMember> members;
-    const std::string line = "python3 -c " + quoted(LISTING_SCRIPT) + " " + quoted(drive.host(archive));
+    const std::string line = TOOL_LOCALE + ("python3 -c " + quoted(LISTING_SCRIPT) + " " + quoted(drive.host(archive)));
     FILE* pipe = popen(line.c_str(), "r");
     if (pipe == nullptr) {
         ADD_FAILURE() << "no lsar listing of " << archive;

@@ -1,6 +1,7 @@
 // MS-DOS file services over a real temporary host directory.
 #include "platform/dos/files.h"
 #include "platform/dos/files_internal.h"
+#include "platform/drives/directory_views.h"
 #include "platform/drives/dos_attributes.h"
 #include "platform/text_encoding.h"
 #include "support/pipe_writer.h"
@@ -666,6 +667,8 @@ TEST_F(DosFilesKeptViews, AFileCreatedBehindTheServicesRightAfterAListingIsFound
 // put back.
 TEST_F(DosFilesKeptViews, ADirectoryListedAgainIsWatched) {
     const std::string root = drive.root();
+    if (!watches_see_every_change(root))
+        GTEST_SKIP() << root << " lies on a file system whose watches miss changes (a network one): views there go by time";
     const auto set_time = [&](time_t seconds) {
         const struct timeval times[2] = {{seconds, 0}, {seconds, 0}};
         return utimes(root.c_str(), times) == 0;

@@ -73,27 +73,10 @@ bool same_time(const struct timespec& a, const struct timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-// File systems whose watches see every change of names made on this machine.
-bool watchable_file_system(const std::string& host_directory) {
-    struct statfs s {};
-    if (statfs(host_directory.c_str(), &s) != 0)
-        return false;
-    switch (static_cast<unsigned long>(s.f_type)) {
-    case 0xEF53:       // ext2, ext3, ext4
-    case 0x58465342:   // xfs
-    case 0x9123683E:   // btrfs
-    case 0x01021994:   // tmpfs
-    case 0xF2F52010:   // f2fs
-        return true;
-    default:
-        return false;
-    }
-}
-
 int add_watch(const std::string& host_directory) {
     if (watcher == -2)
         watcher = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (watcher < 0 || !watchable_file_system(host_directory))
+    if (watcher < 0 || !watches_see_every_change(host_directory))
         return -1;
     return inotify_add_watch(watcher, host_directory.c_str(), WATCHED_EVENTS);
 }
@@ -230,6 +213,24 @@ std::shared_ptr<ShortNameTable> list_view(const std::string& host_directory, con
 }
 
 }  // namespace
+
+bool watches_see_every_change(const std::string& host_directory) {
+    struct statfs s {};
+    if (statfs(host_directory.c_str(), &s) != 0)
+        return false;
+    switch (static_cast<unsigned long>(s.f_type)) {
+    case 0xEF53:       // ext2, ext3, ext4
+    case 0x58465342:   // xfs
+    case 0x9123683E:   // btrfs
+    case 0x01021994:   // tmpfs
+    case 0x858458F6:   // ramfs
+    case 0xF2F52010:   // f2fs
+    case 0x794C7630:   // overlayfs (a container's root and /tmp): changes through the mount
+        return true;
+    default:           // network and user-space file systems change behind the watches
+        return false;
+    }
+}
 
 std::string host_join(const std::string& directory, const std::string& name) {
     return directory == "/" ? "/" + name : directory + "/" + name;

@@ -14,6 +14,10 @@
 // `name` in the host directory `directory`.
 std::string host_join(const std::string& directory, const std::string& name);
 
+// True when inotify watches on `host_directory` see every change of names made on this
+// machine (local disk file systems, tmpfs, an overlay); elsewhere views are checked by time.
+bool watches_see_every_change(const std::string& host_directory);
+
 // Reads the watches' events: a change of names that no service announced takes the trust from
 // the views of its directory. Called before a walk through directory_view.
 void take_directory_events();
