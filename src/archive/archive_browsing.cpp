@@ -346,6 +346,7 @@ void run_key_loop() {
     while (mode != LEAVE) {
         archive_browse_redraw(mode);
         put_clock(58, 0, 68, 0, config.color_clock);
+        show_long_name(cursor_index, member_name(cursor_index));
         saved_cursor = cursor_index;
         last_error = ERR_NONE;   // what a command left is shown by it, or ends the mode
         mode = handle_key();

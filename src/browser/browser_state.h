@@ -5,6 +5,7 @@
 
 #include "browser/file_table.h"
 #include "browser/sorting.h"
+#include "console/text_screen.h"
 
 #include <cstdint>
 
@@ -42,6 +43,11 @@ struct BrowserState {
     int16_t items_per_page = 34;
     int32_t current_page = 0;
     int32_t last_page = 0;
+    // list_screen.h: the long name of the cursor row on the message line
+    bool long_name_shown = false;
+    RowCodes long_name_cells = {};   // the message line as the long name left it
+    char host_name_path[80] = "";    // the row whose host name host_name holds
+    char host_name[80] = "";
 
     // sorting.h
     int16_t sort_order = SORT_NONE;

@@ -497,6 +497,7 @@ void ensure_drive_row(char letter) {
 void read_directory() {
     int row = drive_count;
     const int rows_before = entry_count;
+    forget_host_names();
     query_disk_space(current_drive[0], 0);
 
     char pattern[DOS_PATH_MAX];
@@ -522,6 +523,7 @@ void read_directory() {
         take_found_name(entry, search_area.name);
         entry.attr = search_area.attribute;
         file_table.set_size(row, dos_found_size(search_area));
+        file_table.set_dot_name(row, dos_found_dot_name(search_area));
         entry.date = search_area.date;
         entry.time = search_area.time;
         if (row >= rows_before)

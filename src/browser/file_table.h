@@ -60,7 +60,8 @@ constexpr uint32_t FILE_SIZE_SATURATED = 0xFFFFFFFFu;   // FileEntry.size from 4
 // first FILE_TABLE_FIRST_ROWS rows are one fixed block; the rows past them grow as a
 // directory needs them, doubling the table, so reading never allocates per row, and are kept
 // for the next directory: rows past the ones in use keep what they held, so a stale row index
-// stays readable. Beside each row's MS-DOS view the table keeps the host's true size.
+// stays readable. Beside each row's MS-DOS view the table keeps the host's true size and
+// whether its host name begins with a dot.
 class FileTable {
 public:
     FileEntry& operator[](int row) { return at(row).entry; }
@@ -76,6 +77,9 @@ public:
     uint64_t host_size(int row) const;
     // The row's size in both: the MS-DOS field saturated, the host's size beside it.
     void set_size(int row, uint64_t bytes);
+    // Whether the row's host name begins with a dot (a view: shown in the hidden colour).
+    bool dot_name(int row) const { return const_cast<FileTable&>(*this).at(row).dot_name; }
+    void set_dot_name(int row, bool dot_name) { at(row).dot_name = dot_name; }
     // Exchanges two rows whole, their host sizes with them.
     void swap_rows(int a, int b);
 
@@ -83,6 +87,7 @@ private:
     struct Row {
         FileEntry entry;
         uint64_t host_size;
+        bool dot_name;
     };
     Row& at(int row) {
         if (row < FILE_TABLE_FIRST_ROWS)

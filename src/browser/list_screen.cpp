@@ -12,9 +12,11 @@
 #include "console/fields.h"
 #include "console/text_buffers.h"
 #include "console/refresh.h"
+#include "console/screen_rows.h"
 #include "console/text_screen.h"
 #include "dialogs/list_view.h"
 #include "platform/dos/file_attributes.h"
+#include "platform/dos/files.h"
 
 #include <algorithm>
 #include <cstring>
@@ -25,6 +27,10 @@ int16_t& column_gap = browser_state.column_gap;
 int16_t& items_per_page = browser_state.items_per_page;
 int32_t& current_page = browser_state.current_page;
 int32_t& last_page = browser_state.last_page;
+bool& long_name_shown = browser_state.long_name_shown;
+RowCodes& long_name_cells = browser_state.long_name_cells;
+char (&host_name_path)[80] = browser_state.host_name_path;
+char (&host_name)[80] = browser_state.host_name;
 
 namespace {
 
@@ -52,8 +58,31 @@ constexpr int SIZE_OFFSET = 13;
 constexpr int SIZE_CELLS = 8;
 constexpr int FILE_LINE_SIZE_COLUMN = 22;
 constexpr int FILE_LINE_SIZE_CELLS = 10;
+constexpr int LONG_NAME_COLUMN = 2;
+constexpr int LONG_NAME_CELLS = 78;
 
 bool full_listing() { return config.detail_view != 0; }
+
+// True when `long_name` is the 8.3 name `shown` itself, or `shown` in lower case (as most host
+// names are written): nothing the list does not already say.
+bool is_name_or_lower_case(const char* long_name, const char* shown) {
+    if (std::strcmp(long_name, shown) == 0)
+        return true;
+    size_t i = 0;
+    for (; shown[i] != 0 && long_name[i] != 0; ++i) {
+        const uint8_t c = uint8_t(shown[i]);
+        if (is_kanji_lead_byte(c) && shown[i + 1] != 0) {
+            if (long_name[i] != shown[i] || long_name[i + 1] != shown[i + 1])
+                return false;
+            ++i;
+            continue;
+        }
+        const char lower = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : char(c);
+        if (long_name[i] != lower)
+            return false;
+    }
+    return shown[i] == 0 && long_name[i] == 0;
+}
 
 // What the size column shows for rows that have no size, or null for a size.
 const char* size_marker(int row) {
@@ -128,7 +157,7 @@ int row_color(int row) {
     const uint8_t attr = file_table[row].attr;
     if (attr & ATTR_PSEUDO_ENTRY)
         return config.color_parent_entry;
-    if (attr & (DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM))
+    if ((attr & (DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM)) || (!archive_browsing && file_table.dot_name(row)))
         return config.color_file_hidden;
     if (attr & (DOS_ATTR_READ_ONLY | DOS_ATTR_VOLUME))
         return config.color_file_readonly;
@@ -373,6 +402,52 @@ void redraw_rows(int top, int bottom) {
 }
 
 }  // namespace
+
+void show_long_name(int row, const char* long_name) {
+    char shown[ROW_NAME_TEXT_SIZE];
+    const bool differs = long_name[0] != 0 && !is_name_or_lower_case(long_name, row_name_text(row, shown));
+    const RowCodes now = row_codes(message_row);
+    if (!now.blank() && !(long_name_shown && now == long_name_cells))
+        return;   // a command's message
+    if (long_name_shown && !differs)
+        clear_message_line();
+    long_name_shown = differs;
+    if (!differs)
+        return;
+    char text[LONG_NAME_CELLS + 1];
+    size_t length = 0;
+    while (long_name[length] != 0) {
+        const size_t step = is_kanji_lead_byte(uint8_t(long_name[length])) && long_name[length + 1] != 0 ? 2 : 1;
+        if (length + step > LONG_NAME_CELLS)
+            break;
+        length += step;
+    }
+    std::memcpy(text, long_name, length);
+    text[length] = 0;
+    clear_message_line();
+    put_text(LONG_NAME_COLUMN, message_row, row_color(row), text);
+    long_name_cells = row_codes(message_row);
+}
+
+void show_cursor_host_name() {
+    const int row = cursor_index;
+    char path[PATH_BUFFER_SIZE] = "";
+    if (row >= drive_count && row < entry_count && !(file_table[row].attr & ATTR_PSEUDO_ENTRY)) {
+        current_path(path);
+        append_entry_name(path, sizeof path, 1, row);
+    }
+    if (std::strcmp(path, host_name_path) != 0) {
+        copy_text(host_name_path, path);
+        if (path[0] == 0 || !dos_host_name(path, host_name, sizeof host_name - 1))
+            host_name[0] = 0;
+    }
+    show_long_name(row, host_name);
+}
+
+void forget_host_names() {
+    host_name_path[0] = 0;
+    host_name[0] = 0;
+}
 
 void connect_list_view() {
     list_view.cursor_row = cursor_row;

@@ -19,7 +19,8 @@ void compute_layout();
 
 // Screen column and row of table row `row` on its page.
 void row_position(int row, int& x, int& y);
-// The row's kind colour (drive/"."/"..", hidden or system, read-only or label, directory, file).
+// The row's kind colour (drive/"."/"..", hidden or system or a host name with a leading dot,
+// read-only or label, directory, file).
 int row_color(int row);
 
 void draw_frame();
@@ -39,6 +40,16 @@ void draw_label_row(KeyBank bank, int mask);
 void highlight_label(KeyBank bank, int k);
 void draw_mark_column(int row);
 void redraw_mark_columns();
+
+// While the list waits for a key: the whole name that row `row` stands for, `long_name`
+// (Shift-JIS; a host name, an archive member's stored name), on the message line when it is
+// not the row's 8.3 name; else the one shown before goes. The message line is written only
+// while it is blank or still holds that earlier name, so the message of a command stays.
+void show_long_name(int row, const char* long_name);
+// The same with the host name of the cursor row of the current directory.
+void show_cursor_host_name();
+// The host names held for show_cursor_host_name are looked up again (the directory was read).
+void forget_host_names();
 
 // Lets the dialogs redraw the list under a closed box and read the cursor row's name.
 void connect_list_view();

@@ -153,6 +153,21 @@ void put_blanks(int column, int row, int count, ColourNumber colour) {
         store_cell(cell_index(column + i, row), ' ', attr);
 }
 
+bool RowCodes::blank() const {
+    for (const uint16_t code : codes)
+        if (code != ' ' && code != 0)
+            return false;
+    return true;
+}
+
+RowCodes row_codes(int row) {
+    select_text_segment();
+    RowCodes row_codes;
+    for (int column = 0; column < 80; ++column)
+        row_codes.codes[column] = mem_read_word(text_segment, uint16_t(2 * cell_index(column, row)));
+    return row_codes;
+}
+
 void draw_horizontal_line(int left, int row, int right, ColourNumber colour) {
     select_text_segment();
     const TextAttr attr = attribute_for_colour(colour, false);

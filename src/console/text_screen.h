@@ -49,6 +49,15 @@ void put_codes(int column, int row, const char* text);
 void put_field(int column, int row, ColourNumber colour, const char* text, int cells);
 // `count` blanks from (column, row), never past the cells of one row's worth of a field.
 void put_blanks(int column, int row, int count, ColourNumber colour);
+// The character codes of the 80 cells of screen row `row` as stored, to tell later whether
+// something else was drawn there meanwhile.
+struct RowCodes {
+    uint16_t codes[80] = {};
+    bool operator==(const RowCodes&) const = default;
+    // True when every cell holds a blank.
+    bool blank() const;
+};
+RowCodes row_codes(int row);
 void draw_horizontal_line(int left, int row, int right, ColourNumber colour);
 void draw_vertical_line(int column, int top_row, int end_row, ColourNumber colour);
 void draw_box(int left, int top, int right, int bottom, ColourNumber colour);

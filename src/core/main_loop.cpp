@@ -132,6 +132,7 @@ void quen_main(const char* argument) {
     for (;;) {
         refresh_screen();
         put_clock(58, 0, 68, 0, config.color_clock);
+        show_cursor_host_name();
         int bank = 0;
         const KeyCode held = read_held_key(bank);
         key_bank = KeyBank(bank);

@@ -97,31 +97,27 @@ TEST(DosAttributes, OfHostEntries) {
     const mode_t dir = S_IFDIR;
     const struct {
         mode_t mode;
-        const char* name;
         bool has_stored;
         uint8_t stored;
         uint8_t expected;
     } cases[] = {
-        {file | 0644, "a.txt", false, 0, DOS_ATTR_ARCHIVE},
-        {file | 0444, "a.txt", false, 0, DOS_ATTR_READ_ONLY | DOS_ATTR_ARCHIVE},
-        {file | 0464, "a.txt", false, 0, DOS_ATTR_READ_ONLY | DOS_ATTR_ARCHIVE},   // group write only
-        {file | 0200, "a.txt", false, 0, DOS_ATTR_ARCHIVE},
-        {file | 0644, ".hidden", false, 0, DOS_ATTR_HIDDEN | DOS_ATTR_ARCHIVE},
-        {file | 0644, "a.txt", true, 0x00, 0},
-        {file | 0644, "a.txt", true, DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM, DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM},
-        {file | 0644, ".x", true, 0x00, DOS_ATTR_HIDDEN},
-        {file | 0644, "a.txt", true, DOS_ATTR_READ_ONLY, 0},   // read-only comes from the mode
-        {file | 0444, "a.txt", true, 0x00, DOS_ATTR_READ_ONLY},
-        {file | 0644, "a.txt", true, DOS_ATTR_VOLUME | DOS_ATTR_DIRECTORY, 0},
-        {dir | 0755, "dir", false, 0, DOS_ATTR_DIRECTORY},
-        {dir | 0555, "dir", false, 0, DOS_ATTR_DIRECTORY},
-        {dir | 0755, ".git", false, 0, DOS_ATTR_DIRECTORY | DOS_ATTR_HIDDEN},
-        {dir | 0755, "dir", true, DOS_ATTR_ARCHIVE, DOS_ATTR_DIRECTORY | DOS_ATTR_ARCHIVE},
-        {dir | 0755, "dir", true, DOS_ATTR_HIDDEN | DOS_ATTR_READ_ONLY, DOS_ATTR_DIRECTORY | DOS_ATTR_HIDDEN},
+        {file | 0644, false, 0, DOS_ATTR_ARCHIVE},
+        {file | 0444, false, 0, DOS_ATTR_READ_ONLY | DOS_ATTR_ARCHIVE},
+        {file | 0464, false, 0, DOS_ATTR_READ_ONLY | DOS_ATTR_ARCHIVE},   // group write only
+        {file | 0200, false, 0, DOS_ATTR_ARCHIVE},
+        {file | 0644, true, 0x00, 0},
+        {file | 0644, true, DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM, DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM},
+        {file | 0644, true, DOS_ATTR_READ_ONLY, 0},   // read-only comes from the mode
+        {file | 0444, true, 0x00, DOS_ATTR_READ_ONLY},
+        {file | 0644, true, DOS_ATTR_VOLUME | DOS_ATTR_DIRECTORY, 0},
+        {dir | 0755, false, 0, DOS_ATTR_DIRECTORY},
+        {dir | 0555, false, 0, DOS_ATTR_DIRECTORY},
+        {dir | 0755, true, DOS_ATTR_ARCHIVE, DOS_ATTR_DIRECTORY | DOS_ATTR_ARCHIVE},
+        {dir | 0755, true, DOS_ATTR_HIDDEN | DOS_ATTR_READ_ONLY, DOS_ATTR_DIRECTORY | DOS_ATTR_HIDDEN},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(dos_attributes_of(c.mode, c.name, c.has_stored, c.stored), c.expected)
-            << std::oct << c.mode << " " << c.name;
+        EXPECT_EQ(dos_attributes_of(c.mode, c.has_stored, c.stored), c.expected)
+            << std::oct << c.mode << " stored " << int(c.stored);
 }
 
 TEST(DosAttributes, ModeForReadOnly) {

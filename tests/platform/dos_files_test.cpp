@@ -53,9 +53,10 @@ TEST_F(DosFiles, FindFirstAndNextHonourTheAttributeMask) {
         std::set<std::string> names;
     };
     const Case cases[] = {
-        {"*.*", 0x00, {"PLAIN.TXT"}},
+        // A leading dot is no hidden bit: the dot-file is found by every mask.
+        {"*.*", 0x00, {"PLAIN.TXT", "HIDDEN~1"}},
         {"*.*", 0x02, {"PLAIN.TXT", "HIDDEN~1"}},
-        {"*.*", 0x10, {"PLAIN.TXT", "SUB"}},
+        {"*.*", 0x10, {"PLAIN.TXT", "SUB", "HIDDEN~1"}},
         {"*.*", 0x16, {"PLAIN.TXT", "SUB", "HIDDEN~1"}},
         {"*.TXT", 0x16, {"PLAIN.TXT"}},
         {"P?AIN.*", 0x00, {"PLAIN.TXT"}},
@@ -71,6 +72,29 @@ TEST_F(DosFiles, FindFirstAndNextHonourTheAttributeMask) {
     ASSERT_GE(sub.size(), 2u);
     EXPECT_EQ(sub[0], ".");
     EXPECT_EQ(sub[1], "..");
+}
+
+TEST_F(DosFiles, ADotFileIsAnOrdinaryFileThatSaysItsDot) {
+    drive.write_file(".bashrc", "x");
+    drive.write_file("plain.txt", "x");
+    FindData area;
+    dos_set_transfer_area(&area);
+    ASSERT_EQ(dos_find_first("BASHRC~1", 0), DOS_OK);
+    EXPECT_EQ(area.attribute, DOS_ATTR_ARCHIVE);
+    EXPECT_TRUE(dos_found_dot_name(area));
+    ASSERT_EQ(dos_find_first("PLAIN.TXT", 0), DOS_OK);
+    EXPECT_FALSE(dos_found_dot_name(area));
+    // Hidden is set and cleared as on any file.
+    uint16_t attributes = 0;
+    ASSERT_EQ(dos_set_attributes("BASHRC~1", DOS_ATTR_HIDDEN | DOS_ATTR_ARCHIVE), DOS_OK);
+    ASSERT_EQ(dos_get_attributes("BASHRC~1", attributes), DOS_OK);
+    if (attributes & DOS_ATTR_HIDDEN) {   // a file system with extended attributes
+        ASSERT_EQ(dos_set_attributes("BASHRC~1", DOS_ATTR_ARCHIVE), DOS_OK);
+        ASSERT_EQ(dos_get_attributes("BASHRC~1", attributes), DOS_OK);
+        EXPECT_EQ(attributes, DOS_ATTR_ARCHIVE);
+    }
+    EXPECT_EQ(dos_delete("BASHRC~1"), DOS_OK);
+    EXPECT_FALSE(drive.exists(".bashrc"));
 }
 
 TEST_F(DosFiles, FindReportsSizeAttributeAndTime) {

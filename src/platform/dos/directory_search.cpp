@@ -16,9 +16,11 @@ namespace {
 
 constexpr int SEARCH_LIMIT = 64;
 constexpr uint32_t SEARCH_MAGIC = 0x51534552;   // marks a transfer area we filled
-// A filled area's private part: the magic, the search's id, then the entry's 64-bit size.
+// A filled area's private part: the magic, the search's id, the entry's 64-bit size, then
+// whether its host name begins with a dot.
 constexpr size_t FOUND_SIZE_OFFSET = 8;
-static_assert(FOUND_SIZE_OFFSET + sizeof(uint64_t) <= sizeof(FindData::reserved));
+constexpr size_t FOUND_DOT_NAME_OFFSET = FOUND_SIZE_OFFSET + sizeof(uint64_t);
+static_assert(FOUND_DOT_NAME_OFFSET < sizeof(FindData::reserved));
 
 // What a search reports of one entry.
 struct Found {
@@ -27,6 +29,7 @@ struct Found {
     uint16_t date = 0;
     uint16_t time = 0;
     uint64_t size = 0;
+    bool dot_name = false;   // a host name with a leading dot
 };
 
 struct Search {
@@ -122,6 +125,7 @@ void fill_area(FindData* area, const Search& s, const Found& found) {
     area->time = found.time;
     area->size = found.size > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(found.size);
     std::memcpy(area->reserved + FOUND_SIZE_OFFSET, &found.size, sizeof found.size);
+    area->reserved[FOUND_DOT_NAME_OFFSET] = found.dot_name ? 1 : 0;
     std::memset(area->name, 0, sizeof area->name);
     std::memcpy(area->name, found.name.data(), std::min(found.name.size(), sizeof area->name - 1));
 }
@@ -186,7 +190,9 @@ DosError search_step(Search& s) {
         const uint8_t attributes = directory.entry_attributes(entry.host, st);
         if (!entry_wanted(attributes, s.attributes))
             continue;
-        fill_area(area, s, host_found(entry.dos, attributes, st));
+        Found found = host_found(entry.dos, attributes, st);
+        found.dot_name = entry.host[0] == '.';
+        fill_area(area, s, found);
         return DOS_OK;
     }
 }
@@ -268,6 +274,12 @@ uint64_t dos_found_size(const FindData& area) {
     uint64_t size;
     std::memcpy(&size, area.reserved + FOUND_SIZE_OFFSET, sizeof size);
     return size;
+}
+
+bool dos_found_dot_name(const FindData& area) {
+    uint32_t magic;
+    std::memcpy(&magic, area.reserved, 4);
+    return magic == SEARCH_MAGIC && area.reserved[FOUND_DOT_NAME_OFFSET] != 0;
 }
 
 DosError dos_find_next() {

@@ -332,7 +332,7 @@ DosError host_get_file_time(OpenFile& file, uint16_t& date, uint16_t& time) {
 DosError host_get_handle_attributes(OpenFile& file, uint16_t& attributes) {
     if (file.landing.host_name.empty())
         return DOS_ERR_INVALID_HANDLE;   // not opened by name
-    attributes = attributes_of_open(file.fd, file.landing.host_name, mode_t(file.mode));
+    attributes = attributes_of_open(file.fd, mode_t(file.mode));
     return DOS_OK;
 }
 

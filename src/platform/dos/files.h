@@ -77,6 +77,9 @@ DosError dos_find_next();
 // at 0xFFFFFFFF (4 GB - 1 and more), the true size the search kept in the area's private
 // part. An area no search filled answers its size field.
 uint64_t dos_found_size(const FindData& area);
+// Whether the host name of the entry a search put in `area` begins with a dot (a file the
+// host's own listings leave out, shown in the hidden colour; no attribute bit of it).
+bool dos_found_dot_name(const FindData& area);
 
 // ---- handles ----
 constexpr uint8_t DOS_OPEN_READ = 0;
@@ -263,6 +266,11 @@ bool dos_path_for_host_path(const std::string& host_path, std::string& dos_path)
 // or relative to the current drive and directory) names, NUL-terminated in `host_path`. False,
 // with `host_path` empty, when there is none or it does not fit in `size` bytes.
 bool host_path_for_dos_path(const char* dos_path, char* host_path, size_t size);
+
+// The host name of the existing entry `dos_path` (a file or directory of a host drive), in
+// Shift-JIS for the screen: a character with no CP932 form as "?", cut to `size` - 1 bytes.
+// False, with `name` empty, when there is none (an entry of an image, a root, a missing entry).
+bool dos_host_name(const char* dos_path, char* name, size_t size);
 
 // dos_create_unnamed answers 1 from now, as where the host cannot make such files; false lifts it.
 void inject_no_unnamed_files(bool on);

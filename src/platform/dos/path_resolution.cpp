@@ -404,3 +404,16 @@ bool host_path_for_dos_path(const char* dos_path, char* host_path, size_t size) 
     std::memcpy(host_path, found.c_str(), found.size() + 1);
     return true;
 }
+
+bool dos_host_name(const char* dos_path, char* name, size_t size) {
+    if (size == 0)
+        return false;
+    name[0] = 0;
+    Resolved r;
+    if (is_image_drive(drive_of_path(dos_path)) || resolve_existing(dos_path, r) != DOS_OK)
+        return false;
+    const size_t slash = r.host_path.rfind('/');
+    const std::string host_name = r.host_path.substr(slash + 1);
+    utf8_to_shift_jis_text(host_name.data(), host_name.size(), name, size);
+    return true;
+}

@@ -162,11 +162,6 @@ bool read_stored_attributes_at(int directory, const std::string& directory_path,
     return parse_stored(value, n, stored);
 }
 
-std::string base_name(const std::string& host_path) {
-    const size_t slash = host_path.rfind('/');
-    return slash == std::string::npos ? host_path : host_path.substr(slash + 1);
-}
-
 }  // namespace
 
 bool parse_dos_attrib_xattr(const std::string& value, uint8_t& attributes) {
@@ -194,15 +189,13 @@ std::string format_dos_attrib_xattr(uint8_t attributes) {
     return std::string(text, size_t(length)) + '\0';
 }
 
-uint8_t dos_attributes_of(mode_t mode, const std::string& host_name, bool has_stored, uint8_t stored) {
+uint8_t dos_attributes_of(mode_t mode, bool has_stored, uint8_t stored) {
     const bool directory = S_ISDIR(mode);
     uint8_t attributes = 0;
     if (directory)
         attributes |= DOS_ATTR_DIRECTORY;
     else if (!(mode & S_IWUSR))
         attributes |= DOS_ATTR_READ_ONLY;
-    if (!host_name.empty() && host_name[0] == '.')
-        attributes |= DOS_ATTR_HIDDEN;
     if (has_stored)
         attributes |= stored & STORED_BITS;
     else if (!directory)
@@ -219,14 +212,14 @@ mode_t mode_for_read_only(mode_t mode, bool read_only) {
 uint8_t attributes_of(const std::string& host_path, const struct stat& st) {
     uint8_t stored = 0;
     const bool has_stored = read_stored_attributes(host_path, stored);
-    return dos_attributes_of(st.st_mode, base_name(host_path), has_stored, stored);
+    return dos_attributes_of(st.st_mode, has_stored, stored);
 }
 
-uint8_t attributes_of_open(int fd, const std::string& host_name, mode_t mode) {
+uint8_t attributes_of_open(int fd, mode_t mode) {
     char value[256];
     uint8_t stored = 0;
     const bool has_stored = parse_stored(value, fgetxattr(fd, DOSATTRIB, value, sizeof value), stored);
-    return dos_attributes_of(mode, host_name, has_stored, stored);
+    return dos_attributes_of(mode, has_stored, stored);
 }
 
 HostDirectory::HostDirectory(std::string path)
@@ -252,7 +245,7 @@ bool HostDirectory::entry_status(const std::string& name, struct stat& st) const
 uint8_t HostDirectory::entry_attributes(const std::string& name, const struct stat& st) const {
     uint8_t stored = 0;
     const bool has_stored = read_stored_attributes_at(fd_, path_, name, stored);
-    return dos_attributes_of(st.st_mode, name, has_stored, stored);
+    return dos_attributes_of(st.st_mode, has_stored, stored);
 }
 
 void store_attributes(const std::string& host_path, uint8_t attributes) {

@@ -1,8 +1,8 @@
 // MS-DOS attributes and time stamps of host files, and the attribute bits kept with them.
-//   read-only: a file without its owner write bit; hidden: a dot-file or the stored bit;
-//   system, archive and hidden are stored in the user.DOSATTRIB extended attribute as
+//   read-only: a file without its owner write bit; system, archive and hidden are stored in the user.DOSATTRIB extended attribute as
 //   "0x%x" and a NUL (forms without the NUL and Samba's binary blobs are read too); a file
-//   without a stored value has archive on.
+//   without a stored value has archive on. A leading dot in a host name sets no bit: the list
+//   shows such a file in the hidden colour (dos_found_dot_name), and no command refuses it.
 #pragma once
 
 #include "platform/dos/file_attributes.h"
@@ -18,17 +18,17 @@ bool parse_dos_attrib_xattr(const std::string& value, uint8_t& attributes);
 // The value written: "0x%x" and a NUL.
 std::string format_dos_attrib_xattr(uint8_t attributes);
 
-// The attribute byte of a host entry: its mode, its host name, and the stored bits (or
-// `has_stored` false when there is no extended attribute).
-uint8_t dos_attributes_of(mode_t mode, const std::string& host_name, bool has_stored, uint8_t stored);
+// The attribute byte of a host entry: its mode and the stored bits (or `has_stored` false when
+// there is no extended attribute).
+uint8_t dos_attributes_of(mode_t mode, bool has_stored, uint8_t stored);
 // The mode to give a file when its read-only bit is set or cleared (directories: unchanged).
 mode_t mode_for_read_only(mode_t mode, bool read_only);
 
 // The attribute byte of the host entry `host_path`, whose status is `st`, with the bits its
 // extended attribute keeps.
 uint8_t attributes_of(const std::string& host_path, const struct stat& st);
-// The same for the file open as `fd` under the host name `host_name`, of host mode `mode`.
-uint8_t attributes_of_open(int fd, const std::string& host_name, mode_t mode);
+// The same for the file open as `fd`, of host mode `mode`.
+uint8_t attributes_of_open(int fd, mode_t mode);
 // A host directory held open so that its entries are read relative to it, without a walk of
 // the whole path for each; where it cannot be opened, they are read by their paths.
 class HostDirectory {

@@ -1,0 +1,106 @@
+#!/bin/bash
+# Host names on the DOS side: the cursor row's host name on the message line, dot-files as
+# ordinary files, on temporary directories checked afterwards.
+source "$(dirname "$0")/../support/scenario.sh"
+out=$TEST_DIR/out
+n=0
+# fresh: a new empty directory in $dir for the next run.
+fresh() {
+    n=$((n + 1))
+    dir=$TEST_DIR/case$n
+    mkdir -p "$dir"
+}
+run() { "$QUEN" --headless --drive "A=$dir" "$@" > "$out"; }
+# message_line N: the message line (the 24th of 25 lines) of the Nth screen of the last run.
+message_line() { screen "$1" "$out" | sed -n 24p | sed 's/ *$//'; }
+last_screen() { grep -c $'^\f$' "$out"; }
+final_shows() { screen "$(last_screen)" "$out" | grep -qF -- "$1" || { fail "$2: no '$1' on the final screen"; sed 's/^/    /' "$out" | tail -n 32 >&2; }; }
+
+# ---- the host name of the cursor row ----
+
+# Rows sorted by name: A:, PHOTO_~1.JPG, PHOTO_~2.JPG, PLAIN.TXT, README.TXT, DOCS~1.
+fresh
+touch "$dir/photo_2024_01_holiday.jpg" "$dir/photo_2024_02_holiday.jpg" "$dir/plain.txt" "$dir/ReadMe.txt"
+mkdir "$dir/Docs.d"
+run --keys 's RET WAIT:1 SCREEN DOWN SCREEN DOWN SCREEN DOWN SCREEN DOWN SCREEN DOWN SCREEN'
+while IFS='|' read -r shot row expected; do
+    [ "$(message_line "$shot")" = "$expected" ] ||
+        fail "the message line on $row shows '$expected' (it shows '$(message_line "$shot")')"
+done <<'EOF'
+1|the drive row|
+2|PHOTO_~1.JPG|  photo_2024_01_holiday.jpg
+3|PHOTO_~2.JPG|  photo_2024_02_holiday.jpg
+4|PLAIN.TXT, a name that is its 8.3 name in lower case|
+5|README.TXT, a name that differs in case|  ReadMe.txt
+6|a directory under an alias|  Docs.d
+EOF
+screen 2 "$out" | grep -qF 'PHOTO_~1.JPG' || fail "the list keeps the 8.3 names"
+
+# A command's message stays on the message line: the name comes back on the next move.
+run --keys 's RET WAIT:1 DOWN d y SCREEN'
+[ ! -e "$dir/photo_2024_01_holiday.jpg" ] || fail "d y deletes the file under the cursor"
+[ "$(message_line 1)" = "  photo_2024_02_holiday.jpg" ] ||
+    fail "after the delete the next row's host name shows (message line: '$(message_line 1)')"
+
+# A member's whole stored name while browsing an archive.
+fresh
+mkdir -p "$TEST_DIR/zipped"
+echo one > "$TEST_DIR/zipped/a member with a long name.txt"
+echo two > "$TEST_DIR/zipped/short.txt"
+(cd "$TEST_DIR/zipped" && zip -q "$dir/pack.zip" "a member with a long name.txt" short.txt)
+run --keys 'DOWN S-RET WAIT:1 SCREEN DOWN SCREEN ESC'
+[ "$(message_line 1)" = "  a member with a long name.txt" ] ||
+    fail "the cursor member's stored name shows while browsing (message line: '$(message_line 1)')"
+[ "$(message_line 2)" = "" ] || fail "a member whose name is its 8.3 name shows nothing more"
+
+# ---- dot-files are ordinary files ----
+
+# Rows sorted by name: A:, BASHRC~1, PROFIL~1, CACHE~1, SUB.
+fresh
+echo rc > "$dir/.bashrc"
+echo profile > "$dir/.profile"
+mkdir -p "$dir/.cache" "$dir/sub"
+echo cached > "$dir/.cache/entry"
+run --keys 's RET WAIT:1 DOWN SCREEN'
+[ "$(message_line 1)" = "  .bashrc" ] || fail "a dot-file's host name shows"
+screen 1 "$out" | grep -q 'File:  BASHRC~1 .* _ _ _ A' || fail "a dot-file shows no hidden bit of its own"
+
+# Delete, a marked run through a dot-file, move, rename.
+run --keys 's RET WAIT:1 DOWN d y'
+[ ! -e "$dir/.bashrc" ] || fail "d deletes a dot-file"
+screen "$(last_screen)" "$out" | grep -q "Abnormal Attribute" && fail "no Abnormal Attribute for a dot-file"
+echo rc > "$dir/.bashrc"
+echo plain > "$dir/plain.txt"
+run --keys 's RET WAIT:1 DOWN SPC SPC SPC d y'
+[ ! -e "$dir/.bashrc" ] && [ ! -e "$dir/.profile" ] && [ ! -e "$dir/plain.txt" ] ||
+    fail "a marked run deletes the dot-files with the others"
+echo profile > "$dir/.profile"
+run --keys 's RET WAIT:1 DOWN v "A:\\sub" RET y'
+[ "$(cat "$dir/sub/.profile" 2>/dev/null)" = profile ] && [ ! -e "$dir/.profile" ] || fail "v moves a dot-file"
+echo rc > "$dir/.bashrc"
+run --keys 's RET WAIT:1 DOWN r DEL DEL DEL DEL DEL DEL DEL DEL "rc.txt" RET y'
+[ "$(cat "$dir/rc.txt" 2>/dev/null)" = rc ] && [ ! -e "$dir/.bashrc" ] || fail "r renames a dot-file"
+# A directory whose name begins with a dot is removed as any other.
+rm "$dir/.cache/entry"
+run --keys 's RET WAIT:1 DOWN DOWN d y'
+[ ! -e "$dir/.cache" ] || fail "d removes an empty dot-directory"
+
+# The editor takes a dot-file.
+echo rc > "$dir/.bashrc"
+printf '#!/bin/sh\necho "edit $*" >> "%s"\n' "$TEST_DIR/calls" > "$TEST_DIR/edit"
+chmod +x "$TEST_DIR/edit"
+VISUAL=$TEST_DIR/edit run --child-log "$TEST_DIR/child" --keys 's RET WAIT:1 DOWN e'
+[ "$(cat "$TEST_DIR/calls" 2>/dev/null)" = "edit .bashrc" ] || fail "e edits a dot-file"
+
+# Hidden set and cleared with a, kept in user.DOSATTRIB where the file system keeps it.
+if python3 -c 'import os, sys; os.setxattr(sys.argv[1], "user.probe", b"1")' "$dir/.bashrc" 2> /dev/null; then
+    run --keys 's RET WAIT:1 DOWN a RET DOWN LEFT RET'
+    run --keys 's RET WAIT:1 DOWN SCREEN'
+    screen 1 "$out" | grep -q 'File:  BASHRC~1 .* _ H _ A' || fail "a sets hidden on a dot-file"
+    run --keys 's RET WAIT:1 DOWN d y'
+    [ -e "$dir/.bashrc" ] || fail "hidden set by the user keeps its refusal"
+    run --keys 's RET WAIT:1 DOWN a RET DOWN RIGHT RET'
+    run --keys 's RET WAIT:1 DOWN SCREEN'
+    screen 1 "$out" | grep -q 'File:  BASHRC~1 .* _ _ _ A' || fail "a clears hidden on a dot-file"
+fi
+finish
