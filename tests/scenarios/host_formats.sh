@@ -74,6 +74,15 @@ $(list_of 1)"
     [ "$(cat "$TEST_DIR/pager")" = "$(cat "$src/sub/b.txt")" ] || fail "$archive: Type of sub/b.txt: '$(cat "$TEST_DIR/pager")'"
 done
 
+# Type of a Shift-JIS text member reaches the pager in UTF-8, CR LF as line ends.
+mkdir -p "$TEST_DIR/sj"
+printf '\x93\xfa\x96\x7b\x8c\xea\r\n' > "$TEST_DIR/sj/readme.doc"
+(cd "$TEST_DIR/sj" && tar -cJf "$w/docs.tar.xz" readme.doc)
+printf '' > "$TEST_DIR/pager"
+run "$w" docs.tar.xz 'S-RET t SPC ESC'
+[ "$(cat "$TEST_DIR/pager")" = "日本語" ] || fail "Type of a Shift-JIS member: '$(cat "$TEST_DIR/pager")'"
+rm "$w/docs.tar.xz"
+
 # ---- Extract (e) of marked members into a destination; Delete is refused ----
 mkdir -p "$w/DST"
 run "$w" proj.tar.zst 'S-RET SPC SPC e "DST" RET y ESC'
