@@ -126,7 +126,7 @@ bool confirm_extraction(bool to_destination) {
         show_error_box(BoxAfterwards::CLOSED);
         return false;
     }
-    show_destination_free(input_buffer[0]);
+    show_destination_free(input_buffer);
     char name[ROW_NAME_TEXT_SIZE];
     return ask_yes_no("[Extract]", nullptr, "from ", archive_name(name), " to ", input_buffer, 1) == 1;
 }

@@ -69,7 +69,7 @@ void path_in_current_directory(char (&path)[PATH_BUFFER_SIZE], const char* name)
 
 // "[title] to ARCHIVE  OK (y/n) ? Y" with the destination's free space; `row` -1: no name.
 bool confirm_archive(const char* title, int row) {
-    show_destination_free(input_buffer[0]);
+    show_destination_free(input_buffer);
     char name[ROW_NAME_TEXT_SIZE];
     const char* file_name = row >= 0 ? row_name_text(row, name) : nullptr;
     return ask_yes_no(title, file_name, "to ", input_buffer, "", "", 1) == 1;
@@ -229,7 +229,7 @@ void freeze_by_difference_tool(int archiver) {
     add_trailing_backslash(input_buffer, sizeof input_buffer);
     append_text(input_buffer, cursor_base_name());
     append_text(input_buffer, DIFFERENCE_EXTS[index]);
-    show_destination_free(input_buffer[0]);
+    show_destination_free(input_buffer);
     if (ask_yes_no(archive_prompt_title(), nullptr, input_buffer, "", "", "", 1) != 1)
         return;
     copy_text(input_buffer, old_file);
@@ -330,7 +330,7 @@ int ask_self_extracting() {
         copy_text(kept_path, input_buffer);
     append_text(input_buffer, difference ? ".COM" : ".EXE");
     copy_text(self_extracting_program, input_buffer);
-    show_destination_free(input_buffer[0]);
+    show_destination_free(input_buffer);
     const int answer = ask_yes_no("Make [Self Extract]", nullptr, input_buffer, "", "", "", 1);
     apply_archive_default_ext(input_buffer, sizeof input_buffer, archiver);
     if (difference)
@@ -362,7 +362,7 @@ void unpack_marked() {
     copy_text(program, archiver_program_name(archiver, 1));
     if (ask_archive_path(entry.takes_dest_dir, program, PROMPT_KIND_UNPACK) != 1)
         return;
-    show_destination_free(input_buffer[0]);
+    show_destination_free(input_buffer);
     if (ask_yes_no("", nullptr, "", "[Unpack] to ", input_buffer, "", 1) != 1)
         return;
     prepare_child_output();

@@ -151,9 +151,15 @@ void put_figure(uint64_t value, int failed, int width, int column, int row, Colo
 }
 
 uint64_t query_disk_space(char letter, int query_only) {
+    const char drive[] = {letter, ':', 0};
+    return query_path_space(drive, query_only);
+}
+
+uint64_t query_path_space(const char* path, int query_only) {
+    const char letter = path[0];
     DiskFreeSpace space {};
     install_error_guard();
-    const DosError error = dos_get_disk_free_space(drive_number(letter), space);
+    const DosError error = dos_get_free_space_of_path(path, space);
     collect_critical_error();
     if (error == DOS_OK) {
         query_cluster_size = uint32_t(space.sectors_per_cluster) * space.bytes_per_sector;
@@ -327,10 +333,12 @@ void update_drive_figures(char letter) {
     }
 }
 
-void show_destination_free(char letter) {
+void show_destination_free(const char* path) {
+    const char letter = path[0];
     if (is_network_drive(letter) || last_error != ERR_NONE)
         return;
     update_drive_figures(letter);
+    query_path_space(path, 1);
     const int y = list_bottom_rule;
     put_text(DESTINATION_COLUMN, y, config.color_title, " Destination ");
     put_figure(query_free, query_failed, HEADER_FIGURE_WIDTH, DESTINATION_FIGURE_COLUMN, y, config.color_title);

@@ -36,8 +36,12 @@ constexpr uint64_t allocated_bytes(uint64_t size, uint32_t cluster_size) {
 // or " MediaErr " there when `failed`.
 void put_figure(uint64_t value, int failed, int width, int column, int row, ColourNumber colour);
 
-// Returns query_used, FIGURE_FAILED on failure (then query_failed is 1).
+// The figures of the file system that holds drive `letter`'s current directory. Returns
+// query_used, FIGURE_FAILED on failure (then query_failed is 1).
 uint64_t query_disk_space(char letter, int query_only);
+// The same for the file system that holds `path` ("X:\DIR", a file, or a directory not
+// made yet: its nearest existing parent).
+uint64_t query_path_space(const char* path, int query_only);
 // Adds the clusters of the tree at `path` (a buffer of path_size bytes, restored on return)
 // to dir_size_clusters and returns dir_size_clusters x query_cluster_size. A directory the walk
 // is inside already (reached again through a link or a mount) is not walked again.
@@ -46,5 +50,7 @@ void show_directory_size(int query);
 void show_free_space(int query);
 void toggle_drive_free_space();
 void update_drive_figures(char letter);
-void show_destination_free(char letter);
+// The drive figures of `path`'s drive brought up to date, and the free space of the file
+// system that holds `path` on the list bottom rule.
+void show_destination_free(const char* path);
 void erase_destination_free();

@@ -564,7 +564,7 @@ void finish_after_write(AfterWrite after) {
         refresh_level = REFRESH_MARKS;
     } else {
         // The status lines show the destination's figures until the next directory read.
-        query_disk_space(upper(input_buffer[0]), 0);
+        query_path_space(input_buffer, 0);
         refresh_level = REFRESH_LAYOUT;
     }
     if (after.wait_for_key)
@@ -622,7 +622,7 @@ int input_and_confirm_destination(const char* title, const char* question, int r
     if (input_destination(title) != 1)
         return 0;
     if (free_space == DestinationFree::SHOWN)
-        show_destination_free(input_buffer[0]);
+        show_destination_free(input_buffer);
     char name[ROW_NAME_TEXT_SIZE];
     const char* file_name = row >= 0 ? row_name_text(row, name) : nullptr;
     return ask_yes_no(question, file_name, part, input_buffer, "", "", 1) == 1 ? 1 : 0;

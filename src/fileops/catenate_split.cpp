@@ -83,12 +83,12 @@ bool find_entry(const char* path, uint8_t attributes, FindData& found) {
     return ok;
 }
 
-// False when drive `letter` shows less free space than `bytes`; when the figure cannot be had,
-// the writing finds out.
-bool drive_has_room(char letter, uint64_t bytes) {
+// False when the file system that holds `path` shows less free space than `bytes`; when the
+// figure cannot be had, the writing finds out.
+bool has_room(const char* path, uint64_t bytes) {
     if (bytes == 0)
         return true;
-    query_disk_space(letter, 1);
+    query_path_space(path, 1);
     return query_failed || query_free >= bytes;
 }
 
@@ -514,7 +514,7 @@ int check_catenate_target(const char* path) {
     for (int row = 0; row < entry_count; ++row)
         if (file_table[row].mark >= 0)
             sum += file_table.host_size(row);
-    if (!drive_has_room(dir[0], sum))
+    if (!has_room(dir, sum))
         return TARGET_NO_ROOM;
 
     FindData found{};
@@ -618,7 +618,7 @@ void split_file(int kind) {
     if (last_error != ERR_NONE)
         return;
     // The pieces together are as large as the file.
-    if (!drive_has_room(base[0], file_table.host_size(cursor_index))) {
+    if (!has_room(base, file_table.host_size(cursor_index))) {
         last_error = ERR_DISK_FULL;
         return;
     }

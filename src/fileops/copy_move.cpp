@@ -333,7 +333,7 @@ void check_free_space(const char* source_dir, const char* name, const char* targ
     if (target_path[0] != 0 && find_entry(target_path, found))
         target_size = dos_found_size(found);
 
-    query_disk_space(letter, 1);
+    query_path_space(target, 1);
     if (last_error != ERR_NONE || query_failed)
         return;
     const uint64_t free_bytes = query_free;
@@ -442,7 +442,7 @@ int copy_one(const char* source_dir, const char* target, const char* name, int i
 
 void finish_copy_command(int kind, int attempted) {
     if (attempted)
-        show_destination_free(target_letter(input_buffer));
+        show_destination_free(input_buffer);
     beep();
     show_error_box(BoxAfterwards::CLOSED);
     pause_frames(20);
@@ -483,7 +483,7 @@ void copy_marked_files(int kind, const char* source_dir, const char* prompt, con
         char name[NAME_TEXT_SIZE];
         row_name_text(row, name);
         draw_cursor(row, CursorBar::TURN_TO_PAGE);
-        show_destination_free(target_letter(target));
+        show_destination_free(target);
         if (copy_one(source_dir, target, name, row, kind) == 1)
             draw_cursor(row, CursorBar::REMOVED);
     }
@@ -552,7 +552,7 @@ void copy_cursor_file(int kind, const char* source_dir, const char* prompt, cons
     settle_single_target(kind, target, name, source_dir);
 
     if (last_error == ERR_NONE) {
-        show_destination_free(target_letter(target));
+        show_destination_free(target);
         copy_one(source_dir, target, name, row, kind);
     }
     beep();

@@ -60,17 +60,16 @@ void remove_cursor_directory() {
         last_error = ERR_DIR_NOT_EMPTY;
 }
 
-// One level of a directory path on drive `drive`, made by `make` (function 39h or its variant
-// that takes another entry's host name): 1, 3, or -1 with last_error set, as make_directory_path
-// answers.
+// One level `path` of a directory path, made by `make` (function 39h or its variant that takes
+// another entry's host name): 1, 3, or -1 with last_error set, as make_directory_path answers.
 template <typename Make>
-int make_one_level(char drive, Make make) {
+int make_one_level(const char* path, Make make) {
     install_error_guard();
     const DosError error = make();
     collect_critical_error();
     if (error == DOS_ERR_PATH_NOT_FOUND) {
         if (last_error == ERR_NONE) {
-            query_disk_space(drive, 1);
+            query_path_space(path, 1);
             last_error = query_failed == 0 && query_free == 0 ? ERR_DISK_FULL : ERR_DRIVE_OR_PATH;
         }
         return -1;
@@ -79,7 +78,7 @@ int make_one_level(char drive, Make make) {
 }
 
 int make_one_level(const char* path) {
-    return make_one_level(path[0], [&] { return dos_make_directory(path); });
+    return make_one_level(path, [&] { return dos_make_directory(path); });
 }
 
 }  // namespace
@@ -173,7 +172,7 @@ int make_directory_path(const char* path) {
 }
 
 int make_directory_after(const char* directory, const char* source) {
-    return make_one_level(directory[0], [&] { return dos_make_directory_after(directory, source); });
+    return make_one_level(directory, [&] { return dos_make_directory_after(directory, source); });
 }
 
 void make_dir_command() {

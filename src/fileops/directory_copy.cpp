@@ -242,7 +242,7 @@ void directory_notice(const char* path, int made) {
         append_text(line, path);
         append_text(line, " is Made.");
         put_text(MESSAGE_COLUMN, message_row, config.color_progress, line);
-        show_destination_free(upper(path[0]));
+        show_destination_free(path);
     } else {
         put_text(MESSAGE_COLUMN, message_row, config.color_progress, "Directory Copy Success");
     }
@@ -284,7 +284,7 @@ int copy_tree(char* source_dir, char* target_dir) {
                 cut_to(target_dir, target_length);
             } else {
                 copy_one(source_dir, target_dir, name, -1, COPY_KIND_COPY);
-                show_destination_free(upper(target_dir[0]));
+                show_destination_free(target_dir);
             }
             source_dir[pattern_base] = 0;
             append_text(source_dir, PATH_BUFFER_SIZE, "*.*");
@@ -316,7 +316,7 @@ void directory_copy(int row) {
         current_path(source);
         append_entry_name(source, sizeof source, 1, row);
     }
-    show_destination_free(input_buffer[0]);
+    show_destination_free(input_buffer);
     char row_name[ROW_NAME_TEXT_SIZE];
     if (ask_yes_no("[Dircopy]", row_name_text(row, row_name), "to ", target, "", "", 1) != 1) {
         clear_message_line();

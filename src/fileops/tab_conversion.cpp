@@ -96,7 +96,7 @@ void tab_command(int kind) {
     } else {
         mark_cursor_if_none();
         const bool detab = kind == TAB_DETAB;
-        show_destination_free(input_buffer[0]);
+        show_destination_free(input_buffer);
         if (ask_yes_no(detab ? "[Detab] Change Tab to" : "[Entab] Remake by", nullptr, field,
                        detab ? " [Spaces]" : " [Tab]", "", "", 1) != 1) {
             beep();

@@ -575,7 +575,7 @@ TEST_F(DriveFiguresTest, DestinationFreeSpaceOnTheBottomRuleAndItsErasure) {
     const ScreenSnapshot before = screen();
     const int y = list_bottom_rule;
 
-    show_destination_free('A');
+    show_destination_free("A:");
     ScreenSnapshot s = screen();
     EXPECT_EQ(text_at(s, 22, y, 13), " Destination ");
     EXPECT_EQ(text_at(s, 35, y, 11), number_field(query_free, 11));
@@ -589,11 +589,11 @@ TEST_F(DriveFiguresTest, DestinationFreeSpaceOnTheBottomRuleAndItsErasure) {
 
     // Nothing for a network drive or while an error is pending.
     drive_table[0].device_type = DEVICE_REMOTE;
-    show_destination_free('A');
+    show_destination_free("A:");
     EXPECT_EQ(text_at(screen(), 22, y, 13), text_at(before, 22, y, 13));
     drive_table[0].device_type = DEVICE_FIXED_LARGE;
     last_error = ERR_DISK_FULL;
-    show_destination_free('A');
+    show_destination_free("A:");
     EXPECT_EQ(text_at(screen(), 22, y, 13), text_at(before, 22, y, 13));
 }
 

@@ -1,6 +1,7 @@
 #!/bin/bash
 # Places on the host that MS-DOS never had: a directory the user may not read (run as a user
-# other than root), and the current directory removed by another program.
+# other than root), the current directory removed by another program, and a directory on a
+# file system of its own (a 1 MB tmpfs), whose figures are its own.
 source "$(dirname "$0")/../support/scenario.sh"
 out=$TEST_DIR/out
 top=$TEST_DIR/top
@@ -39,4 +40,32 @@ screen 1 "$out" | grep -q 'Drive or Path Error' || fail "the vanished directory 
 path_line 1 | grep -q 'Path = A:\\KEEP ' || fail "the list went to the nearest existing parent: $(path_line 1)"
 path_line 2 | grep -q 'Path = A:\\KEEP ' || fail "after the message the list stays at A:\\KEEP: $(path_line 2)"
 file_line 3 | grep -q 'File:  KEEP ' || fail "BS goes on up to A:\\, the cursor on KEEP: $(file_line 3)"
+# ---- the figures of the file system that holds the directory ----
+# SMALL is a 1 MB tmpfs in a mount namespace of the run's own, where the host allows one.
+fig=$TEST_DIR/figures
+mkdir -p "$fig/small"
+head -c 2000000 /dev/zero > "$fig/big.dat"
+echo tiny > "$fig/tiny.txt"
+mounting=()
+for way in "unshare -m" "unshare -rm"; do
+    if $way sh -c 'mount -t tmpfs -o size=1m tmpfs "$1"' sh "$fig/small" 2> /dev/null; then
+        read -ra mounting <<< "$way"
+        break
+    fi
+done
+if [ ${#mounting[@]} -eq 0 ]; then
+    echo "skipped: no mount namespace here for the tmpfs figures" >&2
+else
+    # Sorted: A:, BIG.DAT, TINY.TXT, SMALL. TINY.TXT copied to SMALL, then BIG.DAT, then SMALL entered.
+    "${mounting[@]}" sh -c 'mount -t tmpfs -o size=1m tmpfs "$1" && shift && exec "$@"' sh "$fig/small" \
+        "$QUEN" --headless --drive "A=$fig" --keys 's RET DOWN DOWN c "A:\\SMALL" RET SCREEN RET UP c "A:\\SMALL" RET SCREEN RET SCREEN RET DOWN DOWN RET SCREEN' > "$out"
+    screen 1 "$out" | grep -q 'Destination   1,048,576 bytes Free' ||
+        fail "the destination's free space is the tmpfs's: $(screen 1 "$out" | grep Destination)"
+    screen 2 "$out" | grep -q 'Destination   1,044,480 bytes Free' ||
+        fail "the destination's free space after one small file: $(screen 2 "$out" | grep Destination)"
+    screen 3 "$out" | grep -q 'Disk Full' || fail "a file larger than the tmpfs is refused with Disk Full"
+    screen 4 "$out" | grep -q 'Path = A:\\SMALL ' || fail "SMALL is entered: $(path_line 4)"
+    screen 4 "$out" | grep -q 'Total:   1,048,576  Free:   1,044,480  Used:       4,096' ||
+        fail "the header shows the tmpfs's figures: $(screen 4 "$out" | sed -n 2p)"
+fi
 finish

@@ -1,9 +1,11 @@
-// What a drive tells of itself: free space (function 36h), remote and removable (4409h, 4408h),
-// from the host file system under its root; floppy images are removable, and an image drive's
+// What a drive tells of itself: free space (function 36h, from the file system that holds the
+// drive's current directory, and 7303h, from the one that holds a given directory), remote and
+// removable (4409h, 4408h), from the host file system under its root; floppy images are removable, and an image drive's
 // free space is not served here ("Drive not Ready"). Writes nothing.
 #include "platform/dos/files_internal.h"
 
 #include "platform/drives/drive_map.h"
+#include "platform/text_encoding.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -36,12 +38,47 @@ DiskFreeSpace disk_space_of_blocks(uint64_t block_size, uint64_t blocks, uint64_
     return space;
 }
 
+namespace {
+
+// The host directory (or file) that holds `path` on the drive of mapping `m`: what the path
+// names, else its nearest existing parent, else the drive's root.
+std::string host_place_holding(const char* path, const DriveMapping& m) {
+    std::string dos_path(path);
+    char host[4096];
+    for (;;) {
+        if (host_path_for_dos_path(dos_path.c_str(), host, sizeof host))
+            return host;
+        // Cut at the last backslash that is no trail byte of a double-byte character.
+        size_t cut = std::string::npos;
+        for (size_t i = 0; i < dos_path.size(); ++i) {
+            if (is_shift_jis_lead_byte(uint8_t(dos_path[i])) && i + 1 < dos_path.size())
+                ++i;
+            else if (dos_path[i] == '\\')
+                cut = i;
+        }
+        if (cut == std::string::npos)
+            return m.root;
+        // "X:\DIR" goes to "X:\", "X:\" itself to the root.
+        const bool at_root = cut <= 2 && dos_path.size() <= cut + 1;
+        if (at_root)
+            return m.root;
+        dos_path.resize(cut == 2 ? 3 : cut);
+    }
+}
+
+}  // namespace
+
 DosError host_get_disk_free_space(int drive, DiskFreeSpace& space) {
-    const DriveMapping* m = numbered_drive(drive);
+    const char path[] = {char('A' + (drive == 0 ? dos_get_current_drive() : drive - 1)), ':', 0};
+    return host_get_free_space_of_path(path, space);
+}
+
+DosError host_get_free_space_of_path(const char* path, DiskFreeSpace& space) {
+    const DriveMapping* m = drive_mapping(drive_of_path(path));
     if (!m)
         return DOS_ERR_INVALID_DRIVE;
     struct statvfs s {};
-    if (statvfs(m->root.c_str(), &s) != 0)
+    if (statvfs(host_place_holding(path, *m).c_str(), &s) != 0)
         return error_of(errno, m->drive, false);
     space = disk_space_of_blocks(s.f_frsize ? s.f_frsize : s.f_bsize, s.f_blocks, s.f_bavail);
     const uint64_t room = drive_write_room(m->drive);

@@ -272,6 +272,11 @@ DosError dos_get_disk_free_space(int drive, DiskFreeSpace& space) {
     return is_image_drive(d) ? image_get_disk_free_space(drive, space) : host_get_disk_free_space(drive, space);
 }
 
+DosError dos_get_free_space_of_path(const char* path, DiskFreeSpace& space) {
+    const int d = drive_of_path(path);
+    return is_image_drive(d) ? image_get_disk_free_space(d + 1, space) : host_get_free_space_of_path(path, space);
+}
+
 // ---- power-on ----
 
 void forget_directory_views() {

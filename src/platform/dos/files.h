@@ -205,7 +205,13 @@ struct DiskFreeSpace {
     uint32_t free_clusters;
     uint32_t total_clusters;
 };
-DosError dos_get_disk_free_space(int drive, DiskFreeSpace& space);   // drive 0 = default
+// Function 36h (drive 0 = default). A host drive answers for the file system that holds its
+// current directory, which need not be the one of its root (a mount below it).
+DosError dos_get_disk_free_space(int drive, DiskFreeSpace& space);
+// Function 7303h: the same figures for the file system that holds `path` ("X:" for the
+// drive's current directory, "X:\DIR", a file), or its nearest existing parent where the
+// path does not exist yet.
+DosError dos_get_free_space_of_path(const char* path, DiskFreeSpace& space);
 // Function 4409h: DX bit 12 set for a remote drive. Fails with 15 for a drive that does not exist.
 DosError dos_ioctl_is_remote(int drive, uint16_t& dx);
 // Function 4400h: DX bit 7 set when the handle is a device rather than a file (on the host,

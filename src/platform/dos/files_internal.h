@@ -221,6 +221,7 @@ DosError image_directory_identity(const char* path, DirectoryIdentity& identity)
 DosError host_is_symbolic_link(const char* path, bool& link);
 DosError host_copy_symbolic_link(const char* source, const char* directory);
 DosError host_get_disk_free_space(int drive, DiskFreeSpace& space);
+DosError host_get_free_space_of_path(const char* path, DiskFreeSpace& space);
 // The function 36h figures of a file system of `blocks` blocks of `block_size` bytes.
 DiskFreeSpace disk_space_of_blocks(uint64_t block_size, uint64_t blocks, uint64_t free_blocks);
 DosError image_get_disk_free_space(int drive, DiskFreeSpace& space);
