@@ -12,12 +12,13 @@
 
 void enter_child_screen(int force_child_colors) {
     child_output_unread = false;
-    clear_screen();
-    move_cursor(0, 0);
     if (config.child_color == 0 || force_child_colors != 0)
         set_background(BACKGROUND_RESET, config.back_palette_a, config.back_palette_b);
     load_key_set(user_key_set);
     set_ctrl_key_mode(1);
+    // Cleared once the console is the user's: the terminal is cleared with it.
+    clear_screen();
+    move_cursor(0, 0);
     set_break_mode(user_break_state, 1);
     set_cursor_visible(1);
     pause_frames(1);

@@ -106,6 +106,13 @@ TEST_F(CommandInterpreter, DosLinesBecomeHostLines) {
         {"cat \x83\x81\x83\x82.TXT", "cat '\xE3\x83\xA1\xE3\x83\xA2.txt'"},
         {"cat \x95\x5C.TXT", "cat '\xE8\xA1\xA8.txt'"},
         {"echo \x83\x81 \xB1", "echo \xE3\x83\xA1 \xEF\xBD\xB1"},
+        // A drive path glued to a switch stays one word with the switch.
+        {"DIET -ra -oA:\\SUB\\ MEMO.TXT", "DIET -ra -o'" + root + "/sub/' 'memo.txt'"},
+        {"x -oA:\\NEW\\ /dA:\\SUB\\INNER.C -A:MEMO.TXT", "x -o'" + root + "/new/' /d'" + root + "/sub/inner.c' -'" + root + "/memo.txt'"},
+        {"x -oQ:\\OUT\\ -o A:\\SUB\\", "x -oQ:\\OUT\\ -o '" + root + "/sub/'"},
+        {"x -o-A:\\SUB\\ --A:\\SUB\\", "x -o-A:\\SUB\\ --A:\\SUB\\"},
+        // A destination glued to a quoted member: one word for the shell.
+        {"x A:\\SUB\\\"NEW.TXT\"", "x '" + root + "/sub/'\"NEW.TXT\""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(host_of(c.dos), c.host) << c.dos;

@@ -1,8 +1,8 @@
 #!/bin/bash
 # An archive command in a real terminal (tmux): eight marked files frozen with PKZIP (DEL
-# twice), the archiver's output on the terminal under "Hit Any Key !" until a key, then the
-# list again with the archive; the archive unpacked into a new directory and listed the same
-# way.
+# twice), the archiver's output on the terminal, cleared for it, under "Hit Any Key !" until
+# a key, then the list again with the archive; the archive unpacked into a new directory and
+# listed the same way.
 source "$(dirname "$0")/../support/scenario.sh"
 source "$(dirname "$0")/../support/tmux_session.sh"
 files=$TEST_DIR/files
@@ -25,6 +25,7 @@ tmux send-keys -t $session Enter
 wait_for '^ *adding: f8\.bin' "zip writes on the terminal"
 wait_for '^Hit Any Key !' "then QUEN waits for a key"
 pane | grep -q '^ *adding: f1\.bin' || fail "the first batch's output stays on the screen"
+pane | grep -q -- "--drive A=" && fail "the archiver's output starts on an empty screen, not under the shell's lines"
 [ "$(unzip -Z1 "$files/pack.zip" 2>/dev/null | sort | tr '\n' ' ')" = "f1.bin f2.bin f3.bin f4.bin f5.bin f6.bin f7.bin f8.bin " ] ||
     fail "PACK.ZIP holds the eight files"
 unzip -tq "$files/pack.zip" > /dev/null || fail "PACK.ZIP tests whole"

@@ -198,12 +198,34 @@ bool rewrite_directory_word(const std::string& word, bool relative, bool existin
     return true;
 }
 
+// Where the drive path of a switch glued to one begins ("-oA:\\OUT\\": 2); npos for any other
+// word. The switch is "-" or "/" and letters or digits, the path begins with a mapped drive.
+size_t glued_drive_path(const std::string& word) {
+    if (word.size() < 3 || (word[0] != '-' && word[0] != '/'))
+        return std::string::npos;
+    for (size_t i = 1; i + 1 < word.size(); ++i) {
+        if (word[i + 1] == ':' && is_ascii_letter(word[i]) && drive_mapping((word[i] & ~0x20) - 'A') != nullptr)
+            return i;
+        if (!is_ascii_letter(word[i]) && !is_digit(word[i]))
+            break;
+    }
+    return std::string::npos;
+}
+
 // The host form of one word, quoted, in `out`; false to keep the word as typed. In command
 // position a plain program name stays as typed; an entry named there runs from its directory.
+// A switch glued to a drive path keeps its switch and gets the path's host form, one word.
 bool rewrite_word(const std::string& word, bool command, bool existing_only, const std::string& working,
                   std::string& out) {
     if (word.empty() || word == "." || word == "..")
         return false;
+    if (const size_t path_at = command ? std::string::npos : glued_drive_path(word); path_at != std::string::npos) {
+        std::string path;
+        if (!rewrite_word(word.substr(path_at), false, existing_only, working, path))
+            return false;
+        out = word.substr(0, path_at) + path;
+        return true;
+    }
     const DosWord w = split_word(word);
     if (!w.path && has_char(word, [](char c) { return c == '/'; }))
         return false;   // a host path or a switch
