@@ -160,8 +160,7 @@ int not_here() {
 
 int delete_key() {
     delete_members();
-    reread_archive_level(browsed_archiver, 1);
-    return last_error != ERR_NONE ? LEAVE : REDRAW_FULL;
+    return reread_archive_level(browsed_archiver, 1) ? REDRAW_FULL : LEAVE;
 }
 
 int extract_key() {
@@ -185,8 +184,7 @@ int enter_level() {
     }
     archive_dir += member_stored_name(cursor_index);
     archive_dir_shown += member_name(cursor_index);
-    reread_archive_level(browsed_archiver, 1);
-    if (last_error != ERR_NONE)
+    if (!reread_archive_level(browsed_archiver, 1))
         return LEAVE;
     cursor_index = 0;
     return REDRAW_LIST;
@@ -231,8 +229,7 @@ int root_key(bool) {
 }
 
 int up_key(bool) {
-    reread_archive_level(browsed_archiver, 0);
-    return last_error != ERR_NONE ? LEAVE : REDRAW_LIST;
+    return reread_archive_level(browsed_archiver, 0) ? REDRAW_LIST : LEAVE;
 }
 
 // A cursor or mark operation of the list, which draws what it changes.
@@ -396,6 +393,7 @@ void archive_browse_redraw(int mode) {
     if (mode == REDRAW_FULL) {
         clear_screen();
         draw_frame();
+        draw_archiver_banner();
     }
     if (mode == REDRAW_FULL || mode == REDRAW_LIST) {
         if (cursor_index >= entry_count)
@@ -416,17 +414,24 @@ void archive_browse_redraw(int mode) {
     pause_frames(10);
 }
 
-void reread_archive_level(int a, int strict) {
+bool reread_archive_level(int a, int strict) {
     browsed_archiver = a;
     if (strict == 0)
         cut_archive_dir();
     read_level();
     if (strict == 1 && (last_error == ERR_DRIVE_OR_PATH || last_error == ERR_NO_ARCHIVED_FILES)) {
+        const int16_t shown = last_error;
         archive_browse_redraw(REDRAW_FULL);
         show_error_box(BoxAfterwards::KEPT);
         cut_archive_dir();
         read_level();
+        if (last_error == shown) {
+            // Said once already: the mode ends without saying it again.
+            last_error = ERR_NONE;
+            return false;
+        }
     }
+    return last_error == ERR_NONE;
 }
 
 void view_member() {

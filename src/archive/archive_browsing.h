@@ -21,13 +21,16 @@ enum BrowseRedraw : int {
     REDRAW_LIST = 2,    // marks cleared (unless kept once), status, page and cursor bar
     REDRAW_PAGE = 3,    // page and cursor bar only
 };
-// The screen of the mode; every mode but REDRAW_NOTHING ends with the bank-4 labels.
+// The screen of the mode: REDRAW_FULL frames it with the archiver banner on the header's
+// rule; every mode but REDRAW_NOTHING ends with the bank-4 labels.
 void archive_browse_redraw(int mode);
 
 // Lists the level archive_dir of the browsed archive with archiver row `a`. strict 0: one
 // level up first. strict 1: an empty or unreadable level shows its error and the level
-// above it is listed instead. last_error is left set when the listing failed.
-void reread_archive_level(int a, int strict);
+// above it is listed instead. True when a level is listed; false when the mode is to end,
+// with last_error the error still to show (ERR_NONE when the level above failed with the
+// error just shown).
+bool reread_archive_level(int a, int strict);
 
 // The commands of the mode, on the marked members or else the cursor row.
 void view_member();

@@ -66,7 +66,7 @@ browse "$z" 'S-RET SCREEN DOWN DOWN RET SCREEN DOWN RET SCREEN BS SCREEN \ SCREE
 expect_list 1 "SHIFT+RETURN: the archive's root" "${ZIP_ROOT[@]}"
 [ "$(file_line 1)" = 'TEST    .ZIP' ] || fail "the file line shows the archive ($(file_line 1))"
 [ "$(screen_line 1 24)" = "$labels" ] || fail "the bank-4 labels: '$(screen_line 1 24)'"
-screen_line 1 4 | grep -q 'ARCHIVER' && fail "no archiver banner while browsing"
+screen_line 1 4 | grep -q "^└── \\[\\[ ARCHIVER = LHA  *\\]\\] ─" || fail "the archiver banner while browsing: '$(screen_line 1 4)'"
 expect_list 2 "RETURN on DOC" "A       .TXT        2" "MAN          < dir >"
 expect_list 3 "RETURN on MAN" "B       .TXT        3"
 expect_list 4 "BS: one level up" "A       .TXT        2" "MAN          < dir >"
@@ -166,6 +166,15 @@ expect_runs "Delete" "PKZIP [-d] [TEST.ZIP] [DOC/MAN/B.TXT]"
 members=$(unzip -l "$z/TEST.ZIP")
 grep -q 'B.TXT' <<< "$members" && fail "DOC/MAN/B.TXT is deleted from the archive"
 grep -q 'DOC/A.TXT' <<< "$members" || fail "DOC/A.TXT is still in the archive"
+
+# The last member of the archive, in a directory: the level and the root are empty, and
+# "No Archived Files" is said once; the list comes back on the archive.
+one=$(archive_dir one 'zip -q "$dir/ONE.ZIP" DOC/A.TXT')
+browse "$one" 'S-RET RET D Y SCREEN SPC SCREEN' ONE.ZIP
+screen 1 "$out" | grep -q 'No Archived Files' || fail "deleting the archive's last member: No Archived Files"
+screen 2 "$out" | grep -q 'No Archived Files' && fail "No Archived Files is said once, not again for the empty root"
+[ "$(file_line 2)" = 'ONE     .ZIP' ] || fail "the list comes back on the archive ($(file_line 2))"
+expect_runs "the last member deleted" "PKZIP [-d] [ONE.ZIP] [DOC/A.TXT]"
 
 browse "$z" 'S-RET D N SCREEN DOWN DOWN D SCREEN' TEST.ZIP
 [ "$(beeps_of 2)" = 2 ] || fail "Delete on a directory row: a double beep ($(beeps_of 2))"
