@@ -91,11 +91,25 @@ bool member_argument(int row, char (&argument)[QUOTED_MEMBER_SIZE]) {
     return quote_argument(path.c_str(), argument, sizeof argument);
 }
 
+// Whether the member of row `row` is a name alone: no separator, not "." or "..", so that a
+// path joined to it ends exactly where the name begins.
+bool is_name_alone(int row) {
+    char name[QUOTED_MEMBER_SIZE];
+    copy_text(name, member_name(row));
+    return std::strchr(name, '/') == nullptr && find_last_char(name, '\\') == nullptr &&
+           std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
+}
+
+// How the part before a member meets it: as an argument of its own, or joined to it as the
+// head of one path (the destination of a PAK extraction).
+enum class MemberJoin { APART, JOINED };
+
 // Runs `program` on row `row`: program, the archive, `before`, the member. A member whose
-// path has no room in a command line is refused with the double beep.
-void run_on_member(const char* program, const char* before, int row) {
+// path has no room in a command line, or that is no name alone where `before` is joined to
+// it, is refused with the double beep.
+void run_on_member(const char* program, const char* before, int row, MemberJoin join) {
     char argument[QUOTED_MEMBER_SIZE];
-    if (member_argument(row, argument))
+    if (member_argument(row, argument) && (join == MemberJoin::APART || is_name_alone(row)))
         run_tool_command(program, "", "", FILE_TABLE_SPARE_ROW, before, argument, 1);
     else
         double_beep();
@@ -104,18 +118,18 @@ void run_on_member(const char* program, const char* before, int row) {
 // Runs `program` on each marked member in table order, or on the cursor row when none is
 // marked: program, the archive, `before`, the member. False, after the double beep, for an
 // empty template.
-bool run_on_members(const char* program, const char* before) {
+bool run_on_members(const char* program, const char* before, MemberJoin join = MemberJoin::APART) {
     if (program[0] == 0) {
         double_beep();
         return false;
     }
     if (marked_count == 0) {
-        run_on_member(program, before, cursor_index);
+        run_on_member(program, before, cursor_index, join);
         return true;
     }
     for (int row = 0; row < entry_count; ++row)
         if (file_table[row].mark >= 0)
-            run_on_member(program, before, row);
+            run_on_member(program, before, row, join);
     return true;
 }
 
@@ -482,13 +496,15 @@ void extract_members() {
     const bool to_destination = row.takes_dest_dir != 0;
     if (confirm_extraction(to_destination)) {
         add_trailing_backslash(input_buffer, sizeof input_buffer);
-        // The destination and the member are two arguments, for PAK too.
+        // PAK takes the destination joined to the member; the others as an argument of its own.
+        const MemberJoin join = browsed_archiver == ARCHIVER_PAK ? MemberJoin::JOINED : MemberJoin::APART;
         char head[PATH_BUFFER_SIZE + 2] = " ";
         if (to_destination)
             append_text(head, input_buffer);
-        append_text(head, " ");
+        if (join == MemberJoin::APART)
+            append_text(head, " ");
         prepare_child_output();
-        if (run_on_members(row.extract_cmd, head) && marked_count != 0)
+        if (run_on_members(row.extract_cmd, head, join) && marked_count != 0)
             keep_marks_once = true;
         leave_child_screen();
     }

@@ -113,6 +113,7 @@ TEST_F(CommandInterpreter, DosLinesBecomeHostLines) {
         {"x -o-A:\\SUB\\ --A:\\SUB\\", "x -o-A:\\SUB\\ --A:\\SUB\\"},
         // A destination glued to a quoted member: one word for the shell.
         {"x A:\\SUB\\\"NEW.TXT\"", "x '" + root + "/sub/'\"NEW.TXT\""},
+        {"x A:\\NEW\\\"NEW.TXT\" \"Q\"A:\\SUB\\ SUB\\INNER.C\"X\"", "x '" + root + "/new/'\"NEW.TXT\" \"Q\"A:\\SUB\\ 'sub/inner.c'\"X\""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(host_of(c.dos), c.host) << c.dos;

@@ -10,7 +10,7 @@ out=$TEST_DIR/out
 [ -d "$TEST_DIR/adapters" ] || { fail "no adapters beside $1"; finish; }
 dos_adapters=$TEST_DIR/dos-adapters
 mv "$TEST_DIR/adapters" "$dos_adapters"
-for name in PKUNZIP PKZIP LHA ARJ; do stand_in "$name" "exec '$dos_adapters/$name' \"\$@\""; done
+for name in PKUNZIP PKZIP LHA ARJ PAK; do stand_in "$name" "exec '$dos_adapters/$name' \"\$@\""; done
 stand_in team
 
 screen_line() { screen "$1" "$out" | sed -n "$(($2 + 1))p"; }
@@ -224,6 +224,22 @@ expect_list 1 "ARC: the members" "NOTES   .TXT        6" "README  .TXT        6"
 expect_list 2 "ARC: \\ does nothing" "NOTES   .TXT        6" "README  .TXT        6"
 [ "$(beeps_of 2)" = 0 ] || fail "ARC: \\ does not beep ($(beeps_of 2))"
 expect_list 3 "ARC: BS reads the members again" "NOTES   .TXT        6" "README  .TXT        6"
+expect_runs "ARC: browsing"
+# Extract joins the destination to the member: one path, which names the member's new file.
+browse "$p" 'S-RET E "A:\\NEW" RET RET SCREEN' TEST.ARC
+expect_runs "ARC: Extract, the destination joined to the member" "PAK [e] [TEST.ARC] [$p/new/NOTES.TXT]"
+[ "$(cat "$p/new/NOTES.TXT" 2>/dev/null)" = notes ] || fail "ARC: NOTES.TXT extracted into NEW: $(ls "$p/new" 2>&1)"
+# A member whose name holds a path cannot have the destination joined to it: refused.
+python3 - "$p/SLASH.ARC" <<'PY'
+import struct, sys
+data = b"x\n"
+header = b"\x1a\x02" + b"../X.TXT".ljust(13, b"\0") + struct.pack("<IHHHI", len(data), 0x5264, 0x3000, 0, len(data))
+open(sys.argv[1], "wb").write(header + data + b"\x1a\x00")
+PY
+browse "$p" 'S-RET E "A:\\NEW" RET RET SCREEN' SLASH.ARC
+expect_runs "ARC: a member with a path is not extracted by a joined path"
+[ "$(beeps_of 1)" = 2 ] || fail "ARC: a member with a path: the double beep ($(beeps_of 1))"
+[ -e "$TEST_DIR/X.TXT" ] && fail "ARC: nothing is written above the destination"
 
 # ---- MAG pictures: the picture program in an LHA archive, the text view in a ZIP ----
 mag_files=$TEST_DIR/mag-files && mkdir -p "$mag_files" && echo picture > "$mag_files/PIC.MAG"

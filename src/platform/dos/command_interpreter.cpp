@@ -48,6 +48,14 @@ bool has_char(const std::string& s, Test test) {
     return false;
 }
 
+// The last character of `s` is a backslash of its own, never a second byte.
+bool ends_with_separator(const std::string& s) {
+    size_t last = 0;
+    for (size_t i = 0; i < s.size(); i += char_length(s, i))
+        last = i;
+    return !s.empty() && last == s.size() - 1 && s[last] == '\\';
+}
+
 bool has_wildcard(const std::string& s) {
     return has_char(s, [](char c) { return c == '*' || c == '?'; });
 }
@@ -461,7 +469,11 @@ DosError host_command_line(const char* dos_line, std::string& host_line) {
             while (end < line.size() && !is_blank(line[end]) && !is_operator(line[end]) && !is_quote(line[end]))
                 end += char_length(line, end);
             const std::string word = line.substr(i, end - i);
-            const bool glued = before == Element::Quoted || (end < line.size() && is_quote(line[end]));
+            // A directory path may lead into the quoted text after it ("A:\\OUT\\"NAME"):
+            // its host form, ending in a separator, leads into it the same way.
+            const bool leads_into_quote = end < line.size() && is_quote(line[end]) && word.size() > 1 &&
+                                          ends_with_separator(word);
+            const bool glued = before == Element::Quoted || (end < line.size() && is_quote(line[end]) && !leads_into_quote);
             const bool expansion = has_char(word, [](char d) { return d == '$'; });
             if (!glued && !expansion && !is_descriptor(line, i, end) && rewrite_word(word, command, false, working, host))
                 out.host(host);
