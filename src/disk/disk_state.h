@@ -8,6 +8,7 @@
 struct DiskState {
     // floppy_copy.h
     int16_t last_floppy_format = 0;
+    bool floppy_destination_incomplete = false;
 };
 
 inline constinit DiskState disk_state;

@@ -10,6 +10,7 @@
 #include "console/text_buffers.h"
 #include "console/text_screen.h"
 #include "dialogs/line_editor.h"
+#include "dialogs/messages.h"
 #include "disk/disk_state.h"
 #include "platform/dos/files.h"
 #include "platform/pc98/disk_bios.h"
@@ -25,6 +26,7 @@ const FloppyFormat FLOPPY_FORMATS[FLOPPY_FORMAT_COUNT] = {
 };
 
 int16_t& last_floppy_format = disk_state.last_floppy_format;
+bool& floppy_destination_incomplete = disk_state.floppy_destination_incomplete;
 
 namespace {
 
@@ -80,8 +82,8 @@ bool access_for(int format, DeviceType type, uint8_t unit_address, FormatAccess&
     }
 }
 
-bool bios_call(uint8_t command, uint8_t unit_address, uint8_t size_code = 0, uint8_t cylinder = 0, uint8_t head = 0,
-               uint8_t record = 0, uint16_t bytes = 0, void* buffer = nullptr) {
+DiskBiosResult bios_request(uint8_t command, uint8_t unit_address, uint8_t size_code = 0, uint8_t cylinder = 0,
+                            uint8_t head = 0, uint8_t record = 0, uint16_t bytes = 0, void* buffer = nullptr) {
     DiskBiosRequest r;
     r.ah = command;
     r.al = unit_address;
@@ -91,7 +93,20 @@ bool bios_call(uint8_t command, uint8_t unit_address, uint8_t size_code = 0, uin
     r.dl = record;
     r.bx = bytes;
     r.buffer = buffer;
-    return !disk_bios(r).failed;
+    return disk_bios(r);
+}
+
+bool bios_call(uint8_t command, uint8_t unit_address, uint8_t size_code = 0, uint8_t cylinder = 0, uint8_t head = 0,
+               uint8_t record = 0, uint16_t bytes = 0, void* buffer = nullptr) {
+    return !bios_request(command, unit_address, size_code, cylinder, head, record, bytes, buffer).failed;
+}
+
+// The error of a failed read of the source: a CRC error in an ID or in the data is "Data CRC
+// Error", anything else "Read Failure".
+ErrorCode read_error_of(uint8_t status) {
+    constexpr uint8_t ID_CRC_ERROR = 0xA0;
+    constexpr uint8_t DATA_CRC_ERROR = 0xB0;
+    return status == ID_CRC_ERROR || status == DATA_CRC_ERROR ? ErrorCode(ERR_DATA_CRC) : ErrorCode(ERR_READ_FAILURE);
 }
 
 // RECALIBRATE, and once more after a pause when it fails.
@@ -199,8 +214,9 @@ ErrorCode copy_cylinder(const FloppyFormat& f, uint8_t source, uint8_t destinati
     const uint8_t c = uint8_t(cylinder);
     place.track_numbers(cylinder);
     place.progress("Reading   ");
-    if (!bios_call(BIOS_READ_CYLINDER, source, f.size_code, c, 0, 1, f.bytes_per_cylinder, block))
-        return ERR_READ_FAILURE;
+    if (const DiskBiosResult read = bios_request(BIOS_READ_CYLINDER, source, f.size_code, c, 0, 1, f.bytes_per_cylinder, block);
+        read.failed)
+        return read_error_of(read.ah);
     const bool holds_data = !holds_only_fill_bytes(block, f.bytes_per_cylinder);
     if (escape_was_last_key())
         return ERR_USER_BREAK;
@@ -244,9 +260,16 @@ ErrorCode copy_with_buffer(uint8_t source, DeviceType source_type, uint8_t desti
     for (int cylinder = 0; cylinder < f.cylinders; ++cylinder) {
         const ErrorCode error = copy_cylinder(f, source_access.unit_address, destination_access.unit_address, cylinder,
                                               place, block);
-        if (error != ERR_NONE)
+        if (error != ERR_NONE) {
+            // What the destination holds now: a new image that is not whole went at the reset.
+            dos_disk_reset();
+            floppy_destination_incomplete =
+                (cylinder > 0 || error == ERR_FORMAT || error == ERR_WRITE_FAULT || error == ERR_VERIFY_FAULT) &&
+                bios_call(BIOS_READ_TRACK, destination_access.unit_address, f.size_code, 0, 0, 1, f.bytes_per_track, block);
             return error;
+        }
     }
+    dos_disk_reset();   // a new image takes its name
     return ERR_NONE;
 }
 
@@ -378,6 +401,7 @@ ErrorCode copy_floppy(uint8_t source, DeviceType source_type, uint8_t destinatio
     // The 64 KB block that begins at the first 64 KB boundary above the start.
     const uintptr_t start = reinterpret_cast<uintptr_t>(buffer);
     auto* block = static_cast<uint8_t*>(buffer) + ((start & ~(DMA_BLOCK - 1)) + DMA_BLOCK - start);
+    floppy_destination_incomplete = false;
     const ErrorCode result = copy_with_buffer(source, source_type, destination, destination_type, {column, row}, block);
     dos_free_memory(buffer);
     return result;
@@ -392,6 +416,8 @@ void disk_copy_command() {
     if (chosen && wait_until_ready(source, destination))
         copy_disks(source, destination);
     close_box(2);
+    if (last_error != ERR_NONE && floppy_destination_incomplete)
+        show_status_message("Destination Disk is Left Incomplete", "", {});
     show_error_box(BoxAfterwards::CLOSED);
     refresh_level = REFRESH_READ;   // the current drive may be the one written
 }

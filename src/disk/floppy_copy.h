@@ -27,6 +27,9 @@ constexpr uint8_t FLOPPY_FILL_BYTE = 0xE5;
 
 // The format number found on the previous copy's source disk, 0 for none; tried first.
 extern int16_t& last_floppy_format;
+// The last copy failed after formatting part of a destination disk that still reads in the
+// copy's format (a disk that was there; a new image is not kept): it is left incomplete.
+extern bool& floppy_destination_incomplete;
 
 void disk_copy_command();
 // One whole-disk copy; the progress line goes to (column, row), the label of each format

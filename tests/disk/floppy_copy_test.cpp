@@ -183,6 +183,8 @@ TEST_F(FloppyCopy, SecondCopyTriesTheLastFormatFirst) {
     EXPECT_EQ(copied, second) << "the 1.44 MB image laid out afresh";
 }
 
+uint8_t failing_cylinder_of_test = 0;
+
 // ESC after a cylinder's read stops the copy before that cylinder is formatted.
 TEST_F(FloppyCopy, EscapeAfterAReadStopsTheCopy) {
     map(formatted_disk(FloppyKind::MB_125));
@@ -192,7 +194,36 @@ TEST_F(FloppyCopy, EscapeAfterAReadStopsTheCopy) {
     };
     EXPECT_EQ(copy(), ERR_USER_BREAK);
     EXPECT_EQ(count_of(0x5D, 0x91), 6) << "cylinders 0 to 2 formatted";
-    EXPECT_EQ(requests.back().ah, 0xD6);
+    // After the read of cylinder 3 nothing is formatted or written: the destination's first
+    // track is only read, to tell whether the disk is left incomplete.
+    size_t last_read = requests.size();
+    for (size_t i = 0; i < requests.size(); ++i)
+        if (requests[i].ah == 0xD6 && requests[i].al == 0x90)
+            last_read = i;
+    ASSERT_LT(last_read, requests.size());
+    for (size_t i = last_read + 1; i < requests.size(); ++i)
+        EXPECT_EQ(requests[i].ah, 0x56) << "request " << i;
+    EXPECT_FALSE(floppy_destination_incomplete) << "the new image, not whole, is gone";
+    EXPECT_FALSE(drive.exists("dst.hdm"));
+    EXPECT_FALSE(drive.exists(".part-dst.hdm"));
+}
+
+// A copy that fails part way onto a disk that was there leaves that disk incomplete, and says
+// so; a copy that fails before it formats anything leaves the disk as it was.
+TEST_F(FloppyCopy, AFailedCopyOntoAnExistingDiskLeavesItIncomplete) {
+    const std::vector<uint8_t> old_disk(1261568, 0x11);
+    for (const uint8_t failing_cylinder : {uint8_t(0), uint8_t(3)}) {
+        SCOPED_TRACE(int(failing_cylinder));
+        map(formatted_disk(FloppyKind::MB_125), &old_disk);
+        on_request = [](const DiskBiosRequest& r, DiskBiosResult& result) {
+            if (r.ah == 0xD6 && r.al == 0x90 && r.cl == failing_cylinder_of_test)
+                result.ah = 0xB0, result.failed = true;
+        };
+        failing_cylinder_of_test = failing_cylinder;
+        EXPECT_EQ(copy(), ERR_DATA_CRC) << "a CRC error in the source's data";
+        EXPECT_EQ(floppy_destination_incomplete, failing_cylinder > 0);
+        EXPECT_EQ(read_bytes(drive.host("dst.hdm")) == old_disk, failing_cylinder == 0);
+    }
 }
 
 // ESC before the copy (the last key event) stops it before the first cylinder.

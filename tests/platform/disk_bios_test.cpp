@@ -1,5 +1,6 @@
 // The disk BIOS over floppy images: reads and writes of whole cylinders, formatting, the
 // recording modes, SENSE, and a blank disk that formatting turns into an image file.
+#include "platform/dos/files.h"
 #include "platform/pc98/disk_bios.h"
 
 #include "support/disk_images.h"
@@ -153,12 +154,39 @@ TEST_F(DiskBios, FormattingABlankDiskMakesTheImage) {
         ASSERT_FALSE(request(0x56, unit, 2, 0, 0, 1, 9216, track.data()).failed);
         EXPECT_EQ(track, std::vector<uint8_t>(9216, 0xE5));
     }
+    // The images lie under temporary names until every track of them is formatted.
+    EXPECT_FALSE(drive.exists("copy.d88"));
+    EXPECT_FALSE(drive.exists("copy.hdm"));
     std::string error;
-    auto d88 = DiskImage::open(drive.host("copy.d88"), error);
+    auto d88 = DiskImage::open(drive.host(".part-copy.d88"), error);
     ASSERT_TRUE(d88) << error;
     EXPECT_EQ(d88->format(), ImageFormat::D88);
     EXPECT_EQ(d88->geometry().sectors_per_track, 18);
+    EXPECT_EQ(read_bytes(drive.host(".part-copy.hdm")).size(), 1474560u);
+
+    // At the disk reset an image with a track never formatted goes; a whole one takes its name.
+    for (uint8_t cylinder = 0; cylinder < 80; ++cylinder)
+        for (uint8_t head = 0; head < 2; ++head) {
+            std::vector<uint8_t> ids = id_list(cylinder, head, 18, 2);
+            DiskBiosRequest f;
+            f.ah = 0x5D;
+            f.al = 0x31;
+            f.ch = 2;
+            f.cl = cylinder;
+            f.dh = head;
+            f.dl = 0xE5;
+            f.bx = uint16_t(ids.size());
+            f.buffer = ids.data();
+            ASSERT_FALSE(disk_bios(f).failed);
+        }
+    dos_disk_reset();
+    EXPECT_FALSE(drive.exists(".part-copy.d88"));
+    EXPECT_FALSE(drive.exists("copy.d88"));
+    r = request(0x56, 0x30, 2, 0, 0, 1, 9216, track.data());
+    EXPECT_EQ(r.ah, 0xE0) << "the drive holds a blank disk again";
+    EXPECT_FALSE(drive.exists(".part-copy.hdm"));
     EXPECT_EQ(read_bytes(drive.host("copy.hdm")).size(), 1474560u);
+    EXPECT_FALSE(request(0x56, 0x31, 2, 0, 0, 1, 9216, track.data()).failed) << "the named image stays in its drive";
 }
 
 // The next disk: an image renamed, replaced or removed between copies is noticed at the next

@@ -113,4 +113,64 @@ screen "$(grep -c $'^\f$' "$out")" "$out" | grep -qE "Write Fault|Sector not fou
     { fail "a write past the end of an image cut short is a device error"; tail -n 32 "$out" >&2; }
 [ "$(stat -c %s "$hdi")" = "$cut" ] || fail "nothing is written past the end of the image: $(stat -c %s "$hdi") bytes, cut at $cut"
 
+# ---- disk copies that fail part way, and D88 targets ----
+# d88 RAW OUT [TRACK RECORD STATUS|drop]: a D88 of the 1.25 MB disk RAW, one sector of which
+# has the status byte STATUS or is missing (drop).
+d88() {
+    python3 - "$@" <<'PY'
+import struct, sys
+raw = open(sys.argv[1], 'rb').read()
+track_of, record_of, how = (int(sys.argv[3]), int(sys.argv[4]), sys.argv[5]) if len(sys.argv) > 3 else (-1, 0, '')
+tracks, body = [], b''
+for t in range(154):
+    tracks.append(0x2B0 + len(body))
+    records = [r for r in range(1, 9) if not (t == track_of and r == record_of and how == 'drop')]
+    for r in records:
+        status = int(how, 16) if t == track_of and r == record_of and how != 'drop' else 0
+        body += struct.pack('<4BHBBB5xH', t // 2, t % 2, r, 3, len(records), 0, 0, status, 1024)
+        body += raw[(t * 8 + r - 1) * 1024:(t * 8 + r) * 1024]
+head = bytes(26) + b'\0\x20' + struct.pack('<I', 0x2B0 + len(body))
+open(sys.argv[2], 'wb').write(head + struct.pack('<164I', *(tracks + [0] * 10)) + body)
+PY
+}
+disk_copy() { (cd "$TEST_DIR/elsewhere" && "$QUEN" --headless --drive "A=$host" --drive "B=$1" --drive "C=$2" \
+    --keys 'C-b RET RET SPC WAIT:1 SCREEN') > "$out"; }
+fresh
+game=$TEST_DIR/game.hdm
+cp "$image" "$game"
+head -c 300000 /dev/urandom > "$TEST_DIR/data.bin"
+mcopy -i "$game" "$TEST_DIR/data.bin" ::DATA.BIN
+
+d88 "$game" "$TEST_DIR/missing.d88" 20 3 drop
+disk_copy "$TEST_DIR/missing.d88" "new:$TEST_DIR/backup.hdm"
+final_shows "Read Failure" "a disk with a sector missing"
+[ -z "$(find "$TEST_DIR" -maxdepth 1 -name '*backup*')" ] || fail "a failed copy to new: leaves no file: $(ls -a "$TEST_DIR")"
+
+d88 "$game" "$TEST_DIR/crc.d88" 30 5 B0
+disk_copy "$TEST_DIR/crc.d88" "new:$TEST_DIR/backup.d88"
+final_shows "Data CRC Error" "a sector recorded with a CRC error"
+[ -z "$(find "$TEST_DIR" -maxdepth 1 -name '*backup*')" ] || fail "a failed copy to new: leaves no D88 file"
+
+cp "$game" "$TEST_DIR/old.hdm"
+disk_copy "$TEST_DIR/crc.d88" "$TEST_DIR/old.hdm"
+final_shows "Data CRC Error" "a failed copy onto an existing disk"
+final_shows "Destination Disk is Left Incomplete" "a failed copy onto an existing disk says it is incomplete"
+
+# A 1.25 MB disk onto an existing 1.44 MB D88: the D88 holds the copy's 154 tracks alone.
+mkfs.fat -C "$TEST_DIR/big.img" 1440 > /dev/null
+python3 - "$TEST_DIR/big.img" "$TEST_DIR/old.d88" <<'PY'
+import struct, sys
+raw = open(sys.argv[1], 'rb').read()
+tracks, body = [], b''
+for t in range(160):
+    tracks.append(0x2B0 + len(body))
+    for r in range(1, 19):
+        body += struct.pack('<4BHBBB5xH', t // 2, t % 2, r, 2, 18, 0, 0, 0, 512) + raw[(t * 18 + r - 1) * 512:(t * 18 + r) * 512]
+open(sys.argv[2], 'wb').write(bytes(26) + b'\0\x20' + struct.pack('<I', 0x2B0 + len(body)) + struct.pack('<164I', *(tracks + [0] * 4)) + body)
+PY
+d88 "$game" "$TEST_DIR/good.d88"
+disk_copy "$TEST_DIR/good.d88" "$TEST_DIR/old.d88"
+final_shows "Continue ? (y/n)" "a 1.25 MB disk onto a 1.44 MB D88"
+cmp -s "$TEST_DIR/good.d88" "$TEST_DIR/old.d88" || fail "the D88 is written anew: $(stat -c %s "$TEST_DIR/old.d88") bytes, $(stat -c %s "$TEST_DIR/good.d88") expected"
+
 finish

@@ -23,13 +23,20 @@ constexpr AbsoluteDiskError NO_DISK = 0x8002;
 constexpr AbsoluteDiskError WRITE_PROTECTED = 0x0300;
 constexpr AbsoluteDiskError SECTOR_NOT_FOUND = 0x0408;
 constexpr AbsoluteDiskError LARGE_DRIVE = 0x0207;
+constexpr AbsoluteDiskError DATA_ERROR = 0x1004;
+constexpr AbsoluteDiskError BAD_ADDRESS_MARK = 0x0208;
 
 AbsoluteDiskError failure_of(ImageStatus status, bool writing) {
     switch (status) {
     case IMAGE_OK: return ABSOLUTE_DISK_OK;
     case IMAGE_WRITE_PROTECTED: return WRITE_PROTECTED;
     case IMAGE_NO_SECTOR:
-    case IMAGE_OUT_OF_RANGE: return SECTOR_NOT_FOUND;
+    case IMAGE_OUT_OF_RANGE:
+    case IMAGE_DELETED_DATA: return SECTOR_NOT_FOUND;
+    case IMAGE_ID_CRC_ERROR:
+    case IMAGE_DATA_CRC_ERROR: return DATA_ERROR;
+    case IMAGE_NO_ADDRESS_MARK:
+    case IMAGE_NO_DATA_MARK: return BAD_ADDRESS_MARK;
     case IMAGE_HOST_ERROR: return writing ? 0x200A : 0x200B;
     case IMAGE_BAD_FORMAT: break;
     }

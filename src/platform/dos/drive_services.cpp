@@ -114,4 +114,7 @@ DosError dos_ioctl_is_removable(int drive, uint16_t& ax) {
 
 // Host files and images are written through at every call; what the image drives keep of
 // their file systems is read from the disk again.
-void dos_disk_reset() { forget_image_volumes(); }
+void dos_disk_reset() {
+    settle_new_floppy_images();
+    forget_image_volumes();
+}

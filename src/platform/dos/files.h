@@ -222,7 +222,8 @@ DosError dos_ioctl_device_info(uint16_t handle, uint16_t& dx);
 // Function 4408h: AX 0 removable, 1 fixed.
 DosError dos_ioctl_is_removable(int drive, uint16_t& ax);
 // Function 0Dh: what is buffered of every disk is written out and forgotten, so that a disk
-// changed behind MS-DOS (through the disk BIOS) is read afresh.
+// changed behind MS-DOS (through the disk BIOS) is read afresh. A floppy image a disk copy
+// was making takes its name when whole, or goes (settle_new_floppy_images).
 void dos_disk_reset();
 
 // ---- memory ----

@@ -45,7 +45,12 @@ private:
         case IMAGE_OK: return DEVICE_OK;
         case IMAGE_WRITE_PROTECTED: return DEVICE_WRITE_PROTECTED;
         case IMAGE_NO_SECTOR:
-        case IMAGE_OUT_OF_RANGE: return DEVICE_SECTOR_NOT_FOUND;
+        case IMAGE_OUT_OF_RANGE:
+        case IMAGE_DELETED_DATA:
+        case IMAGE_NO_ADDRESS_MARK:
+        case IMAGE_NO_DATA_MARK: return DEVICE_SECTOR_NOT_FOUND;
+        case IMAGE_ID_CRC_ERROR:
+        case IMAGE_DATA_CRC_ERROR: return DEVICE_DATA_ERROR;
         case IMAGE_HOST_ERROR: return writing ? DEVICE_WRITE_FAULT : DEVICE_READ_FAULT;
         case IMAGE_BAD_FORMAT: break;
         }

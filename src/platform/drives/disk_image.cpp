@@ -354,15 +354,32 @@ constexpr size_t RECORD_ID = 0;            // 4  C, H, R, N
 constexpr size_t RECORD_SECTORS = 4;       // 2  sectors on this track
 //                                        6  1  density: 00h MFM, 40h FM
 //                                        7  1  deleted mark
-//                                        8  1  status; 9-13 reserved
+//                                        8  1  status (RECORD_STATUS); 9-13 reserved
 constexpr size_t RECORD_DATA_SIZE = 14;    // 2
 constexpr size_t RECORD_HEADER_BYTES = 16;
+
+constexpr size_t RECORD_STATUS = 8;
 
 struct D88Sector {
     SectorId id;
     uint64_t data_offset;
     uint16_t data_size;
+    uint8_t status = 0;   // as the record holds it
 };
+
+// What a read of a sector whose record holds `status` finds; a status this table does not
+// know reads as good.
+ImageStatus read_status_of(uint8_t status) {
+    switch (status) {
+    case 0x10: return IMAGE_DELETED_DATA;
+    case 0xA0: return IMAGE_ID_CRC_ERROR;
+    case 0xB0: return IMAGE_DATA_CRC_ERROR;
+    case 0xC0: return IMAGE_NO_SECTOR;
+    case 0xE0: return IMAGE_NO_ADDRESS_MARK;
+    case 0xF0: return IMAGE_NO_DATA_MARK;
+    default: return IMAGE_OK;
+    }
+}
 
 struct D88Track {
     uint64_t offset = 0;   // 0: not present
@@ -382,7 +399,9 @@ public:
 
     ImageStatus read_sector(uint16_t cylinder, uint8_t head, SectorId id, uint8_t* data) override {
         const D88Sector* sector = nullptr;
-        const ImageStatus status = find(cylinder, head, id, sector);
+        ImageStatus status = find(cylinder, head, id, sector);
+        if (status == IMAGE_OK)
+            status = read_status_of(sector->status);
         if (status != IMAGE_OK)
             return status;
         return file_.read_at(sector->data_offset, data, 128u << id.size_code) ? IMAGE_OK : IMAGE_HOST_ERROR;
@@ -412,6 +431,10 @@ public:
                 return IMAGE_BAD_FORMAT;
             append_record(bytes, ids[i], uint16_t(count), fill);
         }
+        DiskGeometry other;
+        if (index == 0 && (count != geometry_.sectors_per_track || ids[0].size_code != geometry_.size_code) &&
+            floppy_geometry_for(ids[0].size_code, uint8_t(count), other) && !start_afresh(other))
+            return IMAGE_HOST_ERROR;
         if (!replace_track(index, bytes))
             return IMAGE_HOST_ERROR;
         if (index == 0) {
@@ -448,6 +471,19 @@ public:
     }
 
 private:
+    // A disk of another known layout begins: the file holds no track until they are formatted
+    // again, and its media byte is that of the layout's density.
+    bool start_afresh(const DiskGeometry& layout) {
+        media_ = density_of(layout, false) == Density::DOUBLE ? 0x10 : 0x20;
+        const size_t header_bytes = D88_TRACK_TABLE + 4 * size_t(table_tracks_);
+        std::vector<uint8_t> header(header_bytes - D88_MEDIA, 0);
+        header[0] = media_;
+        store_le32(header.data() + D88_DISK_SIZE - D88_MEDIA, uint32_t(header_bytes));
+        tracks_.assign(D88_TRACKS, {});
+        geometry_.cylinders = 0;
+        return file_.resize(header_bytes) && file_.write_at(D88_MEDIA, header.data(), header.size());
+    }
+
     int track_index(uint16_t cylinder, uint8_t head) const {
         if (head > 1 || cylinder >= table_tracks_ / 2)
             return -1;
@@ -488,7 +524,7 @@ private:
         for (size_t at = 0; at + RECORD_HEADER_BYTES <= bytes.size();) {
             const uint16_t data = load_le16(&bytes[at + RECORD_DATA_SIZE]);
             t.sectors.push_back({{bytes[at], bytes[at + 1], bytes[at + 2], bytes[at + 3]},
-                                 offset + at + RECORD_HEADER_BYTES, data});
+                                 offset + at + RECORD_HEADER_BYTES, data, bytes[at + RECORD_STATUS]});
             at += RECORD_HEADER_BYTES + data;
         }
     }
@@ -572,7 +608,8 @@ std::unique_ptr<DiskImage> open_d88(const std::string& path, HostFile& file, uin
                 error = "track " + std::to_string(i) + " has a damaged sector record";
                 return nullptr;
             }
-            t.sectors.push_back({{record[0], record[1], record[2], record[3]}, at + RECORD_HEADER_BYTES, data});
+            t.sectors.push_back(
+                {{record[0], record[1], record[2], record[3]}, at + RECORD_HEADER_BYTES, data, record[RECORD_STATUS]});
             at += RECORD_HEADER_BYTES + data;
         }
         t.bytes = at - offset;
@@ -774,6 +811,13 @@ std::unique_ptr<DiskImage> DiskImage::open(const std::string& path, std::string&
 bool DiskImage::still_at_path() const {
     struct stat st {};
     return ::stat(path_.c_str(), &st) == 0 && uint64_t(st.st_dev) == file_device_ && uint64_t(st.st_ino) == file_inode_;
+}
+
+bool DiskImage::rename_file(const std::string& path) {
+    if (::rename(path_.c_str(), path.c_str()) != 0)
+        return false;
+    path_ = path;
+    return true;
 }
 
 std::unique_ptr<DiskImage> DiskImage::create(const std::string& path, ImageFormat format, const DiskGeometry& geometry,

@@ -27,7 +27,9 @@
 //   D88 / D98 (floppy): a 688-byte header (name 0-16, write protect at 26: 10h = protected,
 //       media at 27, file size at 28, then 164 track offsets from 32, 0 = track missing),
 //       each track a run of sector records: C, H, R, N, sectors on the track (2), density,
-//       deleted mark, status, 5 reserved, data size (2), then the data.
+//       deleted mark, status (as the disk BIOS answered the read: 00h good, 10h deleted data,
+//       A0h/B0h a CRC error in the ID/data, C0h no such sector, E0h/F0h no address mark for
+//       the ID/data), 5 reserved, data size (2), then the data.
 //
 // A hard disk's logical sectors begin at the first MS-DOS partition of its PC-98 partition
 // table (the 512 bytes after the IPL's first 512, or the disk's second sector where sectors
@@ -75,6 +77,13 @@ enum ImageStatus : uint8_t {
     IMAGE_OUT_OF_RANGE,      // a cylinder, head or logical sector beyond the disk
     IMAGE_BAD_FORMAT,        // an ID list the image cannot hold
     IMAGE_HOST_ERROR,        // the host file could not be read or written
+    // A sector a D88 image records as read with a fault (its status byte): its data is not
+    // given.
+    IMAGE_ID_CRC_ERROR,      // A0h: a CRC error in its ID
+    IMAGE_DATA_CRC_ERROR,    // B0h: a CRC error in its data
+    IMAGE_DELETED_DATA,      // 10h: its data has the deleted mark
+    IMAGE_NO_ADDRESS_MARK,   // E0h: its ID has no address mark
+    IMAGE_NO_DATA_MARK,      // F0h: its data has no address mark
 };
 
 // The geometry of a known floppy format, from its size code and sectors per track (the
@@ -109,6 +118,9 @@ public:
     // False once the file at path() is another one or none (the image was renamed, removed or
     // replaced behind us).
     bool still_at_path() const;
+    // Gives the image file the name `path` (an existing file there is replaced); false when the
+    // host refuses.
+    bool rename_file(const std::string& path);
 
     // The sector whose ID is `id` on the track of `cylinder` and `head`; `data` holds
     // 128 << id.size_code bytes.

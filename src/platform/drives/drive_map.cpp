@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,7 +21,7 @@ std::string normalised(const std::string& path) {
 }
 
 DriveMapping directory_mapping(int drive, std::string root) {
-    return {drive, std::move(root), DriveBacking::HOST_DIRECTORY, nullptr, 0};
+    return {drive, std::move(root), DriveBacking::HOST_DIRECTORY, nullptr, 0, false, {}};
 }
 
 std::string drive_label(int drive) { return std::string("quen: drive ") + char('A' + drive) + ": "; }
@@ -38,7 +39,7 @@ bool add_new_floppy(int drive, const std::string& path, std::vector<DriveMapping
         return false;
     }
     const std::string parent = normalised(directory);
-    list.push_back({drive, parent == "/" ? "/" + name : parent + "/" + name, DriveBacking::FLOPPY_IMAGE, nullptr, 0});
+    list.push_back({drive, parent == "/" ? "/" + name : parent + "/" + name, DriveBacking::FLOPPY_IMAGE, nullptr, 0, false, {}});
     return true;
 }
 
@@ -55,7 +56,7 @@ bool add_image(int drive, const std::string& path, bool floppy_only, std::vector
         return false;
     }
     const DriveBacking backing = image->is_hard_disk() ? DriveBacking::HARD_DISK_IMAGE : DriveBacking::FLOPPY_IMAGE;
-    list.push_back({drive, normalised(path), backing, std::move(image), 0});
+    list.push_back({drive, normalised(path), backing, std::move(image), 0, false, {}});
     return true;
 }
 
@@ -226,12 +227,47 @@ void notice_disk_change(int drive) {
         }
 }
 
+namespace {
+
+// The temporary name a new image is made under: beside `path`, a hidden name that keeps its
+// extension (".part-NAME.D88").
+std::string part_path_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return path.substr(0, slash + 1) + ".part-" + path.substr(slash + 1);
+}
+
+}  // namespace
+
 DiskImage* make_floppy_image(int drive, const DiskGeometry& geometry, uint8_t fill, std::string& error) {
     for (DriveMapping& m : mappings)
         if (m.drive == drive && m.backing == DriveBacking::FLOPPY_IMAGE) {
-            m.image = DiskImage::create(m.root, format_for_new_image(m.root), geometry, fill, error);
+            m.image = DiskImage::create(part_path_of(m.root), format_for_new_image(m.root), geometry, fill, error);
+            m.making = m.image != nullptr;
+            m.formatted.clear();
             return m.image.get();
         }
     error = "no floppy drive";
     return nullptr;
+}
+
+void note_track_formatted(int drive, uint16_t cylinder, uint8_t head) {
+    for (DriveMapping& m : mappings)
+        if (m.drive == drive && m.making)
+            m.formatted.insert(cylinder * 2 + head);
+}
+
+void settle_new_floppy_images() {
+    for (DriveMapping& m : mappings) {
+        if (!m.making)
+            continue;
+        m.making = false;
+        const DiskGeometry& g = m.image->geometry();
+        int whole = 0;
+        for (const int track : m.formatted)
+            whole += track / 2 < g.cylinders && track % 2 < g.heads;
+        if (whole == g.cylinders * g.heads && m.image->rename_file(m.root))
+            continue;
+        ::unlink(m.image->path().c_str());
+        m.image.reset();
+    }
 }

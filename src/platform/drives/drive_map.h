@@ -8,6 +8,7 @@
 #include "platform/drives/disk_image.h"
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,11 @@ struct DriveMapping {
     DriveBacking backing = DriveBacking::HOST_DIRECTORY;
     std::shared_ptr<DiskImage> image;   // the open image of an image drive; null when none
     uint8_t unit_address = 0;   // DA/UA
+    // A new floppy image being made: it lies under a temporary name (image->path()) until
+    // every track of it has been formatted; these are the tracks formatted so far (cylinder
+    // x 2 + head).
+    bool making = false;
+    std::set<int> formatted;
 };
 
 // False with a message in `error` when an entry is malformed, names a letter twice, a path
@@ -59,5 +65,12 @@ const DriveMapping* image_drive(uint8_t unit_address);
 void notice_disk_change(int drive);
 // Makes the image file of a floppy drive that has none yet (its format by the file's
 // extension) in `geometry`, every byte `fill`, and puts it in the drive; null with a reason
-// in `error` when the file cannot be made.
+// in `error` when the file cannot be made. It is made under a temporary name beside the
+// drive's path (".part-" and the file's name) and takes the drive's path only once it is whole, so
+// that a disk copy that fails part way leaves no file there that looks like a good disk.
 DiskImage* make_floppy_image(int drive, const DiskGeometry& geometry, uint8_t fill, std::string& error);
+// Notes that track (cylinder, head) of drive `drive`'s disk has been formatted.
+void note_track_formatted(int drive, uint16_t cylinder, uint8_t head);
+// At a disk reset: every floppy image being made takes its drive's path when all its tracks
+// have been formatted; otherwise it is removed, and the drive holds a blank disk again.
+void settle_new_floppy_images();

@@ -22,6 +22,7 @@ using DeviceResult = uint8_t;
 constexpr DeviceResult DEVICE_OK = 0xFF;
 constexpr DeviceResult DEVICE_WRITE_PROTECTED = 0;
 constexpr DeviceResult DEVICE_NOT_READY = 2;
+constexpr DeviceResult DEVICE_DATA_ERROR = 4;   // a CRC error
 constexpr DeviceResult DEVICE_UNKNOWN_MEDIA = 7;
 constexpr DeviceResult DEVICE_SECTOR_NOT_FOUND = 8;
 constexpr DeviceResult DEVICE_WRITE_FAULT = 10;

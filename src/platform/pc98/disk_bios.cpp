@@ -17,6 +17,10 @@ constexpr uint8_t STATUS_NOT_READY = 0x60;
 constexpr uint8_t STATUS_NOT_WRITABLE = 0x70;
 constexpr uint8_t STATUS_NO_DATA = 0xC0;
 constexpr uint8_t STATUS_MISSING_ADDRESS_MARK = 0xE0;
+constexpr uint8_t STATUS_CONTROL_MARK = 0x10;         // a read met deleted data
+constexpr uint8_t STATUS_ID_CRC_ERROR = 0xA0;
+constexpr uint8_t STATUS_DATA_CRC_ERROR = 0xB0;
+constexpr uint8_t STATUS_MISSING_DATA_MARK = 0xF0;
 
 constexpr uint8_t SENSE_1MB_DRIVE = 0x01;
 constexpr uint8_t SENSE_TAKES_144 = 0x04;
@@ -63,6 +67,11 @@ uint8_t status_of(ImageStatus status) {
     case IMAGE_NO_SECTOR: return STATUS_NO_DATA;
     case IMAGE_WRITE_PROTECTED: return STATUS_NOT_WRITABLE;
     case IMAGE_OUT_OF_RANGE: return STATUS_MISSING_ADDRESS_MARK;
+    case IMAGE_ID_CRC_ERROR: return STATUS_ID_CRC_ERROR;
+    case IMAGE_DATA_CRC_ERROR: return STATUS_DATA_CRC_ERROR;
+    case IMAGE_DELETED_DATA: return STATUS_CONTROL_MARK;
+    case IMAGE_NO_ADDRESS_MARK: return STATUS_MISSING_ADDRESS_MARK;
+    case IMAGE_NO_DATA_MARK: return STATUS_MISSING_DATA_MARK;
     case IMAGE_BAD_FORMAT:
     case IMAGE_HOST_ERROR: break;
     }
@@ -139,7 +148,10 @@ DiskBiosResult format_track(const DiskBiosRequest& r, const DriveMapping& drive,
         if (!known || !(image = make_floppy_image(drive.drive, layout, r.dl, error)))
             return done(STATUS_EQUIPMENT_CHECK);
     }
-    return done(status_of(image->format_track(r.cl, r.dh, ids, count, r.dl)));
+    const ImageStatus status = image->format_track(r.cl, r.dh, ids, count, r.dl);
+    if (status == IMAGE_OK)
+        note_track_formatted(drive.drive, r.cl, r.dh);
+    return done(status_of(status));
 }
 
 DiskBiosResult floppy_request(const DiskBiosRequest& request) {

@@ -24,7 +24,10 @@
 // geometry: BX bytes per sector, CX cylinders, DH heads, DL sectors per track.
 //
 // The result is AH (carry set on failure):
-//   00h  normal end                 10h  (floppy SENSE) the disk is write-protected
+//   00h  normal end                 10h  (floppy SENSE) the disk is write-protected; (a
+//                                        read) deleted data met
+//   A0h  a CRC error in an ID       B0h  a CRC error in the data
+//   F0h  the data has no address mark    (a D88 image's sectors answer as their records say)
 //   40h  the image file failed      60h  not ready: no such drive
 //   70h  write-protected (a write)  C0h  no sector with that ID; on a hard disk, an address
 //                                        outside the disk
