@@ -71,3 +71,13 @@ for sectors in 512 1024 fat16; do
     mcopy -i "$volume" DOC/A.TXT ::/DOC/A.TXT
     mcopy -i "$volume" DOC/SUB/B.TXT ::/DOC/SUB/B.TXT
 done
+# Shift-JIS text with CR LF (kanji, kana, half-width katakana, the NEC and IBM extensions, a
+# byte that is no character) and UTF-8 text, each behind the fuzz target's byte of piece size.
+mkdir -p "$corpus/shift_jis_text_fuzz"
+python3 - "$corpus/shift_jis_text_fuzz" <<'PYTHON'
+import sys
+out = sys.argv[1]
+text = "日本語のテキスト\r\n半角ｶﾀｶﾅ ①㍉ ∵\r\n纊 ⅰ\r\n".encode("cp932")
+open(out + "/shift_jis", "wb").write(b"\x02" + text + b"\x87\x9a\x80\r\r\n\x82")
+open(out + "/utf8", "wb").write(b"\x05" + "UTF-8 の日本語\n".encode())
+PYTHON

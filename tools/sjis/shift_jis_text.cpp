@@ -106,7 +106,8 @@ ShownText::ShownText() : to_utf8_(open_converter("UTF-8", "CP932")) {}
 ShownText::~ShownText() { iconv_close(to_utf8_); }
 
 void ShownText::put(const char* data, size_t size, bool last, std::string& out) {
-    pending_.append(data, size);
+    if (size > 0)
+        pending_.append(data, size);
     char* in = pending_.data();
     size_t left = pending_.size();
     std::string utf8;
