@@ -147,7 +147,10 @@ expect_kept() {
     local kept
     kept=$(sed -n 's/.*the edited copy is \(.*\)$/\1/p' "$TEST_DIR/child")
     [ -n "$kept" ] && grep -q "$2" "$kept" || fail "$1: the edited copy is kept at '$kept'"
-    [ -z "$kept" ] || rm -rf "$(dirname "$kept")"
+    case $kept in
+        "$TMPDIR"/quen-edit.*/copy/*) rm -rf "${kept%/copy/*}" ;;
+        *) fail "$1: the edited copy is kept in its own directory: '$kept'" ;;
+    esac
 }
 
 # A character with no Shift-JIS form: the file stays, the copy is kept and named.
