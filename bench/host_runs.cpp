@@ -98,6 +98,9 @@ int run_benchmarks_with_program(int argc, char** argv, const char* program, std:
     if (!mkdtemp(pattern))
         return 1;
     directory = pattern;
+    // The program's history and settings are the run's own, never the user's.
+    setenv("XDG_STATE_HOME", (directory + "/state").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (directory + "/config").c_str(), 1);
     copy = directory + "/quen";
     std::filesystem::copy_file(program, copy);
     prepare();

@@ -9,8 +9,9 @@ export LC_ALL=C.UTF-8
 
 runs=${RUNS:-3}
 work=$(mktemp -d)
-# A copy of the program: its history file lands beside it.
+# A copy of the program, with state and settings directories of its own.
 cp "$(realpath "${1:?usage: terminal_walks.sh path/to/quen}")" "$work/quen"
+export XDG_STATE_HOME=$work/state XDG_CONFIG_HOME=$work/config
 quen=$work/quen
 export TMUX_TMPDIR=$work
 trap 'tmux kill-server 2>/dev/null || true; rm -rf "$work"' EXIT

@@ -3,8 +3,10 @@
 
 #include "console/text_screen.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -557,4 +559,43 @@ void clear_installation_image(ConfigBlock& image) {
     image.ext_command_count = 1;
     image.viewer_count = 44;
     image.player_count = 20;
+}
+
+namespace {
+
+constexpr int FIRST_INSTALLED_ARCHIVER = 2;   // LHA
+constexpr int LAST_INSTALLED_ARCHIVER = 8;    // GZIP
+constexpr BlockSpan ARCHIVER_FIELDS[] = {
+    {offsetof(ArchiverEntry, unpack_cmd), sizeof ArchiverEntry::unpack_cmd},
+    {offsetof(ArchiverEntry, extract_cmd), sizeof ArchiverEntry::extract_cmd},
+    {offsetof(ArchiverEntry, list_cmd), sizeof ArchiverEntry::list_cmd},
+    {offsetof(ArchiverEntry, print_cmd), sizeof ArchiverEntry::print_cmd},
+    {offsetof(ArchiverEntry, takes_dest_dir), sizeof ArchiverEntry::takes_dest_dir},
+    {offsetof(ArchiverEntry, print_paged), sizeof ArchiverEntry::print_paged},
+};
+static_assert(std::size(ARCHIVER_FIELDS) * (LAST_INSTALLED_ARCHIVER - FIRST_INSTALLED_ARCHIVER + 1) + 12 ==
+              INSTALLED_SPAN_COUNT);
+
+constexpr std::array<BlockSpan, INSTALLED_SPAN_COUNT> installed_spans() {
+    std::array<BlockSpan, INSTALLED_SPAN_COUNT> spans = {{
+        {0x0000, 52}, {0x0034, 36}, {0x006C, 54}, {0x00A2, 104}, {0x014E, 44}, {0x017A, 18},
+        {0x01BD, 14}, {0x025E, 70}, {0x02EA, 792}, {0x0602, 440}, {0x07BA, 1920}, {0x0F3A, 1144},
+    }};
+    size_t next = 12;
+    for (int row = FIRST_INSTALLED_ARCHIVER; row <= LAST_INSTALLED_ARCHIVER; ++row) {
+        const size_t row_offset = offsetof(ConfigBlock, archivers) + sizeof(ArchiverEntry) * size_t(row);
+        for (const BlockSpan& field : ARCHIVER_FIELDS)
+            spans[next++] = {uint16_t(row_offset + field.offset), field.length};
+    }
+    return spans;
+}
+
+}  // namespace
+
+constinit const std::array<BlockSpan, INSTALLED_SPAN_COUNT> INSTALLED_SPANS = installed_spans();
+
+void install_image(const ConfigBlock& image, ConfigBlock& block) {
+    const auto* from = reinterpret_cast<const uint8_t*>(&image);
+    for (const BlockSpan& span : INSTALLED_SPANS)
+        std::memcpy(bytes_of(block) + span.offset, from + span.offset, span.length);
 }

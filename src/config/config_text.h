@@ -38,6 +38,7 @@
 #include "config/config_block.h"
 #include "console/background.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -120,3 +121,19 @@ ConfigTextReport rewrite_palette_lines(char* text, size_t size, const PaletteTri
 // The installer's starting image: every byte zero except the nine counts, which hold
 // 13, 4, 17, 3, 1, 1, 1, 44 and 20.
 void clear_installation_image(ConfigBlock& image);
+
+// A run of bytes of the block, from its start.
+struct BlockSpan {
+    uint16_t offset;
+    uint16_t length;
+};
+// The spans the text sets, in the installer's order of writing: the palettes and colours,
+// program names, option words, the extension lists, the counts, the two mask labels, label
+// bank 3, the key commands, commands by extension, viewers and players; then, for each of
+// the archiver rows LHA to GZIP, its unpack, extract, list and print commands and its two
+// words. No other byte of the block comes from the text.
+constexpr int INSTALLED_SPAN_COUNT = 12 + 7 * 6;
+extern const std::array<BlockSpan, INSTALLED_SPAN_COUNT> INSTALLED_SPANS;
+// Copies the spans the text sets from `image` (read into an installation image) into `block`:
+// in memory, what an installation run writes into the program file.
+void install_image(const ConfigBlock& image, ConfigBlock& block);

@@ -49,7 +49,14 @@ void history_path_from_program(const char* program) {
     const char* name = slash ? slash + 1 : program;
     const char* dot = std::strrchr(name, '.');
     const size_t name_length = dot ? size_t(dot - name) : std::strlen(name);
+    char file_name[HOST_PATH_MAX];
+    std::memcpy(file_name, name, name_length);
+    file_name[name_length] = 0;
+    if (!append_text(file_name, HISTORY_SUFFIX))
+        return;
 
+    // Beside the program where a file of the user's own is there already: a portable copy
+    // keeps its history with it. Otherwise in the user's state directory.
     char directory[HOST_PATH_MAX] = ".";
     if (slash) {
         const size_t length = slash == program ? 1 : size_t(slash - program);   // "/quen": "/"
@@ -58,19 +65,16 @@ void history_path_from_program(const char* program) {
         std::memcpy(directory, program, length);
         directory[length] = 0;
     }
-    if (!host_directory_writable(directory)) {
-        char state[HOST_PATH_MAX];
-        if (state_directory(state, sizeof state))
-            copy_text(directory, state);
-    }
-
     char path[HOST_PATH_MAX];
-    char stem[HOST_PATH_MAX];
-    std::memcpy(stem, name, name_length);
-    stem[name_length] = 0;
-    const bool fits = copy_text(path, directory) && (std::strcmp(directory, "/") == 0 || append_text(path, "/")) &&
-                      append_text(path, stem) && append_text(path, HISTORY_SUFFIX);
-    if (fits)
+    const auto join = [&] {
+        return copy_text(path, directory) && (std::strcmp(directory, "/") == 0 || append_text(path, "/")) &&
+               append_text(path, file_name);
+    };
+    if (join() && host_own_file(path)) {
+        copy_text(history_path, path);
+        return;
+    }
+    if (state_directory(directory, sizeof directory) && join())
         copy_text(history_path, path);
 }
 
@@ -95,5 +99,5 @@ void save_history() {
     unsigned char file[HISTORY_FILE_SIZE];
     std::memcpy(file + HISTORY_OFFSET, line_history, HISTORY_SIZE);
     std::memcpy(file + SLOTS_OFFSET, directory_slots, SLOTS_SIZE);
-    host_write_file(history_path, file, sizeof file);
+    host_write_private_file(history_path, file, sizeof file);
 }

@@ -144,27 +144,6 @@ void require_program_file() {
     dos_terminate(INSTALL_EXIT_NO_PROGRAM);
 }
 
-struct WriteStep {
-    uint16_t offset;
-    uint16_t length;
-};
-
-// The write plan: steps 1-12, then the fields of each archiver row that the text sets.
-constexpr WriteStep WRITE_PLAN[] = {
-    {0x0000, 52}, {0x0034, 36}, {0x006C, 54}, {0x00A2, 104}, {0x014E, 44}, {0x017A, 18},
-    {0x01BD, 14}, {0x025E, 70}, {0x02EA, 792}, {0x0602, 440}, {0x07BA, 1920}, {0x0F3A, 1144},
-};
-constexpr WriteStep ARCHIVER_FIELDS[] = {
-    {offsetof(ArchiverEntry, unpack_cmd), sizeof ArchiverEntry::unpack_cmd},
-    {offsetof(ArchiverEntry, extract_cmd), sizeof ArchiverEntry::extract_cmd},
-    {offsetof(ArchiverEntry, list_cmd), sizeof ArchiverEntry::list_cmd},
-    {offsetof(ArchiverEntry, print_cmd), sizeof ArchiverEntry::print_cmd},
-    {offsetof(ArchiverEntry, takes_dest_dir), sizeof ArchiverEntry::takes_dest_dir},
-    {offsetof(ArchiverEntry, print_paged), sizeof ArchiverEntry::print_paged},
-};
-constexpr int FIRST_INSTALLED_ARCHIVER = 2;   // LHA
-constexpr int LAST_INSTALLED_ARCHIVER = 8;    // GZIP
-
 // MS-DOS refuses a read-only file for writing, whoever the host user is.
 bool is_read_only(const char* name) {
     uint16_t attributes = 0;
@@ -230,14 +209,8 @@ bool copy_program_file(uint16_t target) {
 bool patch_program_file(uint16_t handle, uint32_t block) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(&image);
     bool written = true;
-    for (const WriteStep& step : WRITE_PLAN)
-        written = written && write_at(handle, block + step.offset, bytes + step.offset, step.length);
-    for (int row = FIRST_INSTALLED_ARCHIVER; row <= LAST_INSTALLED_ARCHIVER; ++row) {
-        const uint32_t row_offset = uint32_t(offsetof(ConfigBlock, archivers) + sizeof(ArchiverEntry) * row);
-        for (const WriteStep& field : ARCHIVER_FIELDS)
-            written = written && write_at(handle, block + row_offset + field.offset,
-                                          bytes + row_offset + field.offset, field.length);
-    }
+    for (const BlockSpan& span : INSTALLED_SPANS)
+        written = written && write_at(handle, block + span.offset, bytes + span.offset, span.length);
     return written;
 }
 

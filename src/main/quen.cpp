@@ -1,5 +1,6 @@
 // quen: argument handling and the choice of frontend; everything else is the system's.
 #include "config/config_block.h"
+#include "config/user_settings.h"
 #include "core/main_loop.h"
 #include "platform/dos/files.h"
 #include "platform/drives/drive_map.h"
@@ -44,7 +45,12 @@ constexpr const char* HELP =
     "  --attrs             print each row's attribute bytes after its text\n"
     "  --child-log FILE    where outside programs' output goes (default: stderr)\n"
     "\n"
-    "QUEN_DRIVES=\"A=/path:B=/other\" maps drives as --drive does. See quen(1).\n";
+    "QUEN_DRIVES=\"A=/path:B=/other\" maps drives as --drive does.\n"
+    "Settings: $XDG_CONFIG_HOME/quen/QUEN.CNF (default ~/.config/quen/QUEN.CNF), when it\n"
+    "exists, is read at start-up as instquen reads QUEN.CNF, and its values are used for the\n"
+    "run instead of the program's own; the program file is never written. A file that cannot\n"
+    "be used is reported here with its line, and QUEN runs with its own values.\n"
+    "History: $XDG_STATE_HOME/quen/ (default ~/.local/state/quen/). See quen(1).\n";
 
 int usage_error(const char* message) {
     std::fprintf(stderr, "quen: %s\n%s", message, USAGE);
@@ -151,6 +157,20 @@ bool usable_start_argument(const std::string& argument) {
     return dos_form;
 }
 
+// The user's QUEN.CNF into the configuration; one that cannot be used is reported.
+void apply_settings_file() {
+    char path[HOST_PATH_MAX];
+    ConfigTextReport report{};
+    if (apply_user_settings(path, report) != USER_SETTINGS_REFUSED)
+        return;
+    if (report.line > 0)
+        std::fprintf(stderr, "quen: %s line %d: %s; QUEN runs with its own settings\n", path, report.line,
+                     config_text_result_text(report.result));
+    else
+        std::fprintf(stderr, "quen: %s: %s; QUEN runs with its own settings\n", path,
+                     config_text_result_text(report.result));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -160,6 +180,7 @@ int main(int argc, char** argv) {
     const int result = parse_arguments(argc, argv, options, script);
     if (result >= 0)
         return result;
+    apply_settings_file();
 
     std::string drive_error;
     if (!build_drive_map(options.drives, std::getenv("QUEN_DRIVES"), std::getenv("HOME"), drive_error)) {

@@ -32,6 +32,36 @@ bool make_directories(const std::string& path) {
     return mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
+// A private file is the user's alone (0600), also when it was there before with another mode.
+bool write_whole_file(const char* path, const void* data, size_t size, bool private_file) {
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, private_file ? 0600 : 0644);
+    if (fd < 0)
+        return false;
+    bool ok = !private_file || fchmod(fd, 0600) == 0;
+    size_t written = 0;
+    while (ok && written < size) {
+        const ssize_t n = ::write(fd, static_cast<const char*>(data) + written, size - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        written += size_t(n);
+    }
+    return ::close(fd) == 0 && ok && written == size;
+}
+
+// The directory `variable` names when it is absolute (a relative value is to be ignored),
+// else `fallback` under the home directory; "quen" within it. "" without a home.
+std::string user_directory(const char* variable, const char* fallback) {
+    const char* xdg = std::getenv(variable);
+    const char* home = std::getenv("HOME");
+    if (xdg && xdg[0] == '/')
+        return std::string(xdg) + "/quen";
+    if (home && home[0])
+        return std::string(home) + "/" + fallback + "/quen";
+    return "";
+}
+
 }  // namespace
 
 bool host_read_file(const char* path, void* buffer, size_t size, size_t& done) {
@@ -55,19 +85,21 @@ bool host_read_file(const char* path, void* buffer, size_t size, size_t& done) {
 }
 
 bool host_write_file(const char* path, const void* data, size_t size) {
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    size_t written = 0;
-    while (written < size) {
-        const ssize_t n = ::write(fd, static_cast<const char*>(data) + written, size - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        written += size_t(n);
-    }
-    return ::close(fd) == 0 && written == size;
+    return write_whole_file(path, data, size, false);
+}
+
+bool host_write_private_file(const char* path, const void* data, size_t size) {
+    return write_whole_file(path, data, size, true);
+}
+
+bool host_own_file(const char* path) {
+    struct stat st {};
+    return stat(path, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && access(path, W_OK) == 0;
+}
+
+bool host_file_exists(const char* path) {
+    struct stat st {};
+    return stat(path, &st) == 0;
 }
 
 bool program_path(char* path, size_t size) {
@@ -82,13 +114,7 @@ bool program_path(char* path, size_t size) {
 }
 
 bool state_directory(char* path, size_t size) {
-    std::string directory;
-    const char* xdg = std::getenv("XDG_STATE_HOME");
-    const char* home = std::getenv("HOME");
-    if (xdg && xdg[0] == '/')   // a relative value is to be ignored
-        directory = std::string(xdg) + "/quen";
-    else if (home && home[0])
-        directory = std::string(home) + "/.local/state/quen";
+    const std::string directory = user_directory("XDG_STATE_HOME", ".local/state");
     if (directory.empty() || !make_directories(directory)) {
         copy_out("", path, size);
         return false;
@@ -96,7 +122,11 @@ bool state_directory(char* path, size_t size) {
     return copy_out(directory, path, size);
 }
 
-bool host_directory_writable(const char* path) {
-    struct stat st {};
-    return stat(path, &st) == 0 && S_ISDIR(st.st_mode) && access(path, W_OK | X_OK) == 0;
+bool config_directory(char* path, size_t size) {
+    const std::string directory = user_directory("XDG_CONFIG_HOME", ".config");
+    if (directory.empty()) {
+        copy_out("", path, size);
+        return false;
+    }
+    return copy_out(directory, path, size);
 }

@@ -56,38 +56,47 @@ protected:
     bool had_state = false;
 };
 
-TEST_F(History, BesideAWritableProgramTheNameLosesItsExtension) {
+// The name loses the program's extension, in the state directory, and beside the program where
+// a portable copy has its file there already.
+TEST_F(History, TheStateDirectoryOrBesideAPortableCopyTheNameLosesItsExtension) {
     struct Case {
         const char* directory;
         const char* program;
-        const char* expected;
+        const char* file;
     };
     const Case cases[] = {
-        {"usr/bin", "usr/bin/quen", "usr/bin/quenHIST.DAT"},
-        {"home/u/.local/bin", "home/u/.local/bin/quen", "home/u/.local/bin/quenHIST.DAT"},
-        {"opt/q.d", "opt/q.d/QUEN.EXE", "opt/q.d/QUENHIST.DAT"},
-        {"opt/q.d", "opt/q.d/quen.tar.gz", "opt/q.d/quen.tarHIST.DAT"},
-        {"opt/q.d", "opt/q.d/.quen", "opt/q.d/HIST.DAT"},
+        {"usr/bin", "usr/bin/quen", "quenHIST.DAT"},
+        {"home/u/.local/bin", "home/u/.local/bin/quen", "quenHIST.DAT"},
+        {"opt/q.d", "opt/q.d/QUEN.EXE", "QUENHIST.DAT"},
+        {"opt/q.d", "opt/q.d/quen.tar.gz", "quen.tarHIST.DAT"},
+        {"opt/q.d", "opt/q.d/.quen", "HIST.DAT"},
     };
     for (const Case& c : cases) {
         make_directories(c.directory);
-        history_path_from_program((root + "/" + c.program).c_str());
-        EXPECT_EQ(std::string(history_path), root + "/" + c.expected) << c.program;
+        const std::string program = root + "/" + c.program;
+        history_path_from_program(program.c_str());
+        EXPECT_EQ(std::string(history_path), root + "/state/quen/" + c.file) << c.program << ": nothing beside it";
+        const std::string beside = root + "/" + c.directory + "/" + c.file;
+        std::ofstream(beside, std::ios::binary) << "x";
+        history_path_from_program(program.c_str());
+        EXPECT_EQ(std::string(history_path), beside) << c.program << ": a portable copy";
+        unlink(beside.c_str());
     }
 }
 
-TEST_F(History, APathWithoutDirectoryIsTheCurrentOne) {
+TEST_F(History, ABareNameGoesToTheStateDirectoryAndNoNameHasNone) {
     history_path_from_program("quen");
-    EXPECT_STREQ(history_path, "./quenHIST.DAT");
+    EXPECT_EQ(std::string(history_path), root + "/state/quen/quenHIST.DAT") << "a bare name with no file beside it";
     history_path_from_program("");
     EXPECT_STREQ(history_path, "") << "no program path, no history";
 }
 
-TEST_F(History, ANonWritableProgramDirectoryUsesTheStateDirectory) {
+TEST_F(History, WithoutXdgStateHomeTheStateDirectoryIsUnderHome) {
     history_path_from_program((root + "/not/there/QUEN.EXE").c_str());
     EXPECT_EQ(std::string(history_path), root + "/state/quen/QUENHIST.DAT");
     struct stat st {};
-    EXPECT_EQ(stat((root + "/state/quen").c_str(), &st), 0) << "the state directory is made";
+    ASSERT_EQ(stat((root + "/state/quen").c_str(), &st), 0) << "the state directory is made";
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << "for the user alone";
 
     // Without XDG_STATE_HOME (or with a relative one) it is under the home directory.
     for (const char* state : {static_cast<const char*>(nullptr), "relative/state"}) {
@@ -100,15 +109,26 @@ TEST_F(History, ANonWritableProgramDirectoryUsesTheStateDirectory) {
         EXPECT_EQ(std::string(history_path), root + "/home/.local/state/quen/quenHIST.DAT")
             << (state ? state : "unset");
     }
+    unsetenv("XDG_STATE_HOME");
+    unsetenv("HOME");
+    history_path_from_program((root + "/not/there/quen").c_str());
+    EXPECT_STREQ(history_path, "") << "no home, no history";
 }
 
-TEST_F(History, AReadOnlyProgramDirectoryUsesTheStateDirectory) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "every directory is writable for root";
+// A file beside the program that the user may not write, or that is another user's (the
+// history of whoever ran an installed program before), is neither read nor written.
+TEST_F(History, AFileBesideTheProgramThatIsNotTheUsersOwnIsLeftAlone) {
     make_directories("usr/bin");
-    chmod((root + "/usr/bin").c_str(), 0555);
+    const std::string beside = root + "/usr/bin/quenHIST.DAT";
+    std::ofstream(beside, std::ios::binary) << std::string(940, 'x');
+    if (geteuid() == 0)
+        ASSERT_EQ(chown(beside.c_str(), 65534, 65534), 0);
+    else
+        ASSERT_EQ(chmod(beside.c_str(), 0444), 0);
     history_path_from_program((root + "/usr/bin/quen").c_str());
     EXPECT_EQ(std::string(history_path), root + "/state/quen/quenHIST.DAT");
+    load_history();
+    EXPECT_STREQ(line_history[0], "") << "nothing of the other file is read";
 }
 
 TEST_F(History, AMissingFileChangesNothing) {
@@ -186,12 +206,27 @@ TEST_F(History, SaveThenLoadGivesBackBothAreas) {
     struct stat st {};
     ASSERT_EQ(stat(history_path, &st), 0);
     EXPECT_EQ(st.st_size, 940);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "the history is the user's alone";
 
     std::memset(line_history, 0, sizeof line_history);
     std::memset(directory_slots, 0, sizeof directory_slots);
     load_history();
     EXPECT_EQ(std::memcmp(line_history, history_copy, sizeof history_copy), 0);
     EXPECT_EQ(std::memcmp(directory_slots, slots_copy, sizeof slots_copy), 0);
+
+    // A portable copy's file beside the program is read and written there, for the user alone.
+    const std::string beside = root + "/quenHIST.DAT";
+    ASSERT_EQ(rename(history_path, beside.c_str()), 0);
+    ASSERT_EQ(chmod(beside.c_str(), 0644), 0);
+    history_path_from_program((root + "/quen").c_str());
+    ASSERT_EQ(std::string(history_path), beside);
+    std::memset(line_history, 0, sizeof line_history);
+    load_history();
+    EXPECT_EQ(std::memcmp(line_history, history_copy, sizeof history_copy), 0);
+    save_history();
+    ASSERT_EQ(stat(beside.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_NE(stat((root + "/state/quen/quenHIST.DAT").c_str(), &st), 0) << "nothing in the state directory";
 
     // A file that cannot be written is skipped.
     std::strcpy(history_path, (root + "/not/there/quenHIST.DAT").c_str());

@@ -4,8 +4,10 @@ export LC_ALL=C.UTF-8
 
 TEST_DIR=$(mktemp -d)
 trap 'rm -rf "$TEST_DIR"' EXIT
-# A copy of the program under test: its history file lands beside the copy, so no run sees
-# the history of another.
+# The user's state (the history file) and configuration directories are the test's own, so no
+# run sees the history or the settings of another, nor the user's.
+export XDG_STATE_HOME=$TEST_DIR/state XDG_CONFIG_HOME=$TEST_DIR/config
+# A copy of the program under test.
 cp "$(realpath "${1:?usage: test.sh path/to/quen}")" "$TEST_DIR/quen"
 QUEN=$TEST_DIR/quen
 # The archiver adapters go with it, as an installation has them beside the program.
