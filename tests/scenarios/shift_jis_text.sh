@@ -174,6 +174,21 @@ expect_runs "e on UTF-8 text" "editor [UTF8.TXT]"
 QUEN_SHIFT_JIS=off run 'e' "$dir/Hello Japan.doc"
 expect_runs "e with QUEN_SHIFT_JIS=off" "editor [Hello Japan.doc]"
 
+# A pager or editor that crashes or is not found keeps its messages on the screen with the
+# pause, as for any other text; the file stays as it was.
+stand_in crashing 'kill -SEGV $$'
+while IFS='|' read -r key variable program what; do
+    env "$variable=$program" "$QUEN" --headless --drive "A=$dir" --child-log /dev/null --keys "$key SCREEN x" \
+        "$dir/Hello Japan.doc" > "$out"
+    screen 1 "$out" | grep -q '^Hit Any Key !' || fail "$what: the pause"
+    cmp -s "$TEST_DIR/before" "$dir/Hello Japan.doc" || fail "$what: the file is left as it was"
+done <<CASES
+t|PAGER|$TEST_DIR/bin/crashing|a pager that crashes on Shift-JIS text
+e|VISUAL|$TEST_DIR/bin/crashing|an editor that crashes on Shift-JIS text
+e|VISUAL|$TEST_DIR/no-such-editor|an editor that is not found
+CASES
+rm -f "$runs"
+
 # ---- the search: a typed word in both encodings, the lines in UTF-8 ----
 rm "$dir"/{BIN.DAT,LATE.DOC,TEST.LZH,TEST.ZIP}
 run 'HOMECLR g "日本語" RET x x' "$dir/UTF8.TXT"
