@@ -467,6 +467,19 @@ void build_drive_rows(int probe_network) {
         entry_count = drive_count;
 }
 
+void remove_drive_row(char letter) {
+    letter = upper(letter);
+    const int index = drive_row_index(letter);
+    if (index >= drive_count || drive_table[index].letter != letter)
+        return;
+    for (int i = index; i + 1 < DRIVE_TABLE_ROWS; ++i)
+        drive_table[i] = drive_table[i + 1];
+    drive_table[DRIVE_TABLE_ROWS - 1] = DriveTableEntry{0, 0, -1};
+    --drive_count;
+    for (int i = index; i < drive_count; ++i)
+        make_drive_row(i, drive_table[i].letter);
+}
+
 void ensure_drive_row(char letter) {
     if (!is_letter(letter))
         return;

@@ -199,6 +199,9 @@ void restore_cursor_by_name();
 int drive_row_index(char letter);
 void build_drive_rows(int probe_network);
 void ensure_drive_row(char letter);
+// The letter's drive-table cell and drive row taken out, the ones after them moving up; the
+// directory's rows must be read again.
+void remove_drive_row(char letter);
 
 // The current directory through the current mask into the rows after the drive rows. A
 // directory past FILE_TABLE_ROW_LIMIT rows (or the memory) is listed up to there and

@@ -195,9 +195,10 @@ void draw_disk_status() {
     if (length < PATH_FIELD - 1) {
         append_text(shown, current_dir);
     } else {
-        // Drop leading components until at most 46 characters remain.
+        // Drop leading components until the rest fits after "X:\...\".
+        constexpr size_t ELIDED_TAIL = PATH_FIELD - 7;
         const char* rest = current_dir;
-        while (std::strlen(rest) > 46) {
+        while (std::strlen(rest) > ELIDED_TAIL) {
             const char* p = rest;
             while (*p && *p != '\\')
                 p += is_kanji_lead_byte(uint8_t(*p)) && p[1] ? 2 : 1;
@@ -205,7 +206,7 @@ void draw_disk_status() {
                 break;
             rest = p + 1;
         }
-        append_text(shown, "?\\");
+        append_text(shown, "\\...\\");
         append_text(shown, rest);
     }
     put_field(9, 2, value, shown, PATH_FIELD);

@@ -50,3 +50,11 @@ void go_to_directory_slot(int k) {
     saved_cursor = cursor_index;
     show_error_box(BoxAfterwards::CLOSED);
 }
+
+void forget_directory_slots_on(unsigned letters) {
+    for (DirectorySlot& slot : directory_slots) {
+        const char letter = slot.drive[0];
+        if (letter >= 'A' && letter <= 'Z' && (letters & (1u << unsigned(letter - 'A'))))
+            slot = DirectorySlot{};
+    }
+}

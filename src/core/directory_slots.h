@@ -21,3 +21,5 @@ void save_directory_slot(int k, SlotSaving saving);
 // The drive and directory of slot k made current and read; an unused slot double-beeps, a
 // place that no longer checks shows ERR_DRIVE_OR_PATH and stays where it is.
 void go_to_directory_slot(int k);
+// The slots on the drives of `letters` (bit 0 for A) are emptied: those drives are gone.
+void forget_directory_slots_on(unsigned letters);

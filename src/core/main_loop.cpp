@@ -4,6 +4,7 @@
 
 #include "archive/archiver_table.h"
 #include "browser/cursor_marks.h"
+#include "browser/deep_directories.h"
 #include "browser/file_table.h"
 #include "browser/list_screen.h"
 #include "browser/sorting.h"
@@ -12,6 +13,7 @@
 #include "console/keyboard.h"
 #include "console/text_screen.h"
 #include "core/core_state.h"
+#include "core/directory_slots.h"
 #include "core/key_tables.h"
 #include "core/start_up.h"
 #include "dialogs/messages.h"
@@ -112,6 +114,8 @@ void follow_directory_changes() {
 
 void refresh_screen() {
     const bool vanished = directory_vanished_before_read();
+    if (refresh_level >= REFRESH_CURSOR_HOME && refresh_level <= REFRESH_READ && !archive_browsing)
+        forget_directory_slots_on(give_back_deep_drives(start_drive[0]));
     switch (refresh_level) {
     case REFRESH_CURSOR_HOME: refresh_cursor_home(); [[fallthrough]];
     case REFRESH_MARKS: refresh_marks(); [[fallthrough]];

@@ -6,6 +6,7 @@
 #include "archive/archive_commands.h"
 #include "archive/archiver_table.h"
 #include "browser/cursor_marks.h"
+#include "browser/deep_directories.h"
 #include "browser/drive_figures.h"
 #include "browser/file_table.h"
 #include "browser/list_screen.h"
@@ -101,8 +102,6 @@ void open_entry(int stay_resident) {
 
 void enter_entry() {
     figure_on_display = 0;
-    char saved_dir[sizeof current_dir];
-    std::memcpy(saved_dir, current_dir, sizeof saved_dir);
     saved_cursor = cursor_index;
     const FileEntry& e = file_table[cursor_index];
     if (e.attr == ATTR_PARENT_ENTRY) {
@@ -120,12 +119,15 @@ void enter_entry() {
         char path[PATH_BUFFER_SIZE];
         current_path(path);
         if (check_path(path, 0) > 0) {
-            append_entry_name(current_dir, sizeof current_dir, 1, cursor_index);
-            current_path(path);
-            if (std::strlen(current_dir) >= sizeof current_dir - 1 || dos_change_directory(path) != DOS_OK) {
+            char below[DOS_PATH_MAX];
+            copy_text(below, path);
+            append_entry_name(below, sizeof below, 1, cursor_index);
+            if (too_deep_for_a_directory(below))
+                enter_deep_directory(below);
+            else if (dos_change_directory(below) == DOS_OK)
+                copy_text(current_dir, below + 2);
+            else
                 last_error = ERR_DRIVE_OR_PATH;
-                std::memcpy(current_dir, saved_dir, sizeof current_dir);
-            }
         }
     }
     beep();
@@ -135,6 +137,16 @@ void enter_entry() {
 }
 
 void go_up() {
+    // The root of a drive of its own leads back to where its directory lies.
+    if (const int left = leave_deep_directory(); left != 0) {
+        figure_on_display = 0;
+        saved_cursor = cursor_index;
+        beep();
+        if (left > 0)
+            refresh_level = REFRESH_CURSOR_HOME;
+        show_error_box(BoxAfterwards::CLOSED);
+        return;
+    }
     cursor_index = home_row();
     enter_entry();
 }

@@ -1,8 +1,10 @@
 // Quit. Ends the process on yes.
 #include "core/quit.h"
 
+#include "browser/deep_directories.h"
 #include "console/keyboard.h"
 #include "console/text_buffers.h"
+#include "core/directory_slots.h"
 #include "core/history.h"
 #include "core/main_loop.h"
 #include "core/start_up.h"
@@ -53,8 +55,10 @@ void quit_program() {
             dos_change_directory(path);
         }
     }
-    save_history();
     write_chosen_directory();
+    // A drive of its own is gone in the next run: no saved directory may name it.
+    forget_directory_slots_on(deep_drive_letters());
+    save_history();
     flush_keyboard();
     dos_terminate(0);
 }

@@ -2,6 +2,7 @@
 // same-name answer for the whole tree.
 #include "fileops/directory_copy.h"
 
+#include "browser/deep_directories.h"
 #include "browser/directory_walk.h"
 #include "browser/drive_figures.h"
 #include "browser/file_table.h"
@@ -176,62 +177,6 @@ void copy_symbolic_link(const char* directory, const char* name, const char* tar
         last_error = ERR_DRIVE_OR_PATH;
 }
 
-// The length of the longest directory path a copy of the tree below `directory` (PATH_BUFFER_SIZE
-// bytes, restored on return) makes, from the backslash after `directory`: "\SUB\DEEP" is 9, 0
-// without subdirectories. Links are not followed: the copy makes them links. -1 with last_error
-// set after ESC, or when the copy's search of a directory below would not fit the buffer.
-int deepest_directory_below(char* directory) {
-    poll_user_break();
-    if (last_error != ERR_NONE)
-        return -1;
-    install_error_guard();
-    const bool entered = enter_directory(copy_walk, directory);
-    collect_critical_error();
-    if (!entered)
-        return 0;
-    const size_t length = std::strlen(directory);
-    FindData found{};
-    FindData* const saved_area = dos_get_transfer_area();
-    size_t pattern_base = 0;
-    int deepest = 0;
-    for (DosError e = find_first_entry(directory, found, pattern_base); e == DOS_OK && last_error == ERR_NONE;
-         e = find_next_entry(found)) {
-        if (!(found.attribute & DOS_ATTR_DIRECTORY) || found.name[0] == '.')
-            continue;
-        directory[pattern_base] = 0;
-        if (!is_symbolic_link(directory, found.name)) {
-            if (!append_text(directory, PATH_BUFFER_SIZE, found.name)) {
-                last_error = ERR_DRIVE_OR_PATH;
-                break;
-            }
-            const int below = deepest_directory_below(directory);
-            deepest = std::max(deepest, int(1 + std::strlen(found.name)) + below);
-            directory[pattern_base] = 0;
-        }
-        append_text(directory, PATH_BUFFER_SIZE, "*.*");
-    }
-    dos_set_transfer_area(saved_area);
-    directory[length] = 0;
-    leave_directory(copy_walk);
-    return last_error == ERR_NONE ? deepest : -1;
-}
-
-// ERR_DRIVE_OR_PATH when a copy of the tree below `source` (PATH_BUFFER_SIZE bytes, restored on
-// return) to `target` would stop part way: a directory of it would be deeper than an MS-DOS
-// path says, or a path below the source does not fit the copy's buffers. ESC: ERR_USER_BREAK.
-void check_tree_fits(char* source, const char* target) {
-    const int deepest = deepest_directory_below(source);
-    if (deepest < 0)
-        return;
-    size_t below_root = std::strlen(target);
-    if (below_root > 0 && ends_with_backslash(target))
-        --below_root;
-    below_root = below_root > 3 ? below_root - 3 : 0;   // after "X:\"
-    const size_t longest = below_root == 0 ? size_t(deepest > 0 ? deepest - 1 : 0) : below_root + size_t(deepest);
-    if (longest > DOS_DIRECTORY_PATH_MAX)
-        last_error = ERR_DRIVE_OR_PATH;
-}
-
 }  // namespace
 
 void directory_notice(const char* path, int made) {
@@ -250,10 +195,10 @@ void directory_notice(const char* path, int made) {
     clear_message_line();
 }
 
-int copy_tree(char* source_dir, char* target_dir) {
-    poll_user_break();
-    if (last_error != ERR_NONE)
-        return DOS_OK;
+namespace {
+
+// One level of copy_tree, on paths short enough for a level more.
+DosError copy_level(char* source_dir, char* target_dir) {
     install_error_guard();
     const bool entered = enter_directory(copy_walk, source_dir);
     collect_critical_error();
@@ -300,6 +245,22 @@ int copy_tree(char* source_dir, char* target_dir) {
     return result;
 }
 
+}  // namespace
+
+int copy_tree(char* source_dir, char* target_dir) {
+    poll_user_break();
+    if (last_error != ERR_NONE)
+        return DOS_OK;
+    // Deeper than a DOS path: on through drives of their own.
+    WalkRoot source_root, target_root;
+    reroot_deep_walk(source_dir, PATH_BUFFER_SIZE, source_root);
+    reroot_deep_walk(target_dir, PATH_BUFFER_SIZE, target_root);
+    const DosError result = copy_level(source_dir, target_dir);
+    end_deep_walk(target_dir, PATH_BUFFER_SIZE, target_root);
+    end_deep_walk(source_dir, PATH_BUFFER_SIZE, source_root);
+    return result;
+}
+
 void directory_copy(int row) {
     if (input_destination("[Dircopy] Input Drive, Path >") != 1) {
         clear_message_line();
@@ -333,8 +294,6 @@ void directory_copy(int row) {
         return;
     }
     query_disk_space(source[0], 1);
-    if (last_error == ERR_NONE)
-        check_tree_fits(source, target);
     if (last_error == ERR_NONE && make_directory_path(target) == 1)
         directory_notice(target, 1);
     if (last_error == ERR_NONE)

@@ -114,16 +114,11 @@ int parse_arguments(int argc, char** argv, HostOptions& options, std::string& sc
     return -1;
 }
 
-// A host directory whose DOS path would pass 64 characters gets a drive letter of its own,
-// rooted there, so that it can be opened at all. False with the reason on stderr when it
-// cannot be given one.
+// A host directory whose DOS path would pass 63 characters is reached through drives of their
+// own, each standing for a directory of the one before, so that BS leads back up. False with
+// the reason on stderr when no letter is left for one.
 bool reach_deep_directory(const std::string& host_directory) {
-    std::string dos_path;
-    int drive = 0;
-    std::string relative;
-    if (dos_path_for_host_path(host_directory, dos_path) || !drive_for_host_path(host_directory, drive, relative))
-        return true;
-    if (map_directory_drive(host_directory, drive))
+    if (dos_reach_host_directory(host_directory))
         return true;
     std::fprintf(stderr, "quen: %s is too deep for a DOS path and every drive letter is in use\n",
                  host_directory.c_str());

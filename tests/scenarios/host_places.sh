@@ -1,7 +1,8 @@
 #!/bin/bash
 # Places on the host that MS-DOS never had: a directory the user may not read (run as a user
-# other than root), the current directory removed by another program, and a directory on a
-# file system of its own (a 1 MB tmpfs), whose figures are its own.
+# other than root), the current directory removed by another program, a directory on a file
+# system of its own (a 1 MB tmpfs), whose figures are its own, and directories deeper than a
+# DOS path, reached through drives of their own.
 source "$(dirname "$0")/../support/scenario.sh"
 out=$TEST_DIR/out
 top=$TEST_DIR/top
@@ -40,6 +41,31 @@ screen 1 "$out" | grep -q 'Drive or Path Error' || fail "the vanished directory 
 path_line 1 | grep -q 'Path = A:\\KEEP ' || fail "the list went to the nearest existing parent: $(path_line 1)"
 path_line 2 | grep -q 'Path = A:\\KEEP ' || fail "after the message the list stays at A:\\KEEP: $(path_line 2)"
 file_line 3 | grep -q 'File:  KEEP ' || fail "BS goes on up to A:\\, the cursor on KEEP: $(file_line 3)"
+# ---- deeper than a DOS path ----
+# A:\LEVEL001\...\LEVEL007 is 62 characters after A:\; SERVICE1 below it would make 71.
+deep=$TEST_DIR/deep
+level7=$deep/level001/level002/level003/level004/level005/level006/level007
+mkdir -p "$level7/service1/inner" "$level7/other"
+echo x > "$level7/service1/inner/x.txt"
+LEVEL7='A:\LEVEL001\LEVEL002\LEVEL003\LEVEL004\LEVEL005\LEVEL006\LEVEL007'
+# Sorted, in LEVEL007: A:, ., .., OTHER, SERVICE1; at B:\ (SERVICE1): A:, B:, INNER.
+"$QUEN" --headless --drive "A=$deep" --keys 's RET DOWN DOWN RET SCREEN DOWN RET SCREEN BS SCREEN BS SCREEN' "$LEVEL7" > "$out"
+path_line 1 | grep -q 'Path = B:\\ ' || fail "RET on SERVICE1 makes it drive B:: $(path_line 1)"
+screen 1 "$out" | grep -Eq '^  B: +' || fail "B: is among the drive rows"
+screen 1 "$out" | grep -Eq '^  INNER +< dir >' || fail "B:\\ lists SERVICE1's directory"
+path_line 2 | grep -q 'Path = B:\\INNER ' || fail "and goes on down: $(path_line 2)"
+screen 2 "$out" | grep -Eq '^  X +\.TXT' || fail "B:\\INNER lists its file"
+file_line 3 | grep -q 'File:  INNER ' || fail "BS goes up to B:\\, the cursor on INNER: $(file_line 3)"
+path_line 4 | grep -Eq 'Path = A:\\\.\.\.\\([A-Z0-9]+\\)+LEVEL007 ' || fail "BS at B:\\ goes back to LEVEL007: $(path_line 4)"
+file_line 4 | grep -q 'File:  SERVICE1 ' || fail "the cursor on SERVICE1: $(file_line 4)"
+screen 4 "$out" | grep -Eq '^  B: ' && fail "B: is given back once left"
+for n in 1 2 3 4; do path_line $n | grep -q '?' && fail "screen $n: no ? on the path line: $(path_line $n)"; done
+
+# Started in the deep directory itself: B: stands for SERVICE1 and BS leads up out of it.
+(cd "$level7/service1/inner" && "$QUEN" --headless --drive "A=$deep" --keys 'SCREEN BS BS SCREEN') > "$out"
+path_line 1 | grep -q 'Path = B:\\INNER ' || fail "started deep: B:\\INNER: $(path_line 1)"
+file_line 2 | grep -q 'File:  SERVICE1 ' || fail "started deep: BS BS reach LEVEL007, the cursor on SERVICE1: $(file_line 2)"
+
 # ---- the figures of the file system that holds the directory ----
 # SMALL is a 1 MB tmpfs in a mount namespace of the run's own, where the host allows one.
 fig=$TEST_DIR/figures

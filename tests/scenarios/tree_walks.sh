@@ -80,7 +80,8 @@ grep -q 'Drive or Path Error' "$out" || fail "a directory copy onto a file says 
 [ "$(cat "$b/tgt")" = file ] && [ "$(ls "$b")" = tgt ] || fail "and leaves the file as it was"
 
 # Six levels of DIRNAME1 below the source: a target of 9 characters after B:\ makes directory
-# paths of 63 characters at most, one of 10 characters would need 64.
+# paths of 63 characters at most, one of 10 characters needs 64, and goes on through a drive
+# of its own (as does a source deeper than 63 characters, below).
 for target in 'T234567\\T' 'T2345678\\T'; do
     fresh
     deep=$a/src
@@ -88,16 +89,22 @@ for target in 'T234567\\T' 'T2345678\\T'; do
     mkdir -p "$deep"
     echo deep > "$deep/deep.txt"
     run "$FIRST_ENTRY S-F3 \"B:\\\\$target\" RET RET WAIT:10 SCREEN"
-    case $target in
-    T234567\\*)
-        [ "$(cat "$b"/t234567/t/dirname1/dirname1/dirname1/dirname1/dirname1/dirname1/deep.txt 2>/dev/null)" = deep ] ||
-            fail "a tree whose copy needs paths of 63 characters is copied"
-        grep -q 'Drive or Path Error' "$out" && fail "no error for paths of 63 characters" ;;
-    *)
-        grep -q 'Drive or Path Error' "$out" || fail "a tree whose copy needs a path of 64 characters is refused"
-        [ -z "$(ls "$b")" ] || fail "and nothing of it is made: $(cd "$b" && find . | tr '\n' ' ')" ;;
-    esac
+    # The target's names as the copy spells them (t234567\t, or as typed).
+    copied=$(cd "$b" && find . -ipath "./${target%%\\*}/t/dirname1/dirname1/dirname1/dirname1/dirname1/dirname1/deep.txt")
+    [ -n "$copied" ] && [ "$(cat "$b/$copied")" = deep ] || fail "${target//\\\\/\\}: the whole tree is copied"
+    grep -q 'Drive or Path Error' "$out" && fail "${target//\\\\/\\}: no error"
+    [ -z "$(screen 1 "$out" | grep -E '^  [C-Z]:')" ] || fail "${target//\\\\/\\}: the drives of the copy's own are given back"
 done
+
+# A source ten levels below A:\SRC (98 characters), copied as a whole.
+fresh
+deep=$a/src
+for i in 1 2 3 4 5 6 7 8 9 10; do deep=$deep/dirname$i; done
+mkdir -p "$deep"
+echo deep > "$deep/deep.txt"
+run "$FIRST_ENTRY S-F3 \"B:\\\\T\" RET RET WAIT:10 SCREEN"
+[ "$(cat "$b/t/${deep#"$a/src/"}/deep.txt" 2>/dev/null)" = deep ] || fail "a source deeper than a DOS path is copied whole"
+grep -q 'Drive or Path Error' "$out" && fail "no error for a source deeper than a DOS path"
 
 # ---- a mount that leads back up ----
 # Needs a mount namespace of our own (unshare); where the host allows none, this part is left out.

@@ -46,6 +46,19 @@ DosError dos_change_directory(const char* path);
 // 0 while the directory cannot be had.
 uint64_t dos_directory_version(const char* path);
 
+// ---- substitute drives (function 71AAh) ----
+// A drive letter of its own for the existing host directory that `path` names, however deep
+// its DOS path is (a directory deeper than DOS_DIRECTORY_PATH_MAX cannot be current on its own
+// drive): the first letter no drive has, in `drive` (0 = A), its root that directory and its
+// current directory the root. 3 when `path` names no directory (or the root), 5 on an image
+// drive, 15 when every letter is taken.
+DosError dos_create_subst(const char* path, int& drive);
+// Gives substitute drive `drive` back; 15 when it is none or the current drive.
+DosError dos_terminate_subst(int drive);
+// The DOS path ("A:\DIR\SUB", as the drive it was made on shows it) that substitute drive
+// `drive` stands for; 15 when it is none.
+DosError dos_query_subst(int drive, char (&path)[DOS_PATH_MAX]);
+
 // ---- directory search ----
 // The disk transfer area of a search: 43 bytes.
 //   OFFSET SIZE MEANING
@@ -245,6 +258,12 @@ void dos_set_critical_error_vector(CriticalErrorHandler handler);
 // Makes the drive and DOS directory that show the host directory `host_directory` (an
 // absolute path) current; the first drive's root when no drive holds it.
 void dos_start_in_host_directory(const std::string& host_directory);
+
+// Makes drives of their own (substitute drives, each standing for a directory of the one
+// before) until the host directory `host_directory` (absolute) has a DOS path, however deep it
+// lies below a drive's root; false when a letter cannot be had. A directory on no drive, or
+// one whose DOS path fits, needs none.
+bool dos_reach_host_directory(const std::string& host_directory);
 
 // Lists the directories again when next used (after a child program, which may have changed
 // any directory); the names that stayed keep their 8.3 aliases.

@@ -92,6 +92,8 @@ DosError take_path_apart(const char* path, bool want_last, DosPathParts& parts);
 // The current directory of drive `drive`: components joined with backslashes, "" for the root.
 const std::string& current_directory_of(int drive);
 void set_current_directory(int drive, const std::string& directory);
+// Drive `drive` keeps no current directory any more (a substitute drive given back).
+void forget_current_directory(int drive);
 
 // A DOS path taken apart and found on the host.
 struct Resolved {

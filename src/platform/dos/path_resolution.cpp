@@ -161,6 +161,8 @@ const std::string& current_directory_of(int drive) { return current_directories[
 
 void set_current_directory(int drive, const std::string& directory) { current_directories[drive] = directory; }
 
+void forget_current_directory(int drive) { current_directories.erase(drive); }
+
 namespace {
 
 // As resolve(), on the path taken apart as `parts`; with `want_view` also the view of the
@@ -370,6 +372,46 @@ void dos_start_in_host_directory(const std::string& host_directory) {
     std::vector<std::string> dos_directory;
     dos_components_of(drive, relative, dos_directory);   // as deep as a DOS path can say
     current_directories[drive] = join_dos(dos_directory);
+}
+
+bool dos_reach_host_directory(const std::string& host_directory) {
+    int drive = 0;
+    std::string relative;
+    if (!drive_for_host_path(host_directory, drive, relative))
+        return true;
+    take_directory_events();
+    std::string host = drive_mapping(drive)->root;
+    std::vector<std::string> dos_components;
+    size_t start = 0;
+    while (start < relative.size()) {
+        size_t slash = relative.find('/', start);
+        if (slash == std::string::npos)
+            slash = relative.size();
+        const std::string component = relative.substr(start, slash - start);
+        start = slash + 1;
+        if (component.empty())
+            continue;
+        struct stat st {};
+        const auto table = directory_view(host, stat(host.c_str(), &st) == 0 ? &st : nullptr);
+        const std::string* dos = table->dos_name_of(component);
+        if (!dos)
+            return true;   // not there: the start itself says so
+        const std::string below = join_dos(dos_components) + (dos_components.empty() ? "" : "\\") + *dos;
+        host = host_join(host, component);
+        if (below.size() <= DOS_DIRECTORY_PATH_MAX) {
+            dos_components.push_back(*dos);
+            continue;
+        }
+        // Too deep for a directory of this drive: a drive of its own goes on from here.
+        const std::string stands_for = std::string(1, char('A' + drive)) + ":\\" + below;
+        int substitute = 0;
+        if (stands_for.size() >= DOS_PATH_MAX || !map_substitute_drive(host, stands_for, substitute))
+            return false;
+        set_current_directory(substitute, "");
+        drive = substitute;
+        dos_components.clear();
+    }
+    return true;
 }
 
 bool dos_path_for_host_path(const std::string& host_path, std::string& dos_path) {

@@ -21,7 +21,7 @@ std::string normalised(const std::string& path) {
 }
 
 DriveMapping directory_mapping(int drive, std::string root) {
-    return {drive, std::move(root), DriveBacking::HOST_DIRECTORY, nullptr, 0, false, {}};
+    return {drive, std::move(root), DriveBacking::HOST_DIRECTORY, nullptr, 0, false, {}, {}};
 }
 
 std::string drive_label(int drive) { return std::string("quen: drive ") + char('A' + drive) + ": "; }
@@ -39,7 +39,7 @@ bool add_new_floppy(int drive, const std::string& path, std::vector<DriveMapping
         return false;
     }
     const std::string parent = normalised(directory);
-    list.push_back({drive, parent == "/" ? "/" + name : parent + "/" + name, DriveBacking::FLOPPY_IMAGE, nullptr, 0, false, {}});
+    list.push_back({drive, parent == "/" ? "/" + name : parent + "/" + name, DriveBacking::FLOPPY_IMAGE, nullptr, 0, false, {}, {}});
     return true;
 }
 
@@ -56,7 +56,7 @@ bool add_image(int drive, const std::string& path, bool floppy_only, std::vector
         return false;
     }
     const DriveBacking backing = image->is_hard_disk() ? DriveBacking::HARD_DISK_IMAGE : DriveBacking::FLOPPY_IMAGE;
-    list.push_back({drive, normalised(path), backing, std::move(image), 0, false, {}});
+    list.push_back({drive, normalised(path), backing, std::move(image), 0, false, {}, {}});
     return true;
 }
 
@@ -169,10 +169,22 @@ bool build_drive_map(const std::vector<std::string>& options, const char* enviro
     return true;
 }
 
-bool map_directory_drive(const std::string& host_directory, int& drive) {
+bool unmap_substitute_drive(int drive) {
+    const auto found = std::find_if(mappings.begin(), mappings.end(),
+                                    [&](const DriveMapping& m) { return m.drive == drive && !m.stands_for.empty(); });
+    if (found == mappings.end())
+        return false;
+    mappings.erase(found);
+    std::string error;
+    assign_unit_addresses(mappings, error);
+    return true;
+}
+
+bool map_substitute_drive(const std::string& host_directory, const std::string& stands_for, int& drive) {
     for (drive = 0; drive < 26; ++drive)
         if (drive_mapping(drive) == nullptr) {
             mappings.push_back(directory_mapping(drive, normalised(host_directory)));
+            mappings.back().stands_for = stands_for;
             std::sort(mappings.begin(), mappings.end(),
                       [](const DriveMapping& a, const DriveMapping& b) { return a.drive < b.drive; });
             std::string error;

@@ -38,6 +38,7 @@ struct DriveMapping {
     // x 2 + head).
     bool making = false;
     std::set<int> formatted;
+    std::string stands_for;     // a substitute drive: the DOS path of the directory it stands for
 };
 
 // False with a message in `error` when an entry is malformed, names a letter twice, a path
@@ -48,9 +49,11 @@ struct DriveMapping {
 bool build_drive_map(const std::vector<std::string>& options, const char* environment, const char* home,
                      std::string& error);
 const std::vector<DriveMapping>& drive_map();
-// A drive of its own for `host_directory` (absolute), rooted there: the first letter that no
-// mapping uses. False when every letter is taken.
-bool map_directory_drive(const std::string& host_directory, int& drive);
+// A substitute drive for `host_directory` (absolute), rooted there and standing for the DOS
+// path `stands_for`: the first letter that no mapping uses. False when every letter is taken.
+bool map_substitute_drive(const std::string& host_directory, const std::string& stands_for, int& drive);
+// Takes a substitute drive out of the map; false when `drive` is none.
+bool unmap_substitute_drive(int drive);
 // The mapping of drive `drive` (0 = A), or null.
 const DriveMapping* drive_mapping(int drive);
 // The drive of a host directory whose root holds the longest part of the absolute host path
