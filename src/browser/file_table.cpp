@@ -182,9 +182,28 @@ void read_current_directory() {
     ensure_drive_row(current_drive[0]);
 }
 
+namespace {
+
+// parsed_dir in its DOS spelling: what is there under its 8.3 names, a name still to be made as
+// it was typed (dos_true_name); all in upper case where that cannot be had.
+void spell_parsed_path() {
+    char typed[DOS_PATH_MAX];
+    char full[DOS_PATH_MAX];
+    install_error_guard();
+    const bool spelt = copy_text(typed, sizeof typed, parsed_drive) && append_text(typed, sizeof typed, parsed_dir) &&
+                       dos_true_name(typed, full, sizeof full) == DOS_OK && std::strlen(full + 2) < sizeof parsed_dir;
+    take_guard_error();
+    remove_error_guard();
+    if (spelt)
+        std::memcpy(parsed_dir, full + 2, std::strlen(full + 2) + 1);
+    else
+        upcase_ascii(parsed_dir);
+}
+
+}  // namespace
+
 int check_path(char* path, int probe_file) {
-    upcase_ascii(path);
-    const char letter = path[0];
+    const char letter = upper(path[0]);
     if (!is_letter(letter) || path[1] != ':') {
         last_error = ERR_DRIVE_OR_PATH;
         return -1;
@@ -219,6 +238,7 @@ int check_path(char* path, int probe_file) {
     parsed_drive[1] = ':';
     parsed_drive[2] = 0;
     std::memcpy(parsed_dir, dir, std::strlen(dir) + 1);
+    spell_parsed_path();
 
     if (probe_file) {
         char full[DOS_PATH_MAX];

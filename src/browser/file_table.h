@@ -134,7 +134,8 @@ int is_plain_file(int row);
 
 // Asks MS-DOS for the current directory of the current drive and adopts it.
 void read_current_directory();
-// 1 or -1. Upper-cases `path` in place; fills parsed_drive and parsed_dir. With probe_file,
+// 1 or -1. Fills parsed_drive and parsed_dir, in the DOS spelling: what is there under its 8.3
+// names, what is not there yet as typed (a name to be made keeps its case). With probe_file,
 // a path that names a file leaves its directory in parsed_dir and the file as restore name.
 int check_path(char* path, int probe_file);
 // 1 or -1: the drive of `path` is ready and the path checks; `path` (a buffer of

@@ -36,7 +36,9 @@ constexpr int PLAIN_COLOUR = 7;
 constexpr int MESSAGE_COLUMN = 2;
 constexpr int PROGRESS_SIZE = 77;     // 76 characters on the message line
 constexpr int NAME_TEXT_SIZE = 13;    // "NAME.EXT" and NUL
-constexpr int NEW_NAME_MAX = 12;
+// Rename Copy's name as typed: an 8.3 name, or a long one in double quotes, in the cells the
+// box leaves after its prompt.
+constexpr int NEW_NAME_MAX = NEW_NAME_SIZE - 1;
 constexpr int COMPARE_BLOCK = 4096;
 
 const char* const CONDITION_ITEMS[4] = {"Newer     Copy", "Rename    Copy", "Overwrite Copy", "Does not  Copy"};
@@ -224,7 +226,15 @@ int choose_copy_condition(const char* name) {
 }
 
 int check_name_form(int length, const char* name) {
-    if (length < 1 || length > NEW_NAME_MAX || int(std::strlen(name)) != length)
+    if (length < 1 || int(std::strlen(name)) != length)
+        return 0;
+    if (length >= 3 && name[0] == '"' && name[length - 1] == '"') {
+        for (int i = 1; i < length - 1; i += int(char_length(name + i)))
+            if (uint8_t(name[i]) < 0x20 || std::strchr("\"\\/*?", name[i]) != nullptr)
+                return 0;
+        return 1;
+    }
+    if (length > 12)
         return 0;
     int dot = -1;
     for (int i = 0; name[i] != 0; i += int(char_length(name + i))) {
@@ -266,7 +276,7 @@ int input_new_name(const char* name, const char* target_dir, char* new_name) {
     put_text(x + 15, y, config.color_dialog_text, "File with Same Name Exists In");
     put_text(x + 2, y + 1, config.color_dialog_text, target_dir);
 
-    char answer[NAME_TEXT_SIZE];
+    char answer[NEW_NAME_SIZE];
     int result = -1;
     for (;;) {
         // Every round starts from the old name, whatever was typed before.
@@ -278,7 +288,6 @@ int input_new_name(const char* name, const char* target_dir, char* new_name) {
             last_error = ERR_USER_BREAK;
             break;
         }
-        upcase_ascii(answer);
         char question[PROGRESS_SIZE];
         copy_text(question, "Rename Copy To ");
         append_text(question, target_dir);
@@ -293,7 +302,7 @@ int input_new_name(const char* name, const char* target_dir, char* new_name) {
         if (key != CHAR_RETURN && key != 'Y' && key != 'y')
             continue;
         if (check_new_name(int(std::strlen(answer)), target_dir, answer)) {
-            copy_text(new_name, NAME_TEXT_SIZE, answer);
+            copy_text(new_name, NEW_NAME_SIZE, answer);
             result = 1;
             break;
         }
@@ -402,7 +411,7 @@ int copy_one(const char* source_dir, const char* target, const char* name, int i
         check_free_space(source_dir, name, target, d);
         if (last_error != ERR_NONE)
             return 0;
-        char new_name[NAME_TEXT_SIZE];
+        char new_name[NEW_NAME_SIZE];
         Path shown_dir;
         copy_text(shown_dir, target);
         if (std::strlen(shown_dir) > 3)

@@ -45,11 +45,16 @@ int copy_one(const char* source_dir, const char* target, const char* name, int i
 int same_name_state(const char* source_dir, const char* target_dir, const char* name);
 // 0-3, or -1 after ESC (ERR_USER_BREAK set).
 int choose_copy_condition(const char* name);
-// 1 with the accepted name in new_name (13 bytes), or -1 (ERR_USER_BREAK set).
+// Rename Copy's new name as typed, and its NUL.
+constexpr int NEW_NAME_SIZE = 27;
+// 1 with the accepted name in new_name (NEW_NAME_SIZE bytes), as typed, or -1 (ERR_USER_BREAK
+// set).
 int input_new_name(const char* name, const char* target_dir, char* new_name);
-// 1 when `name` has the 8.3 form: 1-12 characters, 1-8 before a dot and at most 3 after it.
+// 1 when `name` is a new name as one is typed: the 8.3 form (1-12 characters, 1-8 before a
+// dot and at most 3 after it), or any name in double quotes without a control character, '"',
+// '\', '/', '*' or '?' (a host drive's long name; an image drive refuses it).
 int check_name_form(int length, const char* name);
-// 1 when the name has the 8.3 form, no file of that name is in `dir` and an empty file of
+// 1 when the name has that form, no file of that name is in `dir` and an empty file of
 // that name could be created there (it stays for the copy to replace).
 int check_new_name(int length, const char* dir, const char* name);
 // What a path names (path_kind).

@@ -246,8 +246,6 @@ void rename_command() {
     if (prompt_edit_line("[Rename]", 0) == -1)
         return;
     const bool label = (entry.attr & DOS_ATTR_VOLUME) != 0;
-    if (!label)
-        upcase_ascii(input_buffer);
     if (ask_yes_no("[Rename]", old_name, "to ", input_buffer, "", "", 1) != 1)
         return;
 
@@ -277,9 +275,18 @@ void rename_command() {
             last_error = result;
     }
     if (last_error == ERR_NONE) {
-        char name[INPUT_BUFFER_SIZE];
+        // The cursor goes to the row of the new name: its 8.3 name, or the alias of a long one.
+        char name[DOS_PATH_MAX];
         char ext[FILE_EXT_SIZE];
+        char full[DOS_PATH_MAX];
+        char renamed[DOS_PATH_MAX];
+        current_path(renamed);
+        add_trailing_backslash(renamed, sizeof renamed);
         copy_text(name, new_name);
+        if (!label && append_text(renamed, new_name) && dos_true_name(renamed, full, sizeof full) == DOS_OK) {
+            const char* last = find_last_char(full, '\\');
+            copy_text(name, last != nullptr ? last + 1 : full);
+        }
         split_name_ext(name, ext);
         set_restore_name(name, ext, -1, 1);
         refresh_level = REFRESH_MARKS;

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -216,6 +217,7 @@ TEST_F(FileTableTest, RestoreCursorAfterTheFileIsGone) {
 TEST_F(FileTableTest, CheckPathAgainstTheDrivesCurrentDirectory) {
     map_drives(true);
     b_->make_directory("sub");
+    b_->make_directory("sub/Long Name Dir");
     ASSERT_EQ(dos_change_directory("B:\\SUB"), DOS_OK);
     const struct {
         const char* path;
@@ -224,7 +226,9 @@ TEST_F(FileTableTest, CheckPathAgainstTheDrivesCurrentDirectory) {
     } cases[] = {
         {"B:FOO", 1, "\\SUB\\FOO"},
         {"B:\\FOO", 1, "\\FOO"},
-        {"b:foo\\", 1, "\\SUB\\FOO"},
+        // What is there takes its DOS spelling, what is not there yet stays as typed.
+        {"b:foo\\", 1, "\\SUB\\foo"},
+        {"b:\\sub\\long name dir\\New", 1, "\\SUB\\LONGNA~1\\New"},
         {"B:", 1, "\\SUB"},
         {"B:\\", 1, "\\"},
         {"A:", 1, "\\"},
@@ -240,7 +244,7 @@ TEST_F(FileTableTest, CheckPathAgainstTheDrivesCurrentDirectory) {
         last_error = ERR_NONE;
         EXPECT_EQ(check_path(path, 0), c.result) << c.path;
         if (c.result == 1) {
-            EXPECT_EQ(parsed_drive[0], path[0]) << c.path;
+            EXPECT_EQ(parsed_drive[0], std::toupper(uint8_t(path[0]))) << c.path;
             EXPECT_STREQ(parsed_dir, c.dir) << c.path;
         } else {
             EXPECT_EQ(last_error, ERR_DRIVE_OR_PATH) << c.path;
@@ -258,7 +262,7 @@ TEST_F(FileTableTest, CheckPathKeepsDoubleByteCharacters) {
     } cases[] = {
         {"A:\\\x83\x5C", "\\\x83\x5C"},         // the trail byte 0x5C is no separator
         {"A:\\\x83\x5C\\", "\\\x83\x5C"},
-        {"a:\\\x83\x61x", "\\\x83\x61X"},       // the trail byte 0x61 is no "a"
+        {"a:\\\x83\x61x", "\\\x83\x61x"},       // the trail byte 0x61 is no "a"
     };
     for (const auto& c : cases) {
         char path[PATH_BUFFER_SIZE];

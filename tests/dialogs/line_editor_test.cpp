@@ -604,8 +604,8 @@ TEST_F(LineEditorTest, InputDestination) {
         {"\\SUB", "..\\X", 1, "A:\\X", 0},
         {"\\", "..", 1, "A:\\", 0},
         {"\\SUB", ".\\X", -1, nullptr, 1},
-        {"\\SUB", "x\\y\\", 1, "A:\\SUB\\X\\Y", 0},
-        {"\\SUB", "\\top", 1, "A:\\TOP", 0},
+        {"\\SUB", "x\\y\\", 1, "A:\\SUB\\x\\y", 0},   // what is not there stays as typed
+        {"\\SUB", "\\top", 1, "A:\\top", 0},
         {"\\SUB", "q:\\", -1, nullptr, 0},
         {"\\SUB", "", -1, nullptr, 0},
     };
@@ -646,7 +646,7 @@ TEST_F(LineEditorTest, InputAndConfirmDestination) {
         EXPECT_EQ(input_and_confirm_destination("Move to", "Move", 1, "to ", DestinationFree::HIDDEN), c.result);
         EXPECT_TRUE(feeder.keys.empty());
         if (c.keys.size() == 5) {
-            EXPECT_EQ(row_text(feeder.seen[4], message_row), "  Move README.TXT to A:\\SUB  OK (y/n) ? Y");
+            EXPECT_EQ(row_text(feeder.seen[4], message_row), "  Move README.TXT to A:\\sub  OK (y/n) ? Y");
         }
     }
 }
@@ -668,7 +668,7 @@ TEST_F(LineEditorTest, InputPathPrompt) {
         feeder.keys.assign({key_of('w'), RETURN});
         feeder.seen.clear();
         EXPECT_EQ(input_path_prompt(1, c.kind, "Freeze", "to"), 1);
-        EXPECT_STREQ(input_buffer, "A:\\SUB\\W");
+        EXPECT_STREQ(input_buffer, "A:\\SUB\\w");
         EXPECT_EQ(row_text(feeder.seen[0], message_row), c.prompt);
     }
 }

@@ -326,7 +326,7 @@ TEST_F(CopyMoveTest, NewNameFormIsCheckedBeforeTheCopy) {
                       Keys{BS, BS, BS, BS, BS, BS, BS, BS, BS, BS, BS, BS} + typed("A.TEXT") + Keys{RETURN} +
                       typed("y") + Keys{BS, BS, BS, BS, BS, BS} + typed("ok.txt") + Keys{RETURN} + typed("y");
     run(COPY_KIND_COPY, keys);
-    EXPECT_TRUE(saw("Rename Copy To B:\\OK.TXT  OK? (y/n)"));
+    EXPECT_TRUE(saw("Rename Copy To B:\\ok.txt  OK? (y/n)"));
     EXPECT_EQ(b->read_file("ok.txt"), "data");
     EXPECT_FALSE(b->exists("abcdefgh.txt"));
     EXPECT_FALSE(b->exists("a.tex"));

@@ -351,8 +351,8 @@ TEST_F(DeleteRenameTest, MakeDirCommand) {
         const char* made;
     };
     const Case cases[] = {
-        {"x\\y\\z", "[Make Dir] A:\\X\\Y\\Z  OK (y/n) ? Y", "", "A:\\X\\Y\\Z"},
-        {"\\top", "[Make Dir] A:\\TOP  OK", "", "A:\\TOP"},
+        {"x\\y\\z", "[Make Dir] A:\\X\\y\\z  OK (y/n) ? Y", "", "A:\\X\\Y\\Z"},
+        {"\\top", "[Make Dir] A:\\top  OK", "", "A:\\TOP"},
         {"x", "[Make Dir] A:\\X  OK", "Drive or Path Error", nullptr},
         {"file.txt", "[Make Dir] A:\\FILE.TXT  OK", "Drive or Path Error", nullptr},
     };
@@ -444,12 +444,12 @@ TEST_F(DeleteRenameTest, RenameFileAndDirectory) {
         const char* new_ext;
     };
     const Case cases[] = {
-        {"a file", "OLD", "TXT", "new.doc", "[Rename] OLD.TXT to NEW.DOC  OK (y/n) ? Y", "old.txt", "new.doc", "NEW", "DOC"},
-        {"a directory", "OLDDIR", "", "newdir", "[Rename] OLDDIR to NEWDIR  OK", "olddir", "newdir", "NEWDIR", ""},
-        {"a nine-character base", "OLD", "TXT", "ninechars.txt", "to NINECHARS.TXT  OK", "old.txt", nullptr, "", ""},
-        {"a four-character extension", "OLD", "TXT", "old.text", "to OLD.TEXT  OK", "old.txt", nullptr, "", ""},
-        {"onto an existing file", "OLD", "TXT", "other.txt", "to OTHER.TXT  OK", "old.txt", nullptr, "", ""},
-        {"a directory onto a file", "OLDDIR", "", "other.txt", "to OTHER.TXT  OK", "olddir", nullptr, "", ""},
+        {"a file", "OLD", "TXT", "new.doc", "[Rename] OLD.TXT to new.doc  OK (y/n) ? Y", "old.txt", "new.doc", "NEW", "DOC"},
+        {"a directory", "OLDDIR", "", "newdir", "[Rename] OLDDIR to newdir  OK", "olddir", "newdir", "NEWDIR", ""},
+        {"a nine-character base", "OLD", "TXT", "ninechars.txt", "to ninechars.txt  OK", "old.txt", nullptr, "", ""},
+        {"a four-character extension", "OLD", "TXT", "old.text", "to old.text  OK", "old.txt", nullptr, "", ""},
+        {"onto an existing file", "OLD", "TXT", "other.txt", "to other.txt  OK", "old.txt", nullptr, "", ""},
+        {"a directory onto a file", "OLDDIR", "", "other.txt", "to other.txt  OK", "olddir", nullptr, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -509,7 +509,7 @@ TEST_F(DeleteRenameTest, RenameCancelledOrRefusedChangesNothing) {
     const Case cases[] = {
         {"the drive row", 0, {}, 2},
         {"ESC at the prompt", -1, typed("x", "[Rename] OLD.TXT") + std::vector<Step>{{ESC, ""}}, 0},
-        {"no at the question", -1, typed("x") + std::vector<Step>{{RETURN, ""}, {key_of('n'), "to XOLD.TXT"}}, 1},
+        {"no at the question", -1, typed("x") + std::vector<Step>{{RETURN, ""}, {key_of('n'), "to xOLD.TXT"}}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

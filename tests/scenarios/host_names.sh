@@ -103,4 +103,64 @@ if python3 -c 'import os, sys; os.setxattr(sys.argv[1], "user.probe", b"1")' "$d
     run --keys 's RET WAIT:1 DOWN SCREEN'
     screen 1 "$out" | grep -q 'File:  BASHRC~1 .* _ _ _ A' || fail "a clears hidden on a dot-file"
 fi
+
+# ---- names are written as typed ----
+
+# Rename, one file at a time (rows A:, then the file). Each row: the name typed, what the host
+# then holds.
+erase='DEL DEL DEL DEL DEL DEL DEL DEL DEL DEL DEL DEL'
+while IFS='|' read -r typed expected; do
+    fresh
+    echo data > "$dir/old.txt"
+    run --keys "s RET WAIT:1 DOWN r $erase \"${typed//\"/\\\"}\" RET y"
+    [ "$(ls "$dir")" = "$expected" ] ||
+        fail "rename to $typed leaves '$expected' (the directory holds '$(ls "$dir" | tr '\n' '|')')"
+done <<'CASES'
+Readme.md|Readme.md
+"my long report 2024.txt"|my long report 2024.txt
+"a.b.c.tar.gz"|a.b.c.tar.gz
+"NEWS"|NEWS
+NEW.DOC|new.doc
+ninechars.txt|old.txt
+"bad/name"|old.txt
+"wild*"|old.txt
+CASES
+# The cursor is on the renamed file's alias, and its host name shows.
+fresh
+echo data > "$dir/old.txt"
+run --keys "s RET WAIT:1 DOWN r $erase \"\\\"my long report 2024.txt\\\"\" RET y SCREEN"
+screen 1 "$out" | grep -qF 'File:  MYLONG~1.TXT' || fail "the cursor is on the renamed file's alias"
+[ "$(message_line 1)" = "  my long report 2024.txt" ] || fail "the renamed file's host name shows"
+
+# Make directory: a quoted long name, a path of new levels as typed, an existing one refused.
+fresh
+run --keys 'm "\"My Projects\"" RET RET'
+[ -d "$dir/My Projects" ] || fail "make directory \"My Projects\" makes My Projects: $(ls "$dir" | tr '\n' '|')"
+run --keys 'm "\"My Projects\"\\Src\\lib" RET RET'
+[ -d "$dir/My Projects/Src/lib" ] || fail "make directory keeps the case of each new level: $(find "$dir" | tr '\n' '|')"
+run --keys 'm "\"my projects\"" RET RET'
+final_shows "Drive or Path Error" "a directory of that name in another case is there already"
+[ "$(ls "$dir")" = "My Projects" ] || fail "nothing more is made: $(ls "$dir" | tr '\n' '|')"
+
+# Rename Copy, and a new target name typed at the copy prompt.
+fresh
+mkdir -p "$dir/to"
+echo new > "$dir/report.txt"
+echo old > "$dir/to/report.txt"
+run --keys "s RET WAIT:1 DOWN c \"A:\\\\to\" RET RET WAIT:1 DOWN RET ${erase//DEL/BS} \"\\\"Report (copy).txt\\\"\" RET y"
+[ "$(cat "$dir/to/Report (copy).txt" 2>/dev/null)" = new ] && [ "$(cat "$dir/to/report.txt")" = old ] ||
+    fail "Rename Copy writes the quoted name as typed: $(ls "$dir/to" | tr '\n' '|')"
+run --keys 's RET WAIT:1 DOWN c "A:\\to\\Copy.Txt" RET RET RET'
+[ "$(cat "$dir/to/Copy.Txt" 2>/dev/null)" = new ] || fail "a new target name keeps its case: $(ls "$dir/to" | tr '\n' '|')"
+
+# On a disk image names stay MS-DOS names: a quoted long name is refused, a short one is
+# upper-cased.
+image=$TEST_DIR/names.hdm
+mkfs.fat -F 12 -S 1024 -s 1 -f 2 -r 192 -R 1 -M 0xFE -g 2/8 -D 0 -C "$image" 1232 > /dev/null
+echo data > "$TEST_DIR/old.txt"
+mcopy -i "$image" "$TEST_DIR/old.txt" ::/OLD.TXT
+"$QUEN" --headless --drive "A=$image" --keys "s RET WAIT:1 DOWN r $erase \"\\\"long name.txt\\\"\" RET y" > "$out"
+[ "$(mdir -i "$image" -b ::/)" = "::/OLD.TXT" ] || fail "an image refuses a quoted long name: $(mdir -i "$image" -b ::/)"
+"$QUEN" --headless --drive "A=$image" --keys "s RET WAIT:1 DOWN r $erase \"Readme.md\" RET y" > "$out"
+[ "$(mdir -i "$image" -b ::/)" = "::/README.MD" ] || fail "an image's new name is its MS-DOS name: $(mdir -i "$image" -b ::/)"
 finish

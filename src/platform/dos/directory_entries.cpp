@@ -203,7 +203,13 @@ DosError host_make_directory(const char* path) {
     if (r.exists || r.last.empty() || r.last == "." || r.last == "..")
         return DOS_ERR_ACCESS_DENIED;   // the root, ".", ".." and existing names are there already
     std::string host_path;
-    if (!new_host_path(r, host_path) || join_dos(r.dos_directory).size() + 1 + r.last.size() > DOS_DIRECTORY_PATH_MAX)
+    if (!new_host_path(r, host_path))
+        return DOS_ERR_PATH_NOT_FOUND;
+    const std::string host_name = host_path.substr(host_path.rfind('/') + 1);
+    ShortNameTable with_it(*r.directory_view);   // the name the view will give it
+    with_it.add(host_name);
+    const std::string* shown = with_it.dos_name_of(host_name);
+    if (!shown || join_dos(r.dos_directory).size() + 1 + shown->size() > DOS_DIRECTORY_PATH_MAX)
         return DOS_ERR_PATH_NOT_FOUND;
     changes.add(host_path);
     return mkdir(host_path.c_str(), 0777) == 0 ? DOS_OK : error_of(errno, r.drive, true);

@@ -183,6 +183,11 @@ DosError dos_make_directory(const char* path);                         // 39h
 DosError dos_make_directory_after(const char* directory, const char* source);
 // Function 3Ah. A symbolic link to a directory is removed itself, whatever the directory holds.
 DosError dos_remove_directory(const char* path);
+// Function 60h: the full form of `path` ("X:\DIR\NAME"): its drive, its directories from the
+// root with "." and ".." applied, each component that is there as its 8.3 name, and from the
+// first one that is not there on, the rest as given (a new name keeps what was typed); upper
+// case on an image drive. 15 for a drive that does not exist, 3 when it does not fit `size`.
+DosError dos_true_name(const char* path, char* full, size_t size);
 // The date and time of a file or directory by name (a directory cannot be opened as a
 // handle). "X:\" or "X:\DIR\." name the directory itself (on an image drive its "." entry;
 // the root there has none: 3).

@@ -127,8 +127,8 @@ DosError resolve_directory(const char* path, ResolvedDirectory& resolved);
 DosError resolve_again_with_view(const char* path, const ResolvedDirectory& earlier, Resolved& r);
 // Resolves a path that must name an existing entry.
 DosError resolve_existing(const char* path, Resolved& r);
-// The host path a new entry named by `r` (which does not exist) gets: false when its last
-// component cannot be a DOS name or a host name.
+// The host path a new entry named by `r` (which does not exist) gets, its last component as
+// typed (host_name_as_typed): false when that cannot be a new name.
 bool new_host_path(const Resolved& r, std::string& host_path);
 // Where an entry of any drive lands in a directory under its own host name: the directory's
 // entry of that host name, else, when the entry shows under its own 8.3 name (no alias), the

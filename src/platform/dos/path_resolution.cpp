@@ -238,7 +238,7 @@ DosError resolve_existing(const char* path, Resolved& r) {
 
 bool new_host_path(const Resolved& r, std::string& host_path) {
     std::string host_name;
-    if (!host_name_for_new(r.last, host_name) || !is_valid_short_name(r.last))
+    if (!host_name_as_typed(r.last, host_name))
         return false;
     host_path = host_join(r.host_directory, host_name);
     return true;
@@ -459,3 +459,54 @@ bool dos_host_name(const char* dos_path, char* name, size_t size) {
     utf8_to_shift_jis_text(host_name.data(), host_name.size(), name, size);
     return true;
 }
+
+DosError dos_true_name(const char* path, char* full, size_t size) {
+    DosPathParts parts;
+    if (const DosError e = take_path_apart(path, true, parts); e != DOS_OK)
+        return e;
+    std::vector<std::string> components = std::move(parts.directory);
+    if (parts.last == "..") {
+        if (!components.empty())
+            components.pop_back();
+    } else if (!parts.last.empty() && parts.last != ".") {
+        components.push_back(parts.last);
+    }
+    std::vector<std::string> shown;
+    const DriveMapping* mapping = drive_mapping(parts.drive);
+    if (mapping->backing == DriveBacking::HOST_DIRECTORY) {
+        // Each component that is there as its DOS name, from the first one that is not on as given.
+        take_directory_events();
+        std::string host = mapping->root;
+        bool found = true;
+        for (const std::string& component : components) {
+            if (found) {
+                struct stat st {};
+                const bool known = stat(host.c_str(), &st) == 0;
+                const std::optional<ShortName> entry = find_component(*directory_view(host, known ? &st : nullptr), component);
+                found = entry.has_value();
+                if (found) {
+                    shown.push_back(entry->dos);
+                    host = host_join(host, entry->host);
+                    continue;
+                }
+            }
+            shown.push_back(component);
+        }
+    } else {
+        for (std::string component : components) {
+            for (size_t i = 0; i < component.size(); ++i) {
+                if (is_shift_jis_lead_byte(uint8_t(component[i])))
+                    ++i;
+                else
+                    component[i] = char(std::toupper(uint8_t(component[i])));
+            }
+            shown.push_back(std::move(component));
+        }
+    }
+    const std::string text = std::string(1, char('A' + parts.drive)) + ":\\" + join_dos(shown);
+    if (text.size() >= size)
+        return DOS_ERR_PATH_NOT_FOUND;
+    std::memcpy(full, text.c_str(), text.size() + 1);
+    return DOS_OK;
+}
+

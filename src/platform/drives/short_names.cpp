@@ -372,6 +372,26 @@ bool host_name_for_new(const std::string& dos_name, std::string& host_name) {
     return true;
 }
 
+bool host_name_as_typed(const std::string& typed, std::string& host_name) {
+    const bool quoted = typed.size() >= 2 && typed.front() == '"' && typed.back() == '"';
+    const std::string name = quoted ? typed.substr(1, typed.size() - 2) : typed;
+    if (!quoted && !is_valid_short_name(name))
+        return false;
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    for (size_t i = 0; i < name.size();) {
+        const size_t length = char_length_at(name, i);
+        const uint8_t byte = uint8_t(name[i]);
+        if (length == 1 && (byte < 0x20 || byte == 0x7F || std::strchr("/\\*?\"", byte) != nullptr))
+            return false;
+        i += length;
+    }
+    // An unquoted name without a small letter is spelt as the DOS side spells every name (the
+    // prompts offer the 8.3 names so): it is written as the host's names mostly are.
+    const bool capitals_only = with_ascii_case(name, true) == name;
+    return shift_jis_to_utf8(!quoted && capitals_only ? with_ascii_case(name, false) : name, host_name);
+}
+
 bool shows_as_itself(const std::string& host_name, const std::string& dos_name) {
     const std::optional<std::string> plain = plain_name_of(spelling_of(host_name));
     return plain && *plain == dos_name;

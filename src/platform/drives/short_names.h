@@ -66,6 +66,14 @@ private:
 // False when the name cannot be a host name (empty, "." or "..", a '/' or NUL in it).
 bool host_name_for_new(const std::string& dos_name, std::string& host_name);
 
+// The host name of a new file or directory whose name was typed as `typed` (Shift-JIS), UTF-8:
+// an 8.3 name as typed, case and all ("Readme.md"), but in lower case when it has no small
+// letter ("README.MD" is "readme.md", as the DOS side shows every name in capitals); any name
+// in double quotes exactly as it stands between them ("my long report.txt", "NEWS"). False
+// when it is neither, or names nothing a file may be called: empty, "." or "..", a control
+// character, '/', '\', '*', '?' or '"' in the name.
+bool host_name_as_typed(const std::string& typed, std::string& host_name);
+
 // True when `dos_name` is `host_name` itself, upper-cased, and no alias of it.
 bool shows_as_itself(const std::string& host_name, const std::string& dos_name);
 
