@@ -3,8 +3,9 @@
 # make test   install what is missing, build with the sanitizers and run every test
 # make bench  build the benchmarks (Release) and run them
 # make fuzz   build the fuzz targets (clang, libFuzzer) and run each for FUZZ_SECONDS (default 60)
-# make install  the configured programs, the archiver adapters (libexec/quen) and the manual
-#               page under PREFIX (default /usr/local)
+# make install  the configured programs (stripped), the archiver adapters (libexec/quen), the
+#               manual page, README.md and the sample QUEN.CNF (share/doc/quen) under PREFIX
+#               (default /usr/local)
 
 BUILD := build
 TEST_BUILD := build/sanitize
@@ -15,7 +16,7 @@ TEST_FUZZ_SECONDS := 5
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all run test fuzz fuzz-run bench deps install clean
+.PHONY: all run test fuzz fuzz-run bench deps install install-built clean
 
 all:
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUEN_TESTS=OFF >/dev/null
@@ -51,11 +52,20 @@ bench:
 	@bash bench/terminal_walks.sh $(BENCH_BUILD)/quen
 
 install: all
-	install -d $(DESTDIR)$(PREFIX)/bin $(DESTDIR)$(PREFIX)/share/man/man1 $(DESTDIR)$(PREFIX)/libexec/quen
-	install -m 755 $(BUILD)/quen $(BUILD)/instquen $(DESTDIR)$(PREFIX)/bin/
-	install -m 755 $(filter-out %.sh,$(wildcard adapters/*)) $(BUILD)/adapters/lzh $(BUILD)/adapters/sjis $(BUILD)/adapters/hostarc $(DESTDIR)$(PREFIX)/libexec/quen/
+	@$(MAKE) --no-print-directory install-built
+
+# What make install puts in place once BUILD is built: the programs and the adapters' own
+# programs stripped, the adapters, the manual page, this README and the sample QUEN.CNF. The
+# install scenario runs it on the test build.
+install-built:
+	install -d $(DESTDIR)$(PREFIX)/bin $(DESTDIR)$(PREFIX)/share/man/man1 $(DESTDIR)$(PREFIX)/libexec/quen \
+		$(DESTDIR)$(PREFIX)/share/doc/quen
+	install -s -m 755 $(BUILD)/quen $(BUILD)/instquen $(DESTDIR)$(PREFIX)/bin/
+	install -m 755 $(filter-out %.sh,$(wildcard adapters/*)) $(DESTDIR)$(PREFIX)/libexec/quen/
+	install -s -m 755 $(BUILD)/adapters/lzh $(BUILD)/adapters/sjis $(BUILD)/adapters/hostarc $(DESTDIR)$(PREFIX)/libexec/quen/
 	install -m 644 $(wildcard adapters/*.sh) $(DESTDIR)$(PREFIX)/libexec/quen/
 	install -m 644 doc/quen.1 $(DESTDIR)$(PREFIX)/share/man/man1/quen.1
+	install -m 644 README.md cnf/QUEN.CNF $(DESTDIR)$(PREFIX)/share/doc/quen/
 
 fuzz: deps fuzz-run
 
