@@ -49,7 +49,7 @@ constexpr const char* HELP =
     "Settings: $XDG_CONFIG_HOME/quen/QUEN.CNF (default ~/.config/quen/QUEN.CNF), when it\n"
     "exists, is read at start-up as instquen reads QUEN.CNF, and its values are used for the\n"
     "run instead of the program's own; the program file is never written. A file that cannot\n"
-    "be used is reported here with its line, and QUEN runs with its own values.\n"
+    "be used is reported on stderr with its line, and QUEN runs with its own values.\n"
     "History: $XDG_STATE_HOME/quen/ (default ~/.local/state/quen/). See quen(1).\n";
 
 int usage_error(const char* message) {

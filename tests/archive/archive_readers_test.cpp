@@ -4,6 +4,7 @@
 #include "archive/archive_listing.h"
 #include "archive/archiver_table.h"
 #include "dialogs/messages.h"
+#include "platform/dos/files.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,43 @@ TEST_F(ArchiveReadersTest, LhaLevelsZeroOneAndTwoOfTheAdaptersOwnArchiver) {
         fixture.run(std::string("'") + QUEN_LZH_TOOL + "' a" + std::to_string(level) + " " + name +
                     " README.TXT テスト.TXT DOC/A.TXT DOC/MAN/B.TXT");
         expect_levels(name, ARCHIVER_LHA, tree_levels("\\", true, ATTR_MEMBER_FILE | 0x01));
+    }
+}
+
+// Host reads that come back short, as from a pipe or a network file system, give the same
+// rows at every level: a short read is not the archive's end.
+TEST_F(ArchiveReadersTest, EveryReaderListsTheSameWhenTheHostReadsInPieces) {
+    const std::string files = " README.TXT テスト.TXT DOC/A.TXT DOC/MAN/B.TXT";
+    fixture.run(std::string("'") + QUEN_LZH_TOOL + "' a2 OWN.LZH" + files);
+    fixture.run(std::string("'") + QUEN_LZH_TOOL + "' za OWN.ZOO" + files);
+    fixture.run("zip -q -X -r PLAIN.ZIP README.TXT テスト.TXT DOC");
+    fixture.run("arj a -r ALL.ARJ README.TXT DOC");
+    fixture.run("arc a FLAT.ARC README.TXT DOC/A.TXT DOC/MAN/B.TXT");
+    const struct {
+        const char* archive;
+        int row;
+        const char* dir;
+    } cases[] = {
+        {"OWN.LZH", ARCHIVER_LHA, ""}, {"OWN.LZH", ARCHIVER_LHA, "DOC\\MAN"}, {"OWN.ZOO", ARCHIVER_ZOO, ""},
+        {"PLAIN.ZIP", ARCHIVER_PKZIP, ""}, {"PLAIN.ZIP", ARCHIVER_PKZIP, "DOC/MAN"}, {"ALL.ARJ", ARCHIVER_ARJ, ""},
+        {"FLAT.ARC", ARCHIVER_PAK, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.archive) + " at " + c.dir);
+        const std::vector<ListedRow> whole = fixture.list(c.archive, c.row, c.dir);
+        ASSERT_EQ(last_error, ERR_NONE);
+        ASSERT_FALSE(whole.empty());
+        inject_short_reads(7);
+        const std::vector<ListedRow> in_pieces = fixture.list(c.archive, c.row, c.dir);
+        inject_short_reads(0);
+        EXPECT_EQ(last_error, ERR_NONE);
+        ASSERT_EQ(in_pieces.size(), whole.size());
+        for (size_t i = 0; i < whole.size(); ++i) {
+            EXPECT_EQ(in_pieces[i].name, whole[i].name);
+            EXPECT_EQ(in_pieces[i].size, whole[i].size) << whole[i].name;
+            EXPECT_EQ(in_pieces[i].date, whole[i].date) << whole[i].name;
+            EXPECT_EQ(in_pieces[i].time, whole[i].time) << whole[i].name;
+        }
     }
 }
 
