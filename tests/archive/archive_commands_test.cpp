@@ -32,23 +32,16 @@ using Lines = std::vector<std::string>;
 
 class FreezeBatches : public ::testing::Test {
 protected:
-    ConfigBlock saved_config{};
     std::unique_ptr<TempDrive> drive;
     std::unique_ptr<StandInPrograms> programs;
 
     void SetUp() override {
-        saved_config = config;
         drive = std::make_unique<TempDrive>();
         programs = std::make_unique<StandInPrograms>();
         // One line per run: the archive, then the names, blank-separated.
         programs->add("packer", "shift; echo \"$*\" >> '" + programs->directory() + "/runs'");
         config.current_archiver = ARCHIVER_LHA;
         std::strcpy(config.archivers[ARCHIVER_LHA].freeze_cmd, "packer a");
-    }
-
-    void TearDown() override {
-        config = saved_config;
-        marked_count = 0;
     }
 
     // Files NAME.TXT in the directory, marked in the order given.
