@@ -50,6 +50,7 @@ bench:
 	@$(BENCH_BUILD)/host_format_benchmark
 	@$(BENCH_BUILD)/image_copy_benchmark
 	@bash bench/terminal_walks.sh $(BENCH_BUILD)/quen
+	@KILLS=200 bash tests/scenarios/image_kills.sh $(BENCH_BUILD)/quen
 
 install: all
 	@$(MAKE) --no-print-directory install-built

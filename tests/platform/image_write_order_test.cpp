@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <sstream>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -58,8 +59,10 @@ protected:
     TempDrive drive;
 
     // Runs `op` once in full, then once for every count of writes it makes, stopped after
-    // that many; each stopped disk must hold no harm, the full one none at all.
-    void check(const Operation& op) {
+    // that many; each stopped disk must hold no harm, the full one none at all. With
+    // `mended_at_start`, each stopped disk holds none at all either once it is mounted again
+    // (as the next start of the program mounts it).
+    void check(const Operation& op, bool mended_at_start = false) {
         SCOPED_TRACE(op.what);
         const FatImage image = make_fat_image(FatKind::FLOPPY_125, drive.host("disk.hdm"), op.setup);
         const std::vector<unsigned char> start = volume_bytes(image);
@@ -80,6 +83,13 @@ protected:
             const std::vector<unsigned char> stopped = run_stopped_after(writes);
             if (stopped == full)
                 break;
+            if (mended_at_start) {
+                dos_disk_reset();
+                uint16_t attributes = 0;
+                EXPECT_EQ(dos_get_attributes("B:\\NONE", attributes), DOS_ERR_FILE_NOT_FOUND) << "the disk mounted";
+                EXPECT_TRUE(volume_is_clean(image, report)) << "after " << writes << " writes and a new start:\n" << report;
+                continue;
+            }
             volume_is_clean(image, report);
             EXPECT_EQ(harmful_lines(report), std::vector<std::string>{}) << "after " << writes << " writes:\n" << report;
         }
@@ -115,6 +125,34 @@ TEST_F(ImageWriteOrder, EveryStepOfAChangeLeavesASoundDisk) {
     };
     for (const Operation& op : operations)
         check(op);
+}
+
+// A chain that a stopped change left with no entry leading to it (a new file's, or an old one
+// not yet freed) is freed when the disk is next mounted: no cluster is lost.
+TEST_F(ImageWriteOrder, NoClusterIsLostOnceTheDiskIsMountedAgain) {
+    drive.write_file("src.dat", std::string(3000, 's'));
+    drive.write_file("old.txt", std::string(5000, 'o'));
+    // The record of chains in flight goes to a state directory of the test's own.
+    struct StateDirectory {
+        explicit StateDirectory(const std::string& path) { setenv("XDG_STATE_HOME", path.c_str(), 1); }
+        ~StateDirectory() { unsetenv("XDG_STATE_HOME"); }
+    } state(drive.host("state"));
+    const Operation operations[] = {
+        {"a copy into the image", {"mcopy " + drive.host("old.txt") + " ::/OTHER.TXT"},
+         [] { EXPECT_EQ(copy_file("A:\\SRC.DAT", "B:\\", {}), ERR_NONE); }},
+        {"a copy that replaces a file", {"mcopy " + drive.host("old.txt") + " ::/SRC.DAT"},
+         [] { EXPECT_EQ(copy_file("A:\\SRC.DAT", "B:\\", {.target_exists = 1}), ERR_NONE); }},
+        {"a delete", {"mcopy " + drive.host("old.txt") + " '::/A Long Name.txt'"},
+         [] { EXPECT_EQ(dos_delete("B:\\ALONGN~1.TXT"), DOS_OK); }},
+        {"a file made anew over an old one", {"mcopy " + drive.host("old.txt") + " ::/OLD.TXT"},
+         [] {
+             uint16_t handle = 0;
+             EXPECT_EQ(dos_create("B:\\OLD.TXT", 0, handle), DOS_OK);
+             dos_close(handle);
+         }},
+    };
+    for (const Operation& op : operations)
+        check(op, true);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 # Disk images kept sound by every command: one section per way an image could be made unsound
 # or a damaged one believed. After each, the image is as fsck.fat -n and mtools expect.
 source "$(dirname "$0")/../support/scenario.sh"
+source "$(dirname "$0")/../support/hard_disk_image.sh"
 export MTOOLS_SKIP_CHECK=1
 image=$TEST_DIR/disk.hdm
 host=$TEST_DIR/host
@@ -75,35 +76,11 @@ for step in 0 1; do
 done
 
 # ---- a hard-disk image cut short behind QUEN, then a file copied in ----
-# disk.hdi: 40 cylinders of 8 heads x 32 sectors x 512 bytes; its MS-DOS partition (cylinder 1
-# on) holds a FAT16 volume with \SUB and \README.TXT. Prints the file offset of the volume's
-# fifth cluster, the first one free.
-make_hdi() {
-    local part=$TEST_DIR/part.img
-    rm -f "$part"
-    mkfs.fat -F 16 -s 1 -S 512 -C "$part" $((39 * 128)) > /dev/null
-    mmd -i "$part" ::/SUB
-    mcopy -i "$part" "$TEST_DIR/h.txt" ::/README.TXT
-    python3 - "$1" "$part" <<'PY'
-import struct, sys
-path, part = sys.argv[1], sys.argv[2]
-cylinder = 8 * 32 * 512
-disk = bytearray(40 * cylinder)
-disk[0x1FE:0x200] = b"\x55\xaa"
-disk[512:544] = struct.pack("<BB6xBBHBBH16s", 0xA0, 0xA1, 0, 0, 1, 0, 0, 39, b"MS-DOS")
-volume = open(part, "rb").read()
-disk[cylinder:cylinder + len(volume)] = volume
-open(path, "wb").write(struct.pack("<8I", 0, 0, 4096, len(disk), 512, 32, 8, 40).ljust(4096, b"\0") + disk)
-b = volume
-reserved, fats, root, per_fat = struct.unpack_from("<H", b, 14)[0], b[16], struct.unpack_from("<H", b, 17)[0], struct.unpack_from("<H", b, 22)[0]
-first_data = reserved + fats * per_fat + root * 32 // 512
-print(4096 + cylinder + (first_data + 3 * b[13]) * 512)
-PY
-}
+# disk.hdi cut at the first free cluster of its volume.
 echo hello > "$TEST_DIR/h.txt"
 rm -rf "$host" && mkdir -p "$host"
 hdi=$TEST_DIR/disk.hdi
-cut=$(make_hdi "$hdi")
+read -r _ cut < <(make_hdi "$hdi" 40 "$TEST_DIR/h.txt")
 head -c 20000 /dev/urandom > "$host/new.bin"
 # On B: (rows A:, B:, NEW.BIN; the cursor on B: after the change) the shell cuts the image, then
 # NEW.BIN is copied into it.

@@ -81,6 +81,8 @@ bool injected_image_write_drop() {
 
 void inject_image_write_stop(int writes) { image_writes_kept = writes; }
 
+bool injected_image_writes_stopped() { return image_writes_kept == 0; }
+
 void reset_fault_injection() {
     injected_countdown = 0;
     corruption_countdown = 0;

@@ -257,6 +257,22 @@ void forget_image_volumes();
 // The image behind drive `drive`, or null (a host directory, an empty drive).
 DiskImage* disk_image_of(int drive);
 
+// While it lives, a record on the host side (in the state directory) names the chains from
+// `heads` of drive `drive`'s image that a change leaves for a moment with no entry leading to
+// them: a new file's before its entry is written, an old one between its entry's going and
+// its freeing. A program stopped there leaves the record; the next mount of that image frees
+// those of its chains that nothing leads to then, and the record goes.
+class ChainsInFlight {
+public:
+    ChainsInFlight(int drive, const std::vector<uint16_t>& heads);
+    ~ChainsInFlight();
+    ChainsInFlight(const ChainsInFlight&) = delete;
+    ChainsInFlight& operator=(const ChainsInFlight&) = delete;
+
+private:
+    std::string record_;   // its host path; empty when none was written
+};
+
 // A DOS path found on an image drive.
 struct ImageResolved {
     int drive = 0;
@@ -321,5 +337,8 @@ void charge_drive(int drive, uint64_t size, uint64_t end);
 bool injected_no_unnamed_files();
 // True when this write to a disk image is to be dropped.
 bool injected_image_write_drop();
+// True once the image writes stopped that way: what stops there is left as a stopped machine
+// would leave it.
+bool injected_image_writes_stopped();
 // No failures, no corruption, no caps.
 void reset_fault_injection();

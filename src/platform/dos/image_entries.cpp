@@ -151,6 +151,7 @@ DosError image_delete(const char* path) {
         return e;
     if (r.entry.raw.attribute() & (DOS_ATTR_DIRECTORY | DOS_ATTR_READ_ONLY))
         return DOS_ERR_ACCESS_DENIED;
+    const ChainsInFlight in_flight(r.drive, {r.entry.raw.first_cluster()});
     return image_error(r.volume->remove_with_clusters(r.entry), r.drive);
 }
 
@@ -181,6 +182,7 @@ DosError image_rename_replace(const char* old_path, const char* new_path) {
     // the target's old clusters are freed: the target is always the old file or the new one.
     FatVolume& volume = *from.volume;
     const uint16_t replaced = to.entry.raw.first_cluster();
+    const ChainsInFlight in_flight(from.drive, {replaced, from.entry.raw.first_cluster()});
     FatEntry target = to.entry;
     std::memcpy(target.raw.bytes + 0x0B, from.entry.raw.bytes + 0x0B, sizeof target.raw.bytes - 0x0B);
     if (const FatStatus st = volume.remove_entry(from.entry); st != FatStatus::OK)
@@ -257,6 +259,7 @@ DosError image_remove_directory(const char* path) {
         return image_error(st, r.drive);
     if (!empty)
         return DOS_ERR_ACCESS_DENIED;
+    const ChainsInFlight in_flight(r.drive, {r.entry.raw.first_cluster()});
     return image_error(r.volume->remove_with_clusters(r.entry), r.drive);
 }
 

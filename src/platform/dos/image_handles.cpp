@@ -71,6 +71,7 @@ DosError create_file(const char* path, uint8_t attributes, bool exclusive, uint1
     entry.raw.set_time(fresh.date(), fresh.time());
     entry.raw.set_first_cluster(0);
     entry.raw.set_size(0);
+    const ChainsInFlight in_flight(r.drive, {old.first_cluster});
     if (const FatStatus st = r.volume->write_entry(entry); st != FatStatus::OK)
         return image_error(st, r.drive);
     if (const FatStatus st = r.volume->cut_file(old); st != FatStatus::OK)
@@ -134,6 +135,7 @@ DosError name_in(OpenFile& f, const ImageResolved& r, const FatName& name) {
         raw.set_time(date, time);
     }
     FatEntry made;
+    const ChainsInFlight in_flight(f.drive, {file.clusters.first_cluster});
     FatStatus st = r.volume->write_table();
     if (st == FatStatus::OK)
         st = r.volume->add_entry(r.directory, raw, made);
@@ -207,13 +209,22 @@ DosError image_write(OpenFile& f, const void* buffer, uint16_t count, uint16_t& 
         }
         return image_error(volume->cut_file(file.clusters), f.drive);
     }
+    // A named file's first clusters: its entry leads to them only once it is written, so the
+    // table goes to the disk with a record of the new chain kept while it has no entry.
+    const bool first_clusters = !f.unnamed && before.first_cluster == 0;
     uint32_t stored = 0;
     const FatStatus st = volume->write_file(file.clusters, uint32_t(file.position), count, static_cast<const uint8_t*>(buffer),
-                                            stored, f.unnamed ? TableWrite::WITH_ENTRY : TableWrite::NOW);
+                                            stored, f.unnamed || first_clusters ? TableWrite::WITH_ENTRY : TableWrite::NOW);
     if (st != FatStatus::OK && st != FatStatus::DISK_FULL)
         return image_error(st, f.drive);
     done = uint16_t(stored);
     file.position += stored;
+    if (first_clusters && file.clusters.first_cluster != 0) {
+        const ChainsInFlight in_flight(f.drive, {file.clusters.first_cluster});
+        if (const FatStatus written = volume->write_table(); written != FatStatus::OK)
+            return image_error(written, f.drive);
+        return store_entry(f, *volume);
+    }
     const bool moved = file.clusters.size != before.size || file.clusters.first_cluster != before.first_cluster;
     return moved && !f.unnamed ? store_entry(f, *volume) : DOS_OK;
 }

@@ -7,9 +7,13 @@
 #include "platform/dos/files_internal.h"
 
 #include "platform/drives/drive_map.h"
+#include "platform/host_files.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <set>
 #include <sys/stat.h>
 
 namespace {
@@ -93,7 +97,69 @@ struct MountedVolume {
 
 std::map<int, MountedVolume> mounted;
 
+// The host path of the record of chains in flight on the image file `path` (by its identity),
+// or "" without a state directory.
+std::string chain_record_path(const std::string& path) {
+    char directory[HOST_PATH_MAX];
+    struct stat st {};
+    if (!state_directory(directory, sizeof directory) || stat(path.c_str(), &st) != 0)
+        return {};
+    return std::string(directory) + "/chains-" + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino);
+}
+
+std::set<std::string> records_held;   // by the changes under way here
+
+// After a mount: the chains a stopped change of this program left, as its record names them.
+void free_chains_left_in_flight(const DiskImage& image, FatVolume& volume) {
+    const std::string record = chain_record_path(image.path());
+    char text[4096];
+    size_t size = 0;
+    if (record.empty() || records_held.contains(record) || !host_read_file(record.c_str(), text, sizeof text - 1, size))
+        return;
+    text[size] = 0;
+    std::vector<uint16_t> heads;
+    for (char* p = text; *p;) {
+        char* end = nullptr;
+        const unsigned long head = std::strtoul(p, &end, 10);
+        if (end == p)
+            break;
+        heads.push_back(uint16_t(head));
+        p = end;
+    }
+    uint32_t freed = 0;
+    if (volume.free_lost_chains(heads, freed) == FatStatus::OK)
+        std::remove(record.c_str());
+}
+
 }  // namespace
+
+ChainsInFlight::ChainsInFlight(int drive, const std::vector<uint16_t>& heads) {
+    const DiskImage* image = disk_image_of(drive);
+    std::string text;
+    for (const uint16_t head : heads)
+        if (head >= 2)
+            text += std::to_string(head) + "\n";
+    if (!image || text.empty())
+        return;
+    record_ = chain_record_path(image->path());
+    // A record a stop left and no mount has read yet keeps what it names.
+    char left[4096];
+    size_t size = 0;
+    if (!record_.empty() && host_read_file(record_.c_str(), left, sizeof left, size))
+        text.insert(0, left, size);
+    if (record_.empty() || records_held.contains(record_) || !host_write_file(record_.c_str(), text.data(), text.size()))
+        record_.clear();
+    else
+        records_held.insert(record_);
+}
+
+ChainsInFlight::~ChainsInFlight() {
+    if (record_.empty())
+        return;
+    if (!injected_image_writes_stopped())
+        std::remove(record_.c_str());
+    records_held.erase(record_);
+}
 
 DiskImage* disk_image_of(int drive) {
     const DriveMapping* m = drive_mapping(drive);
@@ -129,6 +195,8 @@ FatVolume* image_volume(int drive, DosError& error) {
         error = critical_error(st == FatStatus::DEVICE ? v.volume->device_error() : DEVICE_UNKNOWN_MEDIA, drive);
         return nullptr;
     }
+    if (!m->image->write_protected())
+        free_chains_left_in_flight(*m->image, *v.volume);
     v.sectors->take_written();
     return mounted.emplace(drive, std::move(v)).first->second.volume.get();
 }

@@ -321,6 +321,43 @@ FatStatus FatVolume::free_chain(uint16_t first) {
     return written != FatStatus::OK ? written : result;
 }
 
+FatStatus FatVolume::free_lost_chains(const std::vector<uint16_t>& heads, uint32_t& freed) {
+    freed = 0;
+    const uint32_t highest = geometry_.highest_cluster();
+    std::vector<bool> led_to(highest + 1, false);
+    for (uint32_t c = 2; c <= highest; ++c)
+        if (const uint16_t next = table_entry(c); next >= 2 && next <= highest)
+            led_to[next] = true;
+    // Every directory from the root: the first cluster of each of their entries.
+    std::vector<uint16_t> directories{0};
+    std::vector<bool> listed(highest + 1, false);
+    std::vector<FatEntry> entries;
+    while (!directories.empty()) {
+        const uint16_t directory = directories.back();
+        directories.pop_back();
+        if (const FatStatus st = list(directory, entries); st != FatStatus::OK)
+            return st;
+        for (const FatEntry& e : entries) {
+            const uint16_t c = e.raw.first_cluster();
+            if (e.raw.name()[0] == '.' || c < 2 || c > highest)
+                continue;
+            led_to[c] = true;
+            if ((e.raw.attribute() & DOS_ATTR_DIRECTORY) && !listed[c]) {
+                listed[c] = true;
+                directories.push_back(c);
+            }
+        }
+    }
+    for (const uint16_t head : heads) {
+        if (head < 2 || head > highest || table_entry(head) == 0 || led_to[head])
+            continue;
+        if (const FatStatus st = free_chain(head); st != FatStatus::OK)
+            return st;
+        ++freed;
+    }
+    return FatStatus::OK;
+}
+
 FatStatus FatVolume::undo_table(FatStatus failure) {
     const FatStatus reread = load_table();
     return reread != FatStatus::OK ? reread : failure;

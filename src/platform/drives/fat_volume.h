@@ -217,6 +217,10 @@ public:
     FatStatus check_file_chain(uint16_t first, uint32_t size);
     // Frees the chain from `first` in the table and writes the table.
     FatStatus free_chain(uint16_t first);
+    // Frees each chain of `heads` that is in use while no entry of any directory and no other
+    // cluster leads to it: what a change that stopped part way left of chains it was making or
+    // freeing. `freed` counts the chains freed.
+    FatStatus free_lost_chains(const std::vector<uint16_t>& heads, uint32_t& freed);
 
     // ---- files ----
     // Up to `count` bytes from `position`, never past the file's size.
