@@ -14,6 +14,8 @@
 #include "browser/sorting.h"
 #include "config/config_block.h"
 #include "console/background.h"
+#include "console/screen_rows.h"
+#include "console/text_buffers.h"
 #include "console/text_screen.h"
 #include "core/core_state.h"
 #include "core/directory_slots.h"
@@ -31,6 +33,8 @@
 #include "launch/program_commands.h"
 #include "launch/tables.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -141,41 +145,180 @@ struct Highlight {
     int k;   // -1: none
 };
 
-// Gate and label of the plain keys; the action is in dispatch_plain_key.
+// Every plain key of the list: its gate, its labels and what the key help says of it; the
+// action is in dispatch_plain_key, which takes no key without a row here.
 struct PlainKeyRow {
     uint16_t ch;
     bool gate;
     Highlight plain;
     Highlight shifted;
+    const char* help;   // null: not listed in the key help
 };
 
 constexpr Highlight NONE = {KEY_BANK_NONE, -1};
 
 constexpr PlainKeyRow PLAIN_KEYS[] = {
-    {0x02, true, NONE, NONE},                                 // ^B disk copy
-    {0x06, true, {KEY_BANK_CTRL, 1}, {KEY_BANK_CTRL, 1}},     // ^F recursive freeze
-    {0x08, true, NONE, NONE},                                 // BS
-    {0x09, true, NONE, NONE},                                 // TAB
-    {0x15, true, NONE, NONE},                                 // ^U gate check only
-    {'C', true, {KEY_BANK_SHIFT, 2}, {KEY_BANK_SHIFT, 3}},
-    {'D', true, {KEY_BANK_SHIFT, 4}, {KEY_BANK_SHIFT, 4}},
-    {'E', true, {KEY_BANK_CTRL, 8}, {KEY_BANK_CTRL, 8}},
-    {'F', true, {KEY_BANK_CTRL, 0}, NONE},
-    {'G', true, {KEY_BANK_CTRL, 7}, NONE},
-    {'H', true, NONE, NONE},
-    {'K', true, NONE, NONE},
-    {'L', false, {KEY_BANK_SHIFT, 0}, {KEY_BANK_SHIFT, 0}},
-    {'M', true, {KEY_BANK_SHIFT, 1}, {KEY_BANK_SHIFT, 1}},
-    {'P', true, {KEY_BANK_SHIFT, 6}, {KEY_BANK_SHIFT, 6}},
-    {'R', true, {KEY_BANK_SHIFT, 7}, {KEY_BANK_SHIFT, 7}},
-    {'S', false, {KEY_BANK_CTRL, 9}, NONE},
-    {'T', true, NONE, NONE},
-    {'U', true, {KEY_BANK_CTRL, 4}, {KEY_BANK_CTRL, 4}},
-    {'V', true, {KEY_BANK_SHIFT, 8}, {KEY_BANK_SHIFT, 8}},
-    {'W', true, {KEY_BANK_NONE, 9}, {KEY_BANK_NONE, 9}},
-    {'Z', false, {KEY_BANK_SHIFT, 9}, {KEY_BANK_SHIFT, 9}},
-    {'\\', true, NONE, NONE},
+    {0x05, false, NONE, NONE, "cursor up; SHIFT: next page"},
+    {0x18, false, NONE, NONE, "cursor down; SHIFT: previous page"},
+    {0x13, false, NONE, NONE, "cursor one column left"},
+    {0x04, false, NONE, NONE, "cursor one column right"},
+    {0x12, false, NONE, NONE, "next page"},
+    {0x03, false, NONE, NONE, "previous page"},
+    {0x0D, false, NONE, NONE, "open, or go in; SHIFT or CTRL: browse an archive"},
+    {0x08, true, NONE, NONE, "up to the parent directory"},
+    {'\\', true, NONE, NONE, "to the root directory"},
+    {' ', false, NONE, NONE, "mark or unmark, then cursor down"},
+    {0x09, true, NONE, NONE, "mark or unmark; SHIFT: detab; CTRL: entab"},
+    {0x0F, false, NONE, NONE, "clear all marks, or mark all files"},
+    {'*', false, NONE, NONE, "clear all marks, or mark all files"},
+    {0x11, false, NONE, NONE, "invert the marks"},
+    {'/', false, NONE, NONE, "invert the marks"},
+    {'1', false, NONE, NONE, "saved directory 1 (to 5); SHIFT: save this one there"},
+    {'2', false, NONE, NONE, nullptr},
+    {'3', false, NONE, NONE, nullptr},
+    {'4', false, NONE, NONE, nullptr},
+    {'5', false, NONE, NONE, nullptr},
+    {'@', false, NONE, NONE, "save the current directory as saved directory 2"},
+    {'A', false, NONE, NONE, "attributes and time stamps; SHIFT: option menu"},
+    {'B', false, NONE, NONE, "SHIFT: background colour on or off"},
+    {'C', true, {KEY_BANK_SHIFT, 2}, {KEY_BANK_SHIFT, 3}, "copy; SHIFT: make-directory copy"},
+    {'D', true, {KEY_BANK_SHIFT, 4}, {KEY_BANK_SHIFT, 4}, "delete"},
+    {'E', true, {KEY_BANK_CTRL, 8}, {KEY_BANK_CTRL, 8}, "edit"},
+    {'F', true, {KEY_BANK_CTRL, 0}, NONE, "freeze into an archive; SHIFT: free space of the drive row"},
+    {'G', true, {KEY_BANK_CTRL, 7}, NONE, "grep; SHIFT: show the pictures"},
+    {'H', true, NONE, NONE, "DOS command line"},
+    {'K', true, NONE, NONE, "catenate or split"},
+    {'L', false, {KEY_BANK_SHIFT, 0}, {KEY_BANK_SHIFT, 0}, "change drive and directory"},
+    {'M', true, {KEY_BANK_SHIFT, 1}, {KEY_BANK_SHIFT, 1}, "make directory"},
+    {'N', false, NONE, NONE, "SHIFT: free space on the drive rows on or off"},
+    {'P', true, {KEY_BANK_SHIFT, 6}, {KEY_BANK_SHIFT, 6}, "play the music"},
+    {'R', true, {KEY_BANK_SHIFT, 7}, {KEY_BANK_SHIFT, 7}, "rename"},
+    {'S', false, {KEY_BANK_CTRL, 9}, NONE, "sort menu; SHIFT: directory size"},
+    {'T', true, NONE, NONE, "view as text"},
+    {'U', true, {KEY_BANK_CTRL, 4}, {KEY_BANK_CTRL, 4}, "unpack archives"},
+    {'V', true, {KEY_BANK_SHIFT, 8}, {KEY_BANK_SHIFT, 8}, "move"},
+    {'W', true, {KEY_BANK_NONE, 9}, {KEY_BANK_NONE, 9}, "wild-card mask"},
+    {'X', false, NONE, NONE, "execute the program"},
+    {'Z', false, {KEY_BANK_SHIFT, 9}, {KEY_BANK_SHIFT, 9}, "full or brief listing"},
+    {0x01, false, NONE, NONE, "archiver conditions"},
+    {0x02, true, NONE, NONE, "MS-DOS disk copy"},
+    {0x06, true, {KEY_BANK_CTRL, 1}, {KEY_BANK_CTRL, 1}, "recursive freeze"},
+    {0x0A, false, NONE, NONE, "previous archiver"},
+    {0x0B, false, NONE, NONE, "next archiver"},
+    {0x0E, false, NONE, NONE, nullptr},
+    {0x10, false, NONE, NONE, nullptr},
+    {0x15, true, NONE, NONE, nullptr},   // the gate check alone
+    {0x0C, false, NONE, NONE, "this list of keys"},
+    {'?', false, NONE, NONE, "this list of keys"},
+    {0x1B, false, NONE, NONE, "quit; SHIFT: quit in this directory"},
+    {'Q', false, NONE, NONE, "quit"},
 };
+
+// ---- the key help (HELP or "?") ----
+
+// How the key help names a plain key: the PC-98 key (with the terminal key in brackets where
+// they differ), CTRL+ a letter, or the character.
+void plain_key_name(uint16_t ch, char (&name)[20]) {
+    struct Named {
+        uint16_t ch;
+        const char* name;
+    };
+    constexpr Named NAMED[] = {
+        {0x05, "UP"}, {0x18, "DOWN"}, {0x13, "LEFT"}, {0x04, "RIGHT"},
+        {0x12, "ROLL UP (PgDn)"}, {0x03, "ROLL DOWN (PgUp)"}, {0x0D, "RETURN"}, {0x08, "BS"},
+        {0x09, "TAB"}, {0x0F, "HOME/CLR (Home)"}, {0x11, "SHIFT+HOME/CLR"}, {0x0A, "INS (Insert)"},
+        {0x0B, "DEL (Delete)"}, {0x0C, "HELP (End)"}, {0x1B, "ESC"}, {' ', "SPACE"},
+    };
+    for (const Named& n : NAMED)
+        if (n.ch == ch) {
+            copy_text(name, n.name);
+            return;
+        }
+    if (ch < 0x20) {
+        copy_text(name, "CTRL+");
+        const char letter[2] = {char('A' + ch - 1), 0};
+        append_text(name, letter);
+        return;
+    }
+    const char key[2] = {char(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch), 0};
+    copy_text(name, key);
+}
+
+constexpr int HELP_BOX_WIDTH = 76;
+constexpr int HELP_KEY_CELLS = 17;
+constexpr int HELP_LINE_SIZE = HELP_BOX_WIDTH + 1;
+// The function keys, the vf keys, GRPH and the plain keys with help: the most lines there are.
+constexpr int HELP_LINES_MAX = 10 + 1 + 1 + int(sizeof PLAIN_KEYS / sizeof PLAIN_KEYS[0]);
+using HelpLine = char[HELP_LINE_SIZE];
+
+// A line of the key help: the key's name in its column, then what it does.
+void help_line(HelpLine& line, const char* key, const char* text) {
+    std::memset(line, ' ', HELP_KEY_CELLS);
+    const size_t key_length = std::min(std::strlen(key), size_t(HELP_KEY_CELLS - 1));
+    std::memcpy(line, key, key_length);
+    line[HELP_KEY_CELLS] = 0;
+    append_text(line, HELP_LINE_SIZE, text);
+}
+
+// The lines of the key help, from the tables the keys are dispatched by; returns their count.
+int key_help_lines(HelpLine (&lines)[HELP_LINES_MAX]) {
+    int count = 0;
+    for (int k = 0; k < 10; ++k) {
+        char key[8];
+        std::snprintf(key, sizeof key, "f%d", k + 1);
+        char text[HELP_LINE_SIZE] = "";
+        for (int bank = KEY_BANK_NONE; bank < KEY_BANK_GRPH; ++bank) {
+            if (bank != KEY_BANK_NONE)
+                append_text(text, bank == KEY_BANK_SHIFT ? " | SHIFT:" : " | CTRL:");
+            append_text(text, config.key_labels[bank][k]);
+        }
+        help_line(lines[count++], key, text);
+    }
+    help_line(lines[count++], "vf1-vf5", "go to saved directory 1 to 5; SHIFT: save this one there");
+    help_line(lines[count++], "GRPH+f1-f10, A-Z", "the key commands (listed while GRPH is held)");
+    for (const PlainKeyRow& row : PLAIN_KEYS) {
+        if (row.help == nullptr)
+            continue;
+        char key[20];
+        plain_key_name(row.ch, key);
+        help_line(lines[count++], key, row.help);
+    }
+    return count;
+}
+
+// The key help box, paged by ROLL UP and ROLL DOWN (or DOWN and UP), closed with ESC.
+void show_key_help() {
+    HelpLine lines[HELP_LINES_MAX];
+    const int count = key_help_lines(lines);
+    // As tall as the list allows: the box ends above the list's bottom rule.
+    int height = rows_per_column;
+    while (height > 2 && (line_count + 4) / 2 - height / 2 + height >= list_bottom_rule)
+        --height;
+    const int per_page = height - 1;
+    const int pages = (count + per_page - 1) / per_page;
+    saved_cursor = cursor_index;
+    open_box(HELP_BOX_WIDTH, height);
+    set_cursor_visible(0);
+    int page = 0;
+    for (;;) {
+        for (int i = 0; i < height; ++i)
+            put_blanks(box_left, box_top + i, HELP_BOX_WIDTH, 7);
+        char title[HELP_LINE_SIZE];
+        std::snprintf(title, sizeof title, " Keys of the List  %d/%d  ROLL UP/DOWN: Page  ESC: Close", page + 1, pages);
+        put_field(box_left + 1, box_top, config.color_dialog_title, title, HELP_BOX_WIDTH - 2);
+        for (int i = 0; i < per_page && page * per_page + i < count; ++i)
+            put_field(box_left + 1, box_top + 1 + i, config.color_dialog_text, lines[page * per_page + i],
+                      HELP_BOX_WIDTH - 2);
+        const KeyCode key = wait_for_command_key();
+        if (key == 0x1B)
+            break;
+        if ((key == KEY_ROLL_UP || key == KEY_DOWN) && page + 1 < pages)
+            ++page;
+        else if ((key == KEY_ROLL_DOWN || key == KEY_UP) && page > 0)
+            --page;
+    }
+    close_box(height);
+}
 
 const PlainKeyRow* plain_key_row(uint16_t ch) {
     for (const PlainKeyRow& row : PLAIN_KEYS)
@@ -255,6 +398,8 @@ void dispatch_plain_key(uint16_t ch) {
     case 0x06: freeze_files(1); break;
     case 'U': unpack_archives(); break;
     case 0x02: disk_copy_command(); break;
+    case 0x0C:
+    case '?': show_key_help(); break;
     default: beep(); break;
     }
 }
@@ -306,6 +451,10 @@ void dispatch_key(uint16_t ch) {
         const Highlight h = key_bank == KEY_BANK_SHIFT ? row->shifted : row->plain;
         if (h.k >= 0)
             highlight_label(h.bank, h.k);
+    }
+    if (!row) {
+        beep();
+        return;
     }
     if (plain_key_gated(ch, row) && !check_current_directory())
         return;
