@@ -315,7 +315,7 @@ std::vector<uint8_t> member_header(const NewMember& member, int level, std::stri
     return header;
 }
 
-std::string member_key(const std::string& path) {
+std::string member_key(const std::string& path, Case letters) {
     std::string key;
     for (size_t i = 0; i < path.size(); ++i) {
         const uint8_t c = uint8_t(path[i]);
@@ -325,7 +325,7 @@ std::string member_key(const std::string& path) {
         } else if (c == '\\' || c == DIRECTORY_MARK) {
             key += '/';
         } else {
-            key += (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : char(c);
+            key += letters == Case::ANY && c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : char(c);
         }
     }
     while (!key.empty() && key.back() == '/')

@@ -73,6 +73,7 @@ std::vector<uint8_t> member_header(const NewMember& member, int level, std::stri
 // A Shift-JIS lead byte: the first of a double-byte character.
 bool is_lead_byte(uint8_t c);
 
-// The key under which two paths name the same member: ASCII letters in lower case, "\" and
-// FFh as "/" (never inside a double-byte character).
-std::string member_key(const std::string& path);
+// The key under which two paths name the same member: "\" and FFh as "/" (never inside a
+// double-byte character), and with Case::ANY ASCII letters in lower case.
+enum class Case { KEPT, ANY };
+std::string member_key(const std::string& path, Case letters = Case::ANY);

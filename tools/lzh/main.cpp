@@ -288,11 +288,18 @@ struct Archive {
     Archive(const Archive&) = delete;
     Archive& operator=(const Archive&) = delete;
 
-    // The member `key` names, or -1.
-    int find(const std::string& key) const {
-        for (size_t i = 0; i < members.size(); ++i)
-            if (member_key(members[i].path) == key)
-                return int(i);
+    // The member the stored name `wanted` names: the one of that very spelling, else the one
+    // of another case when there is only one; -1 for none, -2 for more than one.
+    int find(const std::string& wanted) const {
+        for (Case letters : {Case::KEPT, Case::ANY}) {
+            const std::string key = member_key(wanted, letters);
+            int found = -1;
+            for (size_t i = 0; i < members.size(); ++i)
+                if (member_key(members[i].path, letters) == key)
+                    found = found == -1 ? int(i) : -2;
+            if (found != -1)
+                return found;
+        }
         return -1;
     }
 
@@ -519,9 +526,9 @@ int remove_members(const std::string& archive_name, Format format, const std::ve
     std::vector<std::string> found;
     bool all_found = true;
     for (const std::string& name : names) {
-        const int i = archive.find(member_key(stored_name(name)));
+        const int i = archive.find(stored_name(name));
         if (i < 0) {
-            report(name + " is not in " + archive_name);
+            report(name + (i == -1 ? " is not in " : " names more than one member of ") + archive_name);
             all_found = false;
         } else if (!deleted[size_t(i)]) {
             deleted[size_t(i)] = true;
