@@ -95,14 +95,31 @@ is_destination() {
     return 1
 }
 
-# stored_member ARCHIVE MEMBER: MEMBER as ARCHIVE spells it. DOS names come in upper case
-# and with backslashes, and match a stored name whatever its case; a name the archive does
-# not hold is passed as it is, for the tool to report.
-stored_member() {
-    wanted=$(printf '%s' "$2" | tr '\\' '/')
-    lsar -- "$1" 2>/dev/null | sed 1d |
-        awk -v wanted="$wanted" 'tolower($0) == tolower(wanted) { print; found = 1; exit }
-                                 END { if (!found) print wanted }'
+# What the adapter leaves behind is removed when it ends, by a signal too (SIGINT, SIGTERM,
+# SIGHUP): its temporary files and the directories it writes in beside an archive or a
+# destination.
+leftovers=
+remove_leftovers() {
+    set -f
+    for leftover in $leftovers; do rm -rf -- "$leftover"; done
+    set +f
+}
+trap remove_leftovers EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# A temporary file in $temporary, removed when the adapter ends.
+temporary_file() {
+    temporary=$(mktemp) || fail "no temporary file"
+    leftovers="$leftovers $temporary"
+}
+
+# work_directory DIR: a new directory of the adapter's own in DIR, in $work, removed when the
+# adapter ends. What is written there reaches DIR by a rename only once it is whole.
+work_directory() {
+    work=$(mktemp -d -- "$1/.quen-XXXXXX") || fail "no room to work in $1"
+    leftovers="$leftovers $work"
 }
 
 # check_archive FORMAT ARCHIVE: fails unless ARCHIVE is a whole archive of FORMAT, as lsar
@@ -110,13 +127,23 @@ stored_member() {
 check_archive() {
     need lsar unar
     [ -f "$2" ] || fail "$2: no such archive"
-    report=$(lsar -t -- "$2" 2>&1)
-    status=$?
-    kind=$(printf '%s\n' "$report" | sed -n '1s/^.*: //p')
-    if [ "$status" -ne 0 ] || [ "$kind" != "$1" ]; then
+    if ! archive_is_whole "$1" "$2"; then
         printf '%s\n' "$report" | sed -n '2,$p' | grep -v 'passed, .* failed' >&2
         fail "$2 is not a whole $1 archive; it is left as it was"
     fi
+}
+
+# archive_is_whole FORMAT ARCHIVE: the test of check_archive, lsar's report in $report. The
+# verdict is lsar's status and its count of failed members; what it says on its standard
+# error (a date it cannot show) is no part of it.
+archive_is_whole() {
+    report=$(lsar -t -- "$2" 2>/dev/null)
+    status=$?
+    kind=$(printf '%s\n' "$report" | sed -n '1s/^.*: //p')
+    verdict=$(printf '%s\n' "$report" | sed -n '$p')
+    [ "$status" -eq 0 ] && [ "$kind" = "$1" ] || return 1
+    case $verdict in *' passed, 0 failed.') return 0 ;; *' failed.') return 1 ;; esac
+    return 0   # an archive of no members has no count
 }
 
 # check_archive_if_there FORMAT ARCHIVE: the same for an archive that files are added to.
@@ -124,10 +151,239 @@ check_archive_if_there() {
     if [ -e "$2" ]; then check_archive "$1" "$2"; fi
 }
 
-# A temporary file, removed when the adapter ends.
-temporary_file() {
-    temporary=$(mktemp) || fail "no temporary file"
-    trap 'rm -f "$temporary"' EXIT
+# name_encodings FORMAT: the encodings the names of FORMAT are read in, the likeliest first.
+# MS-DOS hosts write Shift-JIS; a ZIP archive from another host UTF-8, which may carry a
+# flag for it.
+name_encodings() {
+    case $1 in
+        Zip) echo UTF-8 Shift_JIS ;;
+        Tar) echo UTF-8 ;;
+        *) echo Shift_JIS ;;
+    esac
+}
+
+# unpack_encoding FORMAT ARCHIVE: the encoding of an archive unpacked whole: for ZIP, UTF-8
+# when every member comes from a Unix host, else Shift-JIS.
+unpack_encoding() {
+    if [ "$1" = Zip ]; then
+        if lsar -j -- "$2" 2>/dev/null | grep '^      "ZipOS": ' | grep -qv '"ZipOS": 3,\?$'; then
+            echo Shift_JIS
+        else
+            echo UTF-8
+        fi
+    else
+        set -- $(name_encodings "$1")
+        echo "$1"
+    fi
+}
+
+# The entries of lsar's JSON listing that the name WANTED (from the environment; "\" taken
+# for "/" as well) names, each "exact INDEX KIND NAME" for that very spelling, then "case
+# INDEX KIND NAME" for another case (KIND: f a file, d a directory, l a link). For ZOO the
+# short name counts too. Bytes are compared as they are.
+find_entries='
+function hex(text,   i, n) {
+    n = 0
+    for (i = 1; i <= length(text); i++) n = n * 16 + index("0123456789abcdef", tolower(substr(text, i, 1))) - 1
+    return n
+}
+function unescaped(text,   out, i, c, n) {
+    out = ""
+    for (i = 1; i <= length(text); i++) {
+        c = substr(text, i, 1)
+        if (c != "\\") { out = out c; continue }
+        c = substr(text, ++i, 1)
+        if (c == "n") c = "\n"; else if (c == "t") c = "\t"; else if (c == "r") c = "\r"
+        else if (c == "b") c = "\b"; else if (c == "f") c = "\f"
+        else if (c == "u") { n = hex(substr(text, i + 1, 4)); i += 4; c = n < 256 ? sprintf("%c", n) : "\001\002" }
+        out = out c
+    }
+    return out
+}
+function value(line) { sub(/^ *"[A-Za-z]*": "?/, "", line); sub(/"?,?$/, "", line); return line }
+function answers(name) { return name == wanted || name == slashed }
+function answers_any_case(name) { return tolower(name) == tolower(wanted) || tolower(name) == tolower(slashed) }
+BEGIN { wanted = ENVIRON["WANTED"]; slashed = wanted; gsub(/\\/, "/", slashed) }
+/^    \{$/ { name = ""; short = ""; kind = "f"; entry = "" }
+/^      "XADIndex": / { entry = value($0) }
+/^      "XADFileName": / { name = unescaped(value($0)) }
+/^      "ZooShortnameData": / { short = unescaped(value($0)) }
+/^      "XADIsDirectory": (1|true)/ { kind = "d" }
+/^      "XADIsLink": (1|true)/ { kind = "l" }
+/^    \},?$/ {
+    if (entry == "") next
+    if (answers(name) || (short != "" && answers(short))) exact[++exacts] = entry " " kind " " name
+    else if (answers_any_case(name) || (short != "" && answers_any_case(short))) other[++others] = entry " " kind " " name
+}
+END {
+    for (i = 1; i <= exacts; i++) print "exact " exact[i]
+    for (i = 1; i <= others; i++) print "case " other[i]
+}'
+
+# A pattern for lsar that takes in every entry NAME could name in that case: its wild-card
+# characters, "\" and "/" match any one character.
+loose_pattern() {
+    printf '%s' "$1" | sed 's/[][*?\\/]/?/g'
+}
+
+# member_entry FORMAT ARCHIVE NAME: the one entry NAME names, as "INDEX ENCODING KIND NAME"
+# (lsar's index, the encoding its name was read in, its kind and its name so read). A name of
+# exactly that spelling wins, else one of another case. No entry, or more than one, is
+# reported and fails: a member is only ever named exactly.
+member_entry() {
+    found=
+    for how in exact case; do
+        for encoding in $(name_encodings "$1"); do
+            for pattern in "$(loose_pattern "$3")" ""; do
+                [ "$how" = case ] && [ -n "$pattern" ] && continue   # another case: every entry
+                matches=$(lsar -j -e "$encoding" -- "$2" ${pattern:+"$pattern"} 2>/dev/null |
+                    WANTED=$3 LC_ALL=C awk "$find_entries" | sed -n "s/^$how //p")
+                [ -n "$matches" ] && break
+            done
+            [ -n "$matches" ] || continue
+            indexes=$(printf '%s\n' "$matches" | cut -d' ' -f1 | sort -u | wc -l)
+            if [ "$indexes" -gt 1 ] || { [ -n "$found" ] && [ "${found%% *}" != "${matches%% *}" ]; }; then
+                printf '%s: %s names more than one member of %s; nothing is done with it\n' "$adapter" "$3" "$2" >&2
+                return 1
+            fi
+            [ -n "$found" ] || found="${matches%% *} $encoding ${matches#* }"
+        done
+        [ -n "$found" ] && break
+    done
+    if [ -z "$found" ]; then
+        printf '%s: %s is not a member of %s\n' "$adapter" "$3" "$2" >&2
+        return 1
+    fi
+    printf '%s\n' "$found"
+}
+
+# The parts of a member_entry answer in $entry.
+entry_index() { printf '%s' "${entry%% *}"; }
+entry_encoding() { rest=${entry#* }; printf '%s' "${rest%% *}"; }
+entry_kind() { rest=${entry#* }; rest=${rest#* }; printf '%s' "${rest%% *}"; }
+entry_name() { rest=${entry#* }; rest=${rest#* }; printf '%s' "${rest#* }"; }
+
+# print_members FORMAT ARCHIVE MEMBER...: each member named exactly, to standard output.
+print_members() {
+    format=$1
+    archive=$2
+    shift 2
+    need unar unar
+    status=0
+    for member do
+        entry=$(member_entry "$format" "$archive" "$member") || { status=1; continue; }
+        unar -q -e "$(entry_encoding)" -i -o - -- "$archive" "$(entry_index)" 2>/dev/null || status=1
+    done
+    return $status
+}
+
+# extract_members FORMAT ARCHIVE DESTINATION PATHS REPLACE [MEMBER...]: the members named
+# exactly (all of them when none is named) written into DESTINATION, with their paths
+# (PATHS 1) or under their names alone; REPLACE 1 replaces files of the same names, else
+# they stay. unar writes into a new directory of the adapter's own inside DESTINATION, and
+# only what lies in it is moved on, so that no name (a path up or from the root, a drive,
+# a link member and members through it) writes anywhere else. Links are left out.
+extract_members() {
+    format=$1
+    archive=$2
+    destination=$3
+    paths=$4
+    replace=$5
+    shift 5
+    need unar unar
+    mkdir -p -- "$destination" && destination=$(CDPATH= cd -- "$destination" && pwd) ||
+        fail "$destination cannot be made"
+    work_directory "$destination"
+    status=0
+    if [ $# -eq 0 ]; then
+        unar_into_work -e "$(unpack_encoding "$format" "$archive")" -- "$archive" || status=1
+        move_extracted "$destination" "$paths" "$replace" || status=1
+    fi
+    for member do
+        entry=$(member_entry "$format" "$archive" "$member") || { status=1; continue; }
+        unar_into_work -e "$(entry_encoding)" -i -- "$archive" "$(entry_index)" || status=1
+        move_extracted "$destination" "$paths" "$replace" || status=1
+    done
+    [ "$status" -eq 0 ] || printf '%s: not every member of %s was extracted\n' "$adapter" "$archive" >&2
+    return $status
+}
+
+# unar_into_work ARGUMENT...: unar with ARGUMENT... writing into $work/members; what it says
+# of a member it could not write is shown, its notes on dates it cannot show are not.
+unar_into_work() {
+    { unar -q -f -D -o "$work/members" "$@" 2>&1; echo $? > "$work/status"; } |
+        grep -v 'NSCalendarDate\|^Successfully extracted' >&2
+    return "$(cat "$work/status")"
+}
+
+# move_extracted DESTINATION PATHS REPLACE: what unar wrote in $work/members moved into
+# DESTINATION (see extract_members), each file named as it goes, and $work/members removed.
+# tar makes each file and directory anew in DESTINATION: a link there is replaced, never
+# followed.
+move_extracted() {
+    [ -d "$work/members" ] || return 1
+    (
+        cd "$work/members" || exit 1
+        find . -type l -exec printf "$adapter: %s is a link: left out\n" {} \; -exec rm -f {} \; >&2
+        if [ "$3" != 1 ]; then
+            find . -type f | while IFS= read -r file; do
+                name=$file
+                [ "$2" = 1 ] || name=${file##*/}
+                if [ -f "$1/$name" ]; then
+                    printf '%s: %s not extracted: a file of that name is there\n' "$adapter" "${name#./}" >&2
+                    rm -f -- "$file"
+                fi
+            done
+        fi
+        if [ "$2" = 1 ]; then
+            find . -mindepth 1 -print0 | tar --null --no-recursion -cf - -T -
+        else
+            find . -type f -print0 | tar --null --no-recursion --transform='s,^.*/,,' -cf - -T -
+        fi | tar -C "$1" -xvf - | sed '/\/$/d; s,^\./,,; s,^,  extracting: ,'
+    )
+    moved=$?
+    rm -rf -- "$work/members"
+    return $moved
+}
+
+# freeze_into FORMAT ARCHIVE COMMAND...: COMMAND adds to the archive named by $frozen: a copy
+# of ARCHIVE (no file, for a new one) in a directory of the adapter's own beside it. The copy
+# takes ARCHIVE's place only when it tests whole; else ARCHIVE stays as it was (a new one is
+# not made) and the test's report is shown. A stop in the middle leaves nothing behind.
+freeze_into() { change_archive freeze "$@"; }
+# delete_from FORMAT ARCHIVE COMMAND...: the same for COMMAND deleting members; an archive
+# that COMMAND leaves with none (and removes) is removed.
+delete_from() { change_archive delete "$@"; }
+
+change_archive() {
+    change=$1
+    format=$2
+    archive=$3
+    shift 3
+    check_archive_if_there "$format" "$archive"
+    target=$archive
+    [ -L "$archive" ] && target=$(readlink -f -- "$archive")   # the file a link leads to
+    case $target in */*) place=${target%/*} ;; *) place=. ;; esac
+    work_directory "${place:-/}"
+    frozen=$work/${target##*/}
+    if [ -e "$target" ]; then cp -p -- "$target" "$frozen" || fail "$archive cannot be copied to work on"; fi
+    "$@"
+    status=$?
+    if [ ! -e "$frozen" ]; then
+        if [ "$change" = delete ] && [ -e "$target" ]; then
+            rm -f -- "$target" || fail "$archive cannot be removed"
+            return $status
+        fi
+        [ -e "$target" ] && fail "the archiver took $archive away; it is left as it was"
+        fail "no archive was made"
+    fi
+    if ! archive_is_whole "$format" "$frozen"; then
+        printf '%s\n' "$report" | sed -n '2,$p' | grep -v 'passed, .* failed' >&2
+        [ -e "$target" ] && fail "the $change did not leave a whole $format archive; $archive is left as it was"
+        fail "the $change did not make a whole $format archive; none was made"
+    fi
+    mv -f -- "$frozen" "$target" || fail "$archive could not be written; it is left as it was"
+    return $status
 }
 
 # frozen_names RECURSIVE NAME...: the files to add, each followed by a NUL byte. With
