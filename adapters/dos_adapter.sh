@@ -96,13 +96,13 @@ is_destination() {
 }
 
 # What the adapter leaves behind is removed when it ends, by a signal too (SIGINT, SIGTERM,
-# SIGHUP): its temporary files and the directories it writes in beside an archive or a
-# destination.
-leftovers=
+# SIGHUP): its temporary file and the directory it works in beside an archive or in a
+# destination (one of each at most).
+temporary=
+work=
 remove_leftovers() {
-    set -f
-    for leftover in $leftovers; do rm -rf -- "$leftover"; done
-    set +f
+    if [ -n "$temporary" ]; then rm -f -- "$temporary"; fi
+    if [ -n "$work" ]; then rm -rf -- "$work"; fi
 }
 trap remove_leftovers EXIT
 trap 'exit 129' HUP
@@ -111,15 +111,15 @@ trap 'exit 143' TERM
 
 # A temporary file in $temporary, removed when the adapter ends.
 temporary_file() {
+    [ -z "$temporary" ] || fail "a second temporary file"
     temporary=$(mktemp) || fail "no temporary file"
-    leftovers="$leftovers $temporary"
 }
 
 # work_directory DIR: a new directory of the adapter's own in DIR, in $work, removed when the
 # adapter ends. What is written there reaches DIR by a rename only once it is whole.
 work_directory() {
+    [ -z "$work" ] || fail "a second work directory"
     work=$(mktemp -d -- "$1/.quen-XXXXXX") || fail "no room to work in $1"
-    leftovers="$leftovers $work"
 }
 
 # check_archive FORMAT ARCHIVE: fails unless ARCHIVE is a whole archive of FORMAT, as lsar
