@@ -194,6 +194,10 @@ ChildStatus run_child(const ChildProgram& program) {
             child.end_with(s);
         }
     }
+    // The command is over when its program is: what it left running in its group (a tool
+    // whose shell was killed) is ended, so that nothing acts on behind the caller's back.
+    if (ending_signal == 0 && kill(-pid, 0) == 0)
+        child.end_with(SIGTERM);
     child.take_terminal_back();
     sigprocmask(SIG_SETMASK, &saved_mask, nullptr);
     ChildStatus status = child.status();

@@ -5,7 +5,8 @@
 // this program takes the terminal back and stops too, and when continued it gives the terminal
 // back and continues the child. SIGTERM, SIGHUP, SIGINT or SIGQUIT sent to this program while
 // it waits is passed on to the child's group, which gets CHILD_GRACE_MS to end before SIGKILL;
-// the caller then restores what it must and raises the signal again.
+// the caller then restores what it must and raises the signal again. When the child ends,
+// whatever it left running in its group is ended the same way (SIGTERM, then SIGKILL).
 #pragma once
 
 constexpr int CHILD_GRACE_MS = 2000;
