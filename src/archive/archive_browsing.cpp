@@ -24,6 +24,7 @@
 #include "launch/tool_command.h"
 #include "platform/dos/command_interpreter.h"
 #include "platform/dos/file_attributes.h"
+#include "platform/text_encoding.h"
 
 #include <cstring>
 #include <string>
@@ -82,13 +83,14 @@ void cut_archive_dir() {
 
 // archive_dir, the archive's separator and the whole name of row `row`, quoted: the
 // archiver gets it as one argument with exactly its characters, whatever the archive named
-// its member. False when it has no room in a command line.
+// its member; a byte of no character is spelt as the adapters' tools spell it ("%85").
+// False when it has no room in a command line.
 bool member_argument(int row, char (&argument)[QUOTED_MEMBER_SIZE]) {
     std::string path = archive_dir_shown.c_str();
     if (!path.empty())
         path += separator_of(browsed_archiver);
     path += member_name(row);
-    return quote_argument(path.c_str(), argument, sizeof argument);
+    return quote_argument(spell_bytes_without_character(path).c_str(), argument, sizeof argument);
 }
 
 // Whether the member of row `row` is a name alone: no separator, not "." or "..", so that a

@@ -115,6 +115,23 @@ bool shift_jis_to_utf8(const std::string& shift_jis, std::string& utf8) {
     return convert(to_utf8(), shift_jis, utf8);
 }
 
+std::string spell_bytes_without_character(const std::string& shift_jis) {
+    std::string spelt;
+    for (size_t i = 0; i < shift_jis.size();) {
+        const size_t length = is_shift_jis_lead_byte(uint8_t(shift_jis[i])) && i + 1 < shift_jis.size() ? 2 : 1;
+        std::string utf8;
+        if (shift_jis_to_utf8(shift_jis.substr(i, length), utf8)) {
+            spelt += shift_jis.substr(i, length);
+            i += length;
+        } else {
+            constexpr char HEX[] = "0123456789abcdef";
+            const uint8_t byte = uint8_t(shift_jis[i++]);
+            spelt += {'%', HEX[byte >> 4], HEX[byte & 0x0F]};
+        }
+    }
+    return spelt;
+}
+
 void shift_jis_to_jis(uint8_t lead, uint8_t trail, uint8_t& row, uint8_t& cell) {
     const int base = 2 * (lead & 0x3F);
     if (trail < 0x9F) {

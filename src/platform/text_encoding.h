@@ -19,6 +19,10 @@ size_t utf8_to_shift_jis_text(const char* utf8, size_t length, char* out, size_t
 bool is_utf8(const char* text, size_t length);
 // Converts all of `shift_jis`; false when a byte sequence has no Unicode form.
 bool shift_jis_to_utf8(const std::string& shift_jis, std::string& utf8);
+// `shift_jis` with each byte that begins no character of a Unicode form spelt "%xx" (its value
+// in two lower-case hex digits), as unar and lsar spell such bytes of a name: the result
+// converts whole, and the spelling tells the byte back.
+std::string spell_bytes_without_character(const std::string& shift_jis);
 
 // JIS X 0208 row and cell bytes (0x21-0x7E) of a double-byte Shift-JIS character.
 void shift_jis_to_jis(uint8_t lead, uint8_t trail, uint8_t& row, uint8_t& cell);
