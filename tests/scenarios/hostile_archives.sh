@@ -125,6 +125,15 @@ python3 "$hostile" zipu "$dir/M.ZIP" 'sub/EVIL7=THROUGH'
 run "$dir" "$(down_to "$dir" 'M       \.ZIP') u \"A:\\\\OUT2\" RET RET SPC"
 nothing_outside "$dir/out2" "a member through a link in the destination"
 
+# Bytes that begin no Shift-JIS character (85h, a lead byte at the end of its name): the
+# member is named by the spelling the tools give it ("%85"), typed, and extracted under it.
+dir=$TEST_DIR/bytes
+mkdir -p "$dir"
+python3 "$hostile" lzh0 "$dir/B.LZH" '\x85\x40x.txt=ROW85' 'a\x81.txt=LONE'
+run "$dir" "DOWN S-RET T SPC DOWN T SPC E \"A:\\\\OUT\" RET RET ESC"
+[ "$(tr -d '\n' < "$log" | sed 's/  extracting: .*//')" = ROW85LONE ] || fail "bytes of no character: Type: $(cat "$log")"
+[ "$(cat "$dir/out/a%81.txt" 2>/dev/null)" = LONE ] || fail "bytes of no character: Extract: $(ls -A "$dir/out")"
+
 # Zero dates: lsar warns that it cannot show them, and the archive is still whole.
 dir=$TEST_DIR/dates
 mkdir -p "$dir"
