@@ -124,12 +124,14 @@ void Lh5Encoder::write(const uint8_t* data, size_t size) {
     }
 }
 
-void Lh5Encoder::finish(End end) {
+void Lh5Encoder::finish() {
     encode(true);
     if (!block_.empty())
         send_block();
-    if (end == End::EMPTY_BLOCK)
-        put_bits(16, 0);
+    // ZOO's end: a block of no codes. An LZH member ends where its size is reached, and gets
+    // the zero bits all the same: a decoder may look a longest code (16 bits) ahead of the
+    // last one (unar's does, and fails the member without them).
+    put_bits(16, 0);
     if (bit_count_ != 0)
         put_bits(8 - bit_count_, 0);
     flush_bytes();

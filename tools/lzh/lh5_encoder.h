@@ -19,11 +19,9 @@ public:
     explicit Lh5Encoder(ByteSink& sink);
     // The next bytes of the data, in any pieces.
     void write(const uint8_t* data, size_t size);
-    // How the packed data ends: where the original size is reached (LZH), or with a block of
-    // no codes after the last one (ZOO).
-    enum class End { AT_SIZE, EMPTY_BLOCK };
-    // The last block and the last bits, padded with zero bits to a whole byte.
-    void finish(End end);
+    // The last block, then 16 zero bits (for ZOO a block of no codes, which ends its data),
+    // padded with zero bits to a whole byte.
+    void finish();
 
     static constexpr int WINDOW = 8192;
     static constexpr int MIN_MATCH = 3;

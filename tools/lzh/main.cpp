@@ -314,7 +314,7 @@ struct Archive {
 
 // The data of `fd` after the header: packed with -lh5- into `out` while that stays smaller
 // than the file, else stored. Fills in the member's method, sizes and CRC.
-void put_data(int fd, const std::string& name, uint64_t expected_size, Lh5Encoder::End end, ArchiveWriter& out,
+void put_data(int fd, const std::string& name, uint64_t expected_size, ArchiveWriter& out,
               NewMember& member) {
     const uint64_t data_start = out.position();
     std::vector<uint8_t> buffer(CHUNK);
@@ -343,7 +343,7 @@ void put_data(int fd, const std::string& name, uint64_t expected_size, Lh5Encode
             return counted.count() < expected_size;
         });
         if (whole) {
-            encoder.finish(end);
+            encoder.finish();
             if (counted.count() < member.original) {
                 std::memcpy(member.method, "-lh5-", 5);
                 member.packed = uint32_t(counted.count());
@@ -438,8 +438,7 @@ public:
             return false;
         }
         out_.put(placeholder);
-        put_data(fd, name, uint64_t(status.st_size), zoo ? Lh5Encoder::End::EMPTY_BLOCK : Lh5Encoder::End::AT_SIZE,
-                 out_, member);
+        put_data(fd, name, uint64_t(status.st_size), out_, member);
         const std::vector<uint8_t> final_header = header();
         if (final_header.size() != placeholder.size())
             throw Failure(name + ": " + reason);
