@@ -99,10 +99,10 @@ is_destination() {
 # SIGHUP): its temporary file and the directory it works in beside an archive or in a
 # destination (one of each at most).
 temporary=
-work=
+workspace=
 remove_leftovers() {
     if [ -n "$temporary" ]; then rm -f -- "$temporary"; fi
-    if [ -n "$work" ]; then rm -rf -- "$work"; fi
+    if [ -n "$workspace" ]; then rm -rf -- "$workspace"; fi
 }
 trap remove_leftovers EXIT
 trap 'exit 129' HUP
@@ -115,11 +115,11 @@ temporary_file() {
     temporary=$(mktemp) || fail "no temporary file"
 }
 
-# work_directory DIR: a new directory of the adapter's own in DIR, in $work, removed when the
-# adapter ends. What is written there reaches DIR by a rename only once it is whole.
+# work_directory DIR: a new directory of the adapter's own in DIR, in $workspace, removed
+# when the adapter ends. What is written there reaches DIR by a rename once it is whole.
 work_directory() {
-    [ -z "$work" ] || fail "a second work directory"
-    work=$(mktemp -d -- "$1/.quen-XXXXXX") || fail "no room to work in $1"
+    [ -z "$workspace" ] || fail "a second work directory"
+    workspace=$(mktemp -d -- "$1/.quen-XXXXXX") || fail "no room to work in $1"
 }
 
 # check_archive FORMAT ARCHIVE: fails unless ARCHIVE is a whole archive of FORMAT, as lsar
@@ -308,22 +308,22 @@ extract_members() {
     return $status
 }
 
-# unar_into_work ARGUMENT...: unar with ARGUMENT... writing into $work/members; what it says
-# of a member it could not write is shown, its notes on dates it cannot show are not.
+# unar_into_work ARGUMENT...: unar with ARGUMENT... writing into $workspace/members; what it
+# says of a member it could not write is shown, its notes on dates it cannot show are not.
 unar_into_work() {
-    { unar -q -f -D -o "$work/members" "$@" 2>&1; echo $? > "$work/status"; } |
+    { unar -q -f -D -o "$workspace/members" "$@" 2>&1; echo $? > "$workspace/status"; } |
         grep -v 'NSCalendarDate\|^Successfully extracted' >&2
-    return "$(cat "$work/status")"
+    return "$(cat "$workspace/status")"
 }
 
-# move_extracted DESTINATION PATHS REPLACE: what unar wrote in $work/members moved into
-# DESTINATION (see extract_members), each file named as it goes, and $work/members removed.
+# move_extracted DESTINATION PATHS REPLACE: what unar wrote in $workspace/members moved
+# into DESTINATION (see extract_members), each file named as it goes, and that removed.
 # tar makes each file and directory anew in DESTINATION: a link there is replaced, never
 # followed.
 move_extracted() {
-    [ -d "$work/members" ] || return 1
+    [ -d "$workspace/members" ] || return 1
     (
-        cd "$work/members" || exit 1
+        cd "$workspace/members" || exit 1
         find . -type l -exec printf "$adapter: %s is a link: left out\n" {} \; -exec rm -f {} \; >&2
         if [ "$3" != 1 ]; then
             find . -type f | while IFS= read -r file; do
@@ -342,7 +342,7 @@ move_extracted() {
         fi | tar -C "$1" -xvf - | sed '/\/$/d; s,^\./,,; s,^,  extracting: ,'
     )
     moved=$?
-    rm -rf -- "$work/members"
+    rm -rf -- "$workspace/members"
     return $moved
 }
 
@@ -365,7 +365,7 @@ change_archive() {
     [ -L "$archive" ] && target=$(readlink -f -- "$archive")   # the file a link leads to
     case $target in */*) place=${target%/*} ;; *) place=. ;; esac
     work_directory "${place:-/}"
-    frozen=$work/${target##*/}
+    frozen=$workspace/${target##*/}
     if [ -e "$target" ]; then cp -p -- "$target" "$frozen" || fail "$archive cannot be copied to work on"; fi
     "$@"
     status=$?
