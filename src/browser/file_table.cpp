@@ -284,6 +284,14 @@ int check_destination(char* path) {
 void make_absolute() {
     if (is_letter(input_buffer[0]) && input_buffer[1] == ':')
         return;
+    if (is_typed_host_path(input_buffer)) {
+        char dos_path[INPUT_BUFFER_SIZE];
+        if (dos_path_for_typed_host_path(input_buffer, dos_path, sizeof dos_path))
+            std::memcpy(input_buffer, dos_path, std::strlen(dos_path) + 1);
+        else
+            last_error = ERR_DRIVE_OR_PATH;   // left as typed, which the path check refuses
+        return;
+    }
     char result[INPUT_BUFFER_SIZE];
     bool fits = copy_text(result, sizeof result, current_drive);
     if (input_buffer[0] != '\\') {

@@ -141,7 +141,8 @@ int check_path(char* path, int probe_file);
 // 1 or -1: the drive of `path` is ready and the path checks; `path` (a buffer of
 // PATH_BUFFER_SIZE bytes) becomes parsed_drive + parsed_dir.
 int check_destination(char* path);
-// input_buffer made absolute against current_drive and current_dir.
+// input_buffer made absolute against current_drive and current_dir; a host path ("/srv/x",
+// "~/x", "~") becomes the DOS path that names it (dos_path_for_typed_host_path).
 void make_absolute();
 // Asks for a drive and path with `title` (history, tree picking); a leading ".." stands for
 // the parent of the current directory. Returns 1 with input_buffer made absolute and

@@ -295,6 +295,39 @@ TEST(ShortNames, HostNameForNew) {
     }
 }
 
+TEST(ShortNames, HostNameAsTyped) {
+    const struct {
+        const char* typed;
+        bool ok;
+        const char* host;
+    } cases[] = {
+        {"Readme.md", true, "Readme.md"},            // case and all
+        {"readme.md", true, "readme.md"},
+        {"README.MD", true, "readme.md"},            // capitals alone: as the DOS side spells names
+        {"\"NEWS\"", true, "NEWS"},                   // quoted: exactly
+        {"\"my long report 2024.txt\"", true, "my long report 2024.txt"},
+        {"\"a.b.c.tar.gz\"", true, "a.b.c.tar.gz"},
+        {"\"\x93\xFA\x96\x7B\x8C\xEA \x83\x81\x83\x82.txt\"", true, "日本語 メモ.txt"},
+        {"\"\x83\x5C\"", true, "ソ"},               // a trail byte '\\' is no separator
+        {"ninechars.txt", false, ""},                // a long name needs its quotes
+        {"my report.txt", false, ""},
+        {"\"\"", false, ""},
+        {"\".\"", false, ""},
+        {"\"..\"", false, ""},
+        {"\"a/b\"", false, ""},
+        {"\"a\\b\"", false, ""},
+        {"\"wild*\"", false, ""},
+        {"\"what?\"", false, ""},
+        {"\"tab\there\"", false, ""},
+        {"\"a\"b\"", false, ""},
+    };
+    for (const auto& c : cases) {
+        std::string host = "unchanged";
+        EXPECT_EQ(host_name_as_typed(c.typed, host), c.ok) << c.typed;
+        EXPECT_EQ(host, c.ok ? c.host : "unchanged") << c.typed;
+    }
+}
+
 TEST(ShortNames, ValidShortNames) {
     const char* valid[] = {
         "A", "ABCDEFGH", "ABCDEFGH.TXT", "readme.txt", "A.B", "~$!#%&'(.)-@", "^_`{}",

@@ -163,4 +163,33 @@ mcopy -i "$image" "$TEST_DIR/old.txt" ::/OLD.TXT
 [ "$(mdir -i "$image" -b ::/)" = "::/OLD.TXT" ] || fail "an image refuses a quoted long name: $(mdir -i "$image" -b ::/)"
 "$QUEN" --headless --drive "A=$image" --keys "s RET WAIT:1 DOWN r $erase \"Readme.md\" RET y" > "$out"
 [ "$(mdir -i "$image" -b ::/)" = "::/README.MD" ] || fail "an image's new name is its MS-DOS name: $(mdir -i "$image" -b ::/)"
+
+# ---- host paths at the prompts ----
+
+# Rows: A:, B:, then the file. A host path outside every drive gets a drive of its own; one under a
+# drive's root is a path on that drive; ~ is the home directory, never a file named "~".
+fresh
+echo report > "$dir/report.txt"
+srv=$TEST_DIR/srv/work/dst
+other=$TEST_DIR/other
+home=$TEST_DIR/home
+mkdir -p "$srv" "$other/sub" "$home"
+hrun() { HOME=$home "$QUEN" --headless --drive "A=$dir" --drive "B=$other" "$@" > "$out"; }
+hrun --keys "s RET WAIT:1 DOWN DOWN c \"$srv\" RET RET"
+[ "$(cat "$srv/report.txt" 2>/dev/null)" = report ] || fail "c to a host path outside the drives copies there"
+hrun --keys "s RET WAIT:1 DOWN DOWN c \"$other/sub/\" RET RET"
+[ "$(cat "$other/sub/report.txt" 2>/dev/null)" = report ] || fail "c to a host path under B:'s root copies there"
+hrun --keys 's RET WAIT:1 DOWN DOWN c "~" RET RET'
+[ "$(cat "$home/report.txt" 2>/dev/null)" = report ] || fail "c to ~ copies to the home directory"
+[ ! -e "$dir/~" ] && [ ! -e "$home/~" ] || fail "~ never becomes a file name"
+hrun --keys 's RET WAIT:1 DOWN DOWN c "~/Report Copy.txt" RET RET RET'
+[ "$(cat "$home/Report Copy.txt" 2>/dev/null)" = report ] || fail "a new name at the end of a host path is written as typed: $(ls "$home" | tr '\n' '|')"
+hrun --keys 'm "~/Made Here/Inner" RET RET'
+[ -d "$home/Made Here/Inner" ] || fail "make directory at a host path: $(find "$home" | tr '\n' '|')"
+hrun --keys 'l "~" RET RET WAIT:1 SCREEN'
+screen 1 "$out" | grep -q 'Path = [C-Z]:\\ ' || fail "l to ~ changes to a drive of its own for the home directory"
+screen 1 "$out" | grep -qF 'REPORT  .TXT' || fail "the home directory is listed"
+HOME= "$QUEN" --headless --drive "A=$dir" --keys 's RET WAIT:1 DOWN c "~" RET SCREEN RET' > "$out"
+grep -qF "Drive or Path Error" "$out" || fail "~ without a home directory is refused"
+[ ! -e "$dir/~" ] || fail "~ without a home directory makes no file"
 finish

@@ -293,6 +293,15 @@ void set_drive_write_limit(int drive, uint64_t bytes);
 // The DOS path ("A:\\DIR\\FILE.TXT") that shows an existing host file or directory; false
 // when it does not exist, lies on no drive, or is deeper than a DOS path can say.
 bool dos_path_for_host_path(const std::string& host_path, std::string& dos_path);
+// True when the text typed at a path prompt is a host path: it begins with "/" or "~/", or is
+// "~" (the home directory).
+bool is_typed_host_path(const char* typed);
+// The DOS path that names the host path `typed` (Shift-JIS, as is_typed_host_path tells): what
+// is there on the drive whose root holds the most of it, or where none does (or its DOS path
+// would be too deep), on a drive of its own made for the directory; the part still to be made
+// follows as typed, a name that is no 8.3 name in double quotes. False when HOME is not set
+// for a "~", a file lies on the way, or the result does not fit `size`.
+bool dos_path_for_typed_host_path(const char* typed, char* dos_path, size_t size);
 // The other way: the host path of the existing directory or file that the DOS path (absolute
 // or relative to the current drive and directory) names, NUL-terminated in `host_path`. False,
 // with `host_path` empty, when there is none or it does not fit in `size` bytes.

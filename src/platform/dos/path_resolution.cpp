@@ -510,3 +510,95 @@ DosError dos_true_name(const char* path, char* full, size_t size) {
     return DOS_OK;
 }
 
+namespace {
+
+// The DOS path of the existing host entry `absolute` (a real path): on the drive whose root
+// holds the most of it, where its DOS path would be too deep through drives of their own down
+// to it, and where no drive holds it, on a drive of its own made for its directory.
+bool dos_path_of_existing(const std::string& absolute, bool directory, std::string& dos_path) {
+    const size_t slash = absolute.rfind('/');
+    const std::string home = directory ? absolute : absolute.substr(0, std::max<size_t>(slash, 1));
+    int drive = 0;
+    std::string relative;
+    if (!drive_for_host_path(home, drive, relative) && !map_substitute_drive(home, "", drive))
+        return false;
+    std::vector<std::string> components;
+    if (!dos_reach_host_directory(home) || !drive_for_host_path(absolute, drive, relative) ||
+        !dos_components_of(drive, relative, components))
+        return false;
+    dos_path = std::string(1, char('A' + drive)) + ":\\" + join_dos(components);
+    return true;
+}
+
+}  // namespace
+
+bool is_typed_host_path(const char* typed) {
+    return typed[0] == '/' || (typed[0] == '~' && (typed[1] == 0 || typed[1] == '/'));
+}
+
+bool dos_path_for_typed_host_path(const char* typed, char* dos_path, size_t size) {
+    if (!is_typed_host_path(typed) || size == 0)
+        return false;
+    std::string text(typed);
+    if (text[0] == '~') {
+        const char* home = std::getenv("HOME");
+        if (!home || home[0] != '/')
+            return false;
+        text = home + text.substr(1);
+    }
+    // The components as typed (Shift-JIS), "." and ".." applied.
+    std::vector<std::string> typed_components;
+    for (size_t start = 0; start <= text.size();) {
+        const size_t slash = std::min(text.find('/', start), text.size());
+        const std::string component = text.substr(start, slash - start);
+        start = slash + 1;
+        if (component.empty() || component == ".")
+            continue;
+        if (component == "..") {
+            if (!typed_components.empty())
+                typed_components.pop_back();
+            continue;
+        }
+        typed_components.push_back(component);
+    }
+    // The longest head that is there on the host; the rest is still to be made.
+    std::string existing = "/";
+    size_t there = 0;
+    struct stat st {};
+    for (; there < typed_components.size(); ++there) {
+        std::string utf8;
+        if (!shift_jis_to_utf8(typed_components[there], utf8))
+            return false;
+        const std::string next = host_join(existing, utf8);
+        if (stat(next.c_str(), &st) != 0)
+            break;
+        existing = next;
+        if (!S_ISDIR(st.st_mode)) {
+            ++there;
+            break;
+        }
+    }
+    char* resolved = realpath(existing.c_str(), nullptr);
+    if (!resolved)
+        return false;
+    const std::string absolute(resolved);
+    std::free(resolved);
+    const bool directory = stat(absolute.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (!directory && there < typed_components.size())
+        return false;   // a file on the way
+    std::string result;
+    if (!dos_path_of_existing(absolute, directory, result))
+        return false;
+    for (size_t i = there; i < typed_components.size(); ++i) {
+        const std::string& name = typed_components[i];
+        const bool quoted = name.size() >= 2 && name.front() == '"' && name.back() == '"';
+        if (result.back() != '\\')
+            result += '\\';
+        result += quoted || is_valid_short_name(name) ? name : '"' + name + '"';
+    }
+    if (result.size() >= size)
+        return false;
+    std::memcpy(dos_path, result.c_str(), result.size() + 1);
+    return true;
+}
+
