@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr uint8_t NO_DEVICE_ERROR = 0xFF;
 constexpr uint8_t TEXT_END_MARK = 0x1A;
 constexpr uint8_t MODE_BINARY = 1;
 
@@ -31,10 +30,16 @@ static_assert(LARGE_BLOCK_SIZE % 16 == 0 && LARGE_BLOCK_PARAGRAPHS == 4080);
 constexpr unsigned TEMPORARY_NAME_COUNT = 10000;
 
 // True when the MS-DOS call failed, or the guard recorded a device error while it ran: such
-// a call counts as failed whatever it answered.
+// a call counts as failed whatever it answered. The guard's record is cleared.
 bool failed(DosError result) {
-    const bool device_error = take_guard_error() != NO_DEVICE_ERROR;
+    const bool device_error = take_guard_error() != NO_GUARD_ERROR;
     return result != DOS_OK || device_error;
+}
+
+// A clean-up call whose failure changes nothing for the caller: the device error the guard
+// recorded while it ran is dropped, so that it does not count against the next call.
+void ignore_failure(DosError) {
+    take_guard_error();
 }
 
 // The source `path` opened for reading: ERR_NONE, else the device error the guard recorded
@@ -42,7 +47,7 @@ bool failed(DosError result) {
 ErrorCode open_source(const char* path, uint16_t& handle) {
     const DosError result = dos_open(path, DOS_OPEN_READ, handle);
     const uint8_t device_error = take_guard_error();
-    if (device_error != NO_DEVICE_ERROR) {
+    if (device_error != NO_GUARD_ERROR) {
         if (result == DOS_OK)
             dos_close(handle);
         return ErrorCode(device_error);
@@ -60,7 +65,7 @@ public:
     }
     ~EngineCall() {
         if (buffer_)
-            failed(dos_free_memory(buffer_));
+            ignore_failure(dos_free_memory(buffer_));
         remove_error_guard();
     }
     EngineCall(const EngineCall&) = delete;
@@ -119,8 +124,8 @@ struct TemporaryFile {
     ~TemporaryFile() {
         file.close();
         if (path[0] != '\0' && !kept) {
-            failed(dos_set_attributes(path, 0));
-            failed(dos_delete(path));
+            ignore_failure(dos_set_attributes(path, 0));
+            ignore_failure(dos_delete(path));
         }
         if (removed_at_stop)
             set_file_removed_at_stop(nullptr);
@@ -171,7 +176,7 @@ bool take_temporary_name(const char* target, TemporaryFile& temporary, Take take
         if (result == DOS_OK)
             temporary.name_temporarily(path);
         dos_end_critical_section();
-        const bool device_error = take_guard_error() != NO_DEVICE_ERROR;
+        const bool device_error = take_guard_error() != NO_GUARD_ERROR;
         if (result == DOS_OK)
             return !device_error;   // after a device error the file goes again with `temporary`
         if (result != DOS_ERR_FILE_EXISTS || device_error)
@@ -289,17 +294,17 @@ bool replace_target(const char* temporary, const char* target, uint8_t target_ex
     const bool clear_first = (target_exists & 1) && !failed(dos_get_attributes(target, old_attributes)) &&
                              !(old_attributes & (DOS_ATTR_DIRECTORY | DOS_ATTR_VOLUME));
     if (clear_first)
-        failed(dos_set_attributes(target, DOS_ATTR_ARCHIVE));
+        ignore_failure(dos_set_attributes(target, DOS_ATTR_ARCHIVE));
     DosError result = dos_rename_replace(temporary, target);
     bool done = !failed(result);
     if (!done && result == DOS_ERR_INVALID_FUNCTION) {
-        failed(dos_set_attributes(target, 0));
+        ignore_failure(dos_set_attributes(target, 0));
         const DosError deleted = dos_delete(target);
         const bool gone = !failed(deleted) || deleted == DOS_ERR_FILE_NOT_FOUND;
         done = gone && !failed(dos_rename(temporary, target));
     }
     if (!done && clear_first)
-        failed(dos_set_attributes(target, old_attributes));
+        ignore_failure(dos_set_attributes(target, old_attributes));
     return done;
 }
 
@@ -449,7 +454,7 @@ ErrorCode open_append_target(const char* target, uint8_t mode, OpenHandle& out, 
 void undo_append(const char* target, OpenHandle& out, const AppendStart& start) {
     if (start.created) {
         out.close();
-        failed(dos_delete(target));
+        ignore_failure(dos_delete(target));
         return;
     }
     if (!out.open || !start.measured)
@@ -463,7 +468,7 @@ void undo_append(const char* target, OpenHandle& out, const AppendStart& start) 
             return;
     }
     if (!failed(dos_seek_wide(out.number, SEEK_FROM_START, int64_t(start.length), position)))
-        failed(dos_write(out.number, nullptr, 0, done));
+        ignore_failure(dos_write(out.number, nullptr, 0, done));
 }
 
 // Puts the complete temporary file, closed and named, in the target's place.
@@ -572,7 +577,7 @@ ErrorCode copy_file(const char* source, const char* target, CopyFlags flags) {
     if (!temporary.file.close())
         return ERR_WRITE_FAULT;
     if (!unnamed && attributes != DOS_ATTR_ARCHIVE)   // a file just made has the archive attribute alone
-        failed(dos_set_attributes(temporary.path, attributes));
+        ignore_failure(dos_set_attributes(temporary.path, attributes));
     if (into_directory)
         return put_after_source(temporary, target, source, flags.target_exists);
     return put_in_place(temporary, target, flags.target_exists);
@@ -656,13 +661,13 @@ ErrorCode entab_file(const char* source, const char* target, uint8_t tab_width) 
     return error;
 }
 
-uint8_t alloc_large_block(void*& block) {
+ErrorCode alloc_large_block(void*& block) {
     uint16_t largest = 0;
     void* got = nullptr;
     if (dos_allocate_memory(LARGE_BLOCK_PARAGRAPHS, got, largest) != DOS_OK)
         return ERR_NO_MEMORY;
     block = got;
-    return 0;
+    return ERR_NONE;
 }
 
 void free_large_block(void*& block) {

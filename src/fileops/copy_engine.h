@@ -19,7 +19,8 @@ struct CopyFlags {
 // replaced. A source that cannot be opened answers the device error met looking for it (a
 // damaged disk: ERR_GENERAL_FAILURE), else ERR_READ_FAILURE.
 ErrorCode copy_file(const char* source, const char* target, CopyFlags flags);
-// 255 when a file of that name could be created (it stays, empty), else the MS-DOS error.
+// ERR_NONE (255) when a file of that name could be created (it stays, empty), else the MS-DOS
+// error (DOS_ERR_*), which never reaches 255.
 uint8_t create_probe(const char* path);
 // mode 1 binary catenation, 0 text (the end-of-file mark handled).
 ErrorCode append_file(const char* source, const char* target, uint8_t mode);
@@ -27,6 +28,6 @@ ErrorCode detab_file(const char* source, const char* target, uint8_t tab_width);
 ErrorCode entab_file(const char* source, const char* target, uint8_t tab_width);
 
 constexpr uint32_t LARGE_BLOCK_SIZE = 65280;
-// 0 with `block` set, or ERR_NO_MEMORY (17).
-uint8_t alloc_large_block(void*& block);
+// ERR_NONE with `block` set, or ERR_NO_MEMORY.
+ErrorCode alloc_large_block(void*& block);
 void free_large_block(void*& block);

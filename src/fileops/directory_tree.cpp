@@ -347,7 +347,7 @@ void run_tree_keys(int start) {
 
 void directory_tree(char drive_letter) {
     void* block = nullptr;
-    if (alloc_large_block(block) != 0) {
+    if (alloc_large_block(block) != ERR_NONE) {
         last_error = ERR_NO_MEMORY;
         show_error_box(BoxAfterwards::CLOSED);
         finish("");

@@ -524,7 +524,7 @@ TEST_F(CopyEngine, TheLargeBlockHonoursTheMemoryLimit) {
     EXPECT_EQ(alloc_large_block(block), ERR_NO_MEMORY);
     EXPECT_EQ(block, nullptr);
     set_dos_memory_limit(4080);
-    ASSERT_EQ(alloc_large_block(block), 0);
+    ASSERT_EQ(alloc_large_block(block), ERR_NONE);
     ASSERT_NE(block, nullptr);
     static_cast<uint8_t*>(block)[LARGE_BLOCK_SIZE - 1] = 0x5A;
     void* second = nullptr;
@@ -532,7 +532,7 @@ TEST_F(CopyEngine, TheLargeBlockHonoursTheMemoryLimit) {
     free_large_block(block);
     EXPECT_EQ(block, nullptr);
     free_large_block(block);   // nothing to give back
-    ASSERT_EQ(alloc_large_block(second), 0);
+    ASSERT_EQ(alloc_large_block(second), ERR_NONE);
     free_large_block(second);
 }
 

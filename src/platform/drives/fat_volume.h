@@ -17,7 +17,9 @@
 
 // ---- the sectors beneath ----
 
-// DEVICE_OK, else the critical-error code (0-12) of the failure.
+// DEVICE_OK, else the critical-error code (0-12) of the failure. The codes start at 0
+// (write-protected), so success is FFh, as wherever critical-error codes are answered:
+// compare with DEVICE_OK, never with 0.
 using DeviceResult = uint8_t;
 constexpr DeviceResult DEVICE_OK = 0xFF;
 constexpr DeviceResult DEVICE_WRITE_PROTECTED = 0;
