@@ -25,7 +25,7 @@ wait_until 5 test -f "$drive/out/-x" || fail "-x is extracted into OUT"
 [ "$(ls -A "$drive/out" 2>/dev/null | tr '\n' ' ')" = "-x " ] || fail "-x alone: $(ls -A "$drive/out")"
 
 tmux send-keys -t $session Escape
-wait_for 'ARCHIVER = LHA' "ESC leaves the archive"
+wait_for 'TEXT +Docmnt' "ESC leaves the archive: the list's labels"
 tmux send-keys -t $session u
 wait_for 'By ARJ \[Unpack\] Input Drive >' "the unpack asks for the destination"
 tmux send-keys -t $session 'A:\WORK\ALL' Enter
