@@ -58,6 +58,7 @@ void quit_program() {
     write_chosen_directory();
     // A drive of its own is gone in the next run: no saved directory may name it.
     forget_directory_slots_on(deep_drive_letters());
+    keep_aliases_for_next_run();   // the history's command lines name files by them
     save_history();
     flush_keyboard();
     dos_terminate(0);

@@ -53,6 +53,43 @@ run --keys 'DOWN S-RET WAIT:1 SCREEN DOWN SCREEN ESC'
     fail "the cursor member's stored name shows while browsing (message line: '$(message_line 1)')"
 [ "$(message_line 2)" = "" ] || fail "a member whose name is its 8.3 name shows nothing more"
 
+# ---- aliases stay with their files from run to run ----
+
+# README.TXT and ReadMe.txt: ReadMe.txt is README~1.TXT. In the next run READMe.txt comes,
+# which sorts before it: README~1.TXT still names ReadMe.txt, a command line recalled from the
+# history reaches it, and the newcomer takes the next number. Each run ends with ESC RET.
+fresh
+echo upper > "$dir/README.TXT"
+echo mixed > "$dir/ReadMe.txt"
+# shows N NAME: the message line of the Nth screen of the last run shows NAME.
+shows() { screen "$1" "$out" | sed -n 24p | grep -qF -- "$2"; }
+run --keys 's RET WAIT:1 DOWN DOWN SCREEN h "cat README~1.TXT > first.out" RET x ESC RET'
+shows 1 "ReadMe.txt" || fail "run 1: README~1.TXT is ReadMe.txt"
+[ "$(cat "$dir/first.out" 2>/dev/null)" = mixed ] || fail "run 1: the command reaches ReadMe.txt"
+echo newer > "$dir/READMe.txt"
+rm -f "$dir/first.out"
+run --keys 'h UP RET RET x ESC RET'
+[ "$(cat "$dir/first.out" 2>/dev/null)" = mixed ] || fail "run 2: the recalled command line still reaches ReadMe.txt"
+rm -f "$dir/first.out"
+run --keys 's RET WAIT:1 DOWN DOWN SCREEN DOWN SCREEN ESC RET'
+shows 1 "ReadMe.txt" && screen 1 "$out" | grep -qF 'File:  README~1.TXT' || fail "run 3: README~1.TXT is still ReadMe.txt"
+shows 2 "READMe.txt" && screen 2 "$out" | grep -qF 'File:  README~2.TXT' || fail "run 3: the newcomer READMe.txt is README~2.TXT"
+# A file that goes frees its alias for good; the others keep theirs.
+rm "$dir/ReadMe.txt"
+run --keys 'ESC RET'
+echo later > "$dir/Readme.txt"
+run --keys 's RET WAIT:1 DOWN DOWN SCREEN DOWN SCREEN ESC RET'
+shows 1 "Readme.txt" && screen 1 "$out" | grep -qF 'File:  README~1.TXT' || fail "run 5: Readme.txt takes the free README~1.TXT"
+shows 2 "READMe.txt" && screen 2 "$out" | grep -qF 'File:  README~2.TXT' || fail "run 5: READMe.txt keeps README~2.TXT"
+# A file shown under its own name in capitals keeps it when a name that sorts first comes.
+fresh
+echo mine > "$dir/Notes.txt"
+run --keys 'ESC RET'
+echo theirs > "$dir/NOTES.TXT"
+run --keys 'h "cat NOTES.TXT > which.out" RET x ESC RET'
+[ "$(cat "$dir/which.out" 2>/dev/null)" = mine ] || fail "NOTES.TXT still names Notes.txt after NOTES.TXT came"
+[ "$(stat -c %a "$XDG_STATE_HOME/quen/aliases")" = 600 ] || fail "the kept aliases are the user's alone"
+
 # ---- dot-files are ordinary files ----
 
 # Rows sorted by name: A:, BASHRC~1, PROFIL~1, CACHE~1, SUB.

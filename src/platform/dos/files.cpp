@@ -5,6 +5,7 @@
 // through those sides.
 #include "platform/dos/files_internal.h"
 
+#include "platform/drives/alias_memory.h"
 #include "platform/drives/directory_views.h"
 #include "platform/drives/drive_map.h"
 
@@ -284,7 +285,10 @@ void forget_directory_views() {
     forget_image_volumes();
 }
 
+bool keep_aliases_for_next_run() { return keep_views_for_next_run(); }
+
 void reset_files() {
+    forget_remembered_views();
     close_all_handles();
     reset_searches();
     reset_current_directories();

@@ -273,6 +273,11 @@ bool dos_reach_host_directory(const std::string& host_directory);
 // Lists the directories again when next used (after a child program, which may have changed
 // any directory); the names that stayed keep their 8.3 aliases.
 void forget_directory_views();
+// Keeps the 8.3 names the host directories gave out in this run for the next one (the file
+// "aliases" of the state directory), so that an alias names the same file in every run while
+// that file exists; a file's entry is dropped once it has gone. False when they cannot be
+// written.
+bool keep_aliases_for_next_run();
 
 // Fault injection for tests: the `after_calls`-th host read or write from now (1 = the next
 // one) fails with `error` (an errno value such as EIO or ENOSPC). 0 turns it off.

@@ -3,6 +3,8 @@
 // DOS state (drives, current directories, handles, searches).
 #include "platform/drives/directory_views.h"
 
+#include "platform/drives/alias_memory.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -136,6 +138,8 @@ void make_room_for_a_view() {
         return;
     const auto oldest = least_used_view(false);
     CachedView evicted = std::move(oldest->second);
+    if (evicted.table)
+        remember_view(oldest->first, *evicted.table);
     view_cache.erase(oldest);
     release_watch(evicted);
 }
@@ -206,10 +210,13 @@ void note_own_changes(const std::vector<OwnChange>& changes) {
     }
 }
 
-// A listing of `host_directory` as a view; the names `previous` gave carry over.
+// A listing of `host_directory` as a view; the names `previous` gave carry over, or at the
+// directory's first listing in this run, the names it gave in the last run.
 std::shared_ptr<ShortNameTable> list_view(const std::string& host_directory, const ShortNameTable* previous) {
     const std::vector<std::string> names = list_host_directory(host_directory);
-    return previous ? std::make_shared<ShortNameTable>(names, *previous) : std::make_shared<ShortNameTable>(names);
+    if (previous)
+        return std::make_shared<ShortNameTable>(names, *previous);
+    return std::make_shared<ShortNameTable>(names, remembered_view(host_directory));
 }
 
 }  // namespace
@@ -237,6 +244,13 @@ std::string host_join(const std::string& directory, const std::string& name) {
 }
 
 void take_directory_events() { take_events({}); }
+
+bool keep_views_for_next_run() {
+    for (const auto& [path, kept] : view_cache)
+        if (kept.table)
+            remember_view(path, *kept.table);
+    return save_remembered_views();
+}
 
 void distrust_all_views() {
     for (auto& [path, kept] : view_cache)

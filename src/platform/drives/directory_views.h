@@ -25,6 +25,9 @@ void take_directory_events();
 std::shared_ptr<const ShortNameTable> directory_view(const std::string& host_directory, const struct stat* st);
 // Every view is listed again when next used.
 void distrust_all_views();
+// Keeps the DOS names of every view for the next run (alias_memory.h); false when they
+// cannot be written.
+bool keep_views_for_next_run();
 // A number that changes whenever the names of `host_directory` (host status `st`) change:
 // two equal answers mean the same names, as the view shows them. 0 when `st` is null. The
 // caller has taken the watch's events first.

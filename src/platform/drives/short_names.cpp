@@ -269,6 +269,17 @@ ShortNameTable::ShortNameTable(const std::vector<std::string>& host_names, const
         dos_of_host_.emplace_hint(dos_of_host_.end(), *names[i], std::move(dos[i]));
 }
 
+ShortNameTable ShortNameTable::of_entries(const std::vector<ShortName>& entries) {
+    ShortNameTable table;
+    for (const ShortName& entry : entries) {
+        if (is_dot_entry(entry.host) || !is_valid_short_name(entry.dos) || with_ascii_case(entry.dos, true) != entry.dos ||
+            table.contains(entry.host) || !table.host_of_dos_.emplace(entry.dos, entry.host).second)
+            continue;
+        table.dos_of_host_.emplace(entry.host, entry.dos);
+    }
+    return table;
+}
+
 void ShortNameTable::name_new_hosts(const std::vector<NewName>& names) {
     std::vector<std::pair<const NewName*, std::string>> needs_alias;   // name, spelling
     for (const NewName& name : names) {

@@ -30,6 +30,10 @@ public:
     // The view of a directory listed again: the host names `previous` knew keep their DOS
     // names; the new ones are given theirs as by `add`, plain names first, in sorted order.
     ShortNameTable(const std::vector<std::string>& host_names, const ShortNameTable& previous);
+    // A view of just `entries` (host names and the DOS names they were given), as a directory
+    // gave them out before: an entry whose DOS name is no upper-case 8.3 name, or whose DOS or
+    // host name an earlier entry has, is left out.
+    static ShortNameTable of_entries(const std::vector<ShortName>& entries);
 
     // The entry a DOS name (Shift-JIS, any case; an alias or a shown name) stands for.
     std::optional<ShortName> find(const std::string& dos_name) const;
