@@ -75,22 +75,22 @@ void cut_last_level(ArchivePath& path, char separator) {
     path.cut(last != nullptr ? size_t(last - path.c_str()) : 0);
 }
 
-// archive_dir without its last directory, in both spellings.
-void cut_archive_dir() {
-    cut_last_level(archive_dir, separator_of(browsed_archiver));
-    cut_last_level(archive_dir_shown, separator_of(browsed_archiver));
-}
+// archive_dir without its last directory.
+void cut_archive_dir() { cut_last_level(archive_dir, separator_of(browsed_archiver)); }
 
-// archive_dir, the archive's separator and the whole name of row `row`, quoted: the
-// archiver gets it as one argument with exactly its characters, whatever the archive named
-// its member; a byte of no character is spelt as the adapters' tools spell it ("%85").
-// False when it has no room in a command line.
+// archive_dir, the archive's separator and the whole name of row `row` as the archive stores
+// them, quoted: the archiver gets it as one argument with exactly its characters, whatever
+// the archive named its member. A UTF-8 name is spelt so that even the characters Shift-JIS
+// lacks arrive as they are (café.txt, not caf?.txt); in a Shift-JIS name a byte of no
+// character is spelt as the adapters' tools spell it ("%85"). False when it has no room in a
+// command line.
 bool member_argument(int row, char (&argument)[QUOTED_MEMBER_SIZE]) {
-    std::string path = archive_dir_shown.c_str();
+    std::string path = archive_dir.c_str();
     if (!path.empty())
         path += separator_of(browsed_archiver);
-    path += member_name(row);
-    return quote_argument(spell_bytes_without_character(path).c_str(), argument, sizeof argument);
+    path += member_stored_name(row);
+    path = member_name_code(row) == NameCode::UTF8 ? dos_spelling_of_host_text(path) : spell_bytes_without_character(path);
+    return quote_argument(path.c_str(), argument, sizeof argument);
 }
 
 // Whether the member of row `row` is a name alone: no separator, not "." or "..", so that a
@@ -156,7 +156,6 @@ bool mag_allowed() {
 // leaves last_error set.
 bool open_root() {
     archive_dir.clear();
-    archive_dir_shown.clear();
     read_level();
     if (last_error != ERR_NONE) {
         double_beep();
@@ -194,12 +193,9 @@ int type_key() {
 
 int enter_level() {
     const char separator = separator_of(browsed_archiver);
-    if (!archive_dir.empty()) {
+    if (!archive_dir.empty())
         archive_dir += separator;
-        archive_dir_shown += separator;
-    }
     archive_dir += member_stored_name(cursor_index);
-    archive_dir_shown += member_name(cursor_index);
     if (!reread_archive_level(browsed_archiver, 1))
         return LEAVE;
     cursor_index = 0;

@@ -16,7 +16,6 @@
 #include <new>
 
 ArchivePath& archive_dir = archive_state.archive_dir;
-ArchivePath& archive_dir_shown = archive_state.archive_dir_shown;
 
 namespace {
 

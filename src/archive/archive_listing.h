@@ -62,10 +62,8 @@ private:
 
 // The directory inside the archive being shown, from its root; "" at the root. Its
 // components are spelt as the archive stores them and joined with the archive's own
-// separator: "\" for LHA, "/" for ZIP and ARJ. archive_dir_shown is the same path in
-// Shift-JIS, as commands and the screen name it.
+// separator: "\" for LHA, "/" for ZIP and ARJ.
 extern ArchivePath& archive_dir;
-extern ArchivePath& archive_dir_shown;
 
 // Lists the archive `archive_path` (a DOS path) with the reader of archiver row `row` (2
 // LHA, 3 PAK, 4 PKZIP, 5 ARJ, 6 ZOO, ARCHIVER_HOST_FORMATS; any other row lists nothing): the members and

@@ -23,7 +23,6 @@ struct ArchiveState {
     // another, where each row's lie, the rows by the hash of their stored name (a slot holds
     // row + 1, 0 is free; at most half of them used) and the members the readers have met
     ArchivePath archive_dir;
-    ArchivePath archive_dir_shown;
     std::vector<char> listed_text;
     std::vector<ListedNames> listed;
     std::vector<uint32_t> name_slots;

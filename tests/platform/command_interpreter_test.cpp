@@ -119,6 +119,30 @@ TEST_F(CommandInterpreter, DosLinesBecomeHostLines) {
         EXPECT_EQ(host_of(c.dos), c.host) << c.dos;
 }
 
+TEST_F(CommandInterpreter, HostNamesReachTheProgramExactlyWhateverTheirCharacters) {
+    // é and è have no Shift-JIS form; 〜 (U+301C) has one that converts back to another
+    // character; 表 and メモ have theirs; an emoji has none; a lone byte of no character.
+    const std::vector<std::string> names = {"caf\xC3\xA9.txt", "caf\xC3\xA8 \xE3\x80\x9C.txt", "\xE8\xA1\xA8\xE3\x83\xA1\xE3\x83\xA2",
+                                            "\xF0\x9F\x98\x80 $(x)", "a\xE9" "b"};
+    StandInPrograms programs;
+    programs.add_recorder("args");
+    std::string line = "args";
+    for (const std::string& name : names) {
+        const std::string spelt = dos_spelling_of_host_text(name);
+        char quoted[200];
+        ASSERT_TRUE(quote_argument(spelt.c_str(), quoted, sizeof quoted)) << name;
+        line += std::string(" ") + quoted;
+    }
+    EXPECT_EQ(dos_spelling_of_host_text("\xE8\xA1\xA8"), "\x95\x5C") << "a character of Shift-JIS stays Shift-JIS";
+    ASSERT_EQ(dos_run_command(line.c_str()), DOS_OK);
+    EXPECT_EQ(programs.arguments("args"), names);
+    // Spelt bytes that are no character's, or no hex, are refused with the line.
+    std::string host_line;
+    EXPECT_EQ(host_command_line("echo \x1F" "41\x1F", host_line), DOS_ERR_BAD_FORMAT);
+    EXPECT_EQ(host_command_line("echo \x1F" "C3A\x1F", host_line), DOS_ERR_BAD_FORMAT);
+    EXPECT_EQ(host_command_line("echo \x1F" "C3A9", host_line), DOS_ERR_BAD_FORMAT);
+}
+
 TEST_F(CommandInterpreter, RelativePathsFromASubdirectory) {
     ASSERT_EQ(dos_change_directory("A:\\SUB"), DOS_OK);
     EXPECT_EQ(host_of("cat INNER.C ..\\MEMO.TXT"), "cat 'inner.c' '" + drive.root() + "/memo.txt'");

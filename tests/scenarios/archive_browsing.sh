@@ -260,6 +260,30 @@ browse "$o" 'S-RET T SPC' ODD.ZIP
 expect_runs "a member name with shell text" 'PKUNZIP [-cm] [ODD.ZIP] [$(touch PWNED) a;b.txt]'
 [ -e "$o/PWNED" ] || [ -e "$TEST_DIR/PWNED" ] && fail "the member name ran as a command"
 
+# Names that differ only in a character Shift-JIS lacks: three rows, each its own member.
+cafe=$TEST_DIR/cafe && mkdir -p "$cafe"
+python3 - "$cafe/CAFE.ZIP" <<'PY'
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w") as z:
+    for name in ["caf\u00e9.txt", "cafe.txt", "caf\u00e8.txt"]:
+        z.writestr(name, "this is " + name + "\n")
+PY
+: > "$TEST_DIR/child"
+browse "$cafe" 'S-RET SCREEN T SPC DOWN T SPC DOWN T SPC' CAFE.ZIP
+[ "$(list_of 1 | cut -c 3-14)" = "caf?    .txt
+cafe    .txt
+caf?    .txt" ] || fail "three names alike in Shift-JIS: three rows ($(list_of 1))"
+expect_runs "Type on each of them" "PKUNZIP [-cm] [CAFE.ZIP] [café.txt]" "PKUNZIP [-cm] [CAFE.ZIP] [cafe.txt]" \
+    "PKUNZIP [-cm] [CAFE.ZIP] [cafè.txt]"
+[ "$(cat "$TEST_DIR/child")" = "this is café.txt
+this is cafe.txt
+this is cafè.txt" ] || fail "Type on each types its own member: $(cat "$TEST_DIR/child")"
+# Delete names its member as exactly: the two others stay.
+browse "$cafe" 'S-RET DOWN DOWN D Y' CAFE.ZIP
+expect_runs "Delete on the third" "PKZIP [-d] [CAFE.ZIP] [cafè.txt]"
+unzip -Z1 "$cafe/CAFE.ZIP" | grep -qx 'café.txt' && unzip -Z1 "$cafe/CAFE.ZIP" | grep -qx 'cafe.txt' ||
+    fail "Delete on cafè.txt leaves café.txt and cafe.txt: $(unzip -Z1 "$cafe/CAFE.ZIP" | tr '\n' ' ')"
+
 # A directory whose path is longer than a DOS path is entered like any other.
 deep=$TEST_DIR/deep-files
 # DDD... (40 characters) holds EEE... (30).

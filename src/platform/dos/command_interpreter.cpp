@@ -340,13 +340,42 @@ public:
 private:
     // Character by character as the system reads them: CP932 would take a byte that is no
     // lead byte here (0xF0-0xFC) together with the next one, which may be a quote or a '\'.
+    // Host bytes spelt in hex between two HOST_BYTES_MARKs are put back as those bytes.
     void flush() {
-        for (size_t i = 0; i < pending_.size(); i += char_length(pending_, i)) {
+        for (size_t i = 0; i < pending_.size();) {
+            if (pending_[i] == HOST_BYTES_MARK) {
+                const size_t end = pending_.find(HOST_BYTES_MARK, i + 1);
+                std::string bytes;
+                ok_ = end != std::string::npos && host_bytes_of_hex(pending_.substr(i + 1, end - i - 1), bytes) && ok_;
+                line_ += bytes;
+                i = end == std::string::npos ? pending_.size() : end + 1;
+                continue;
+            }
             std::string utf8;
             ok_ = shift_jis_to_utf8(pending_.substr(i, char_length(pending_, i)), utf8) && ok_;
             line_ += utf8;
+            i += char_length(pending_, i);
         }
         pending_.clear();
+    }
+    // The bytes `hex` spells, two digits each; each is one of a character Shift-JIS lacks,
+    // from 80h on, never a byte the shell reads.
+    static bool host_bytes_of_hex(const std::string& hex, std::string& bytes) {
+        if (hex.empty() || hex.size() % 2 != 0)
+            return false;
+        for (size_t i = 0; i < hex.size(); i += 2) {
+            const int high = hex_digit(hex[i]);
+            const int low = hex_digit(hex[i + 1]);
+            if (high < 8 || low < 0)
+                return false;
+            bytes += char(high * 16 + low);
+        }
+        return true;
+    }
+    static int hex_digit(char c) {
+        if (is_digit(c))
+            return c - '0';
+        return c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
     }
     std::string line_;
     std::string pending_;
@@ -412,6 +441,33 @@ bool listed_name_at(const std::string& line, size_t start, bool after_operator, 
 }
 
 }  // namespace
+
+std::string dos_spelling_of_host_text(const std::string& utf8) {
+    static const char HEX[] = "0123456789ABCDEF";
+    std::string spelt;
+    for (size_t i = 0; i < utf8.size();) {
+        // One character: a byte and the continuation bytes after it.
+        size_t n = 1;
+        while (uint8_t(utf8[i]) >= 0xC0 && i + n < utf8.size() && n < 4 && (uint8_t(utf8[i + n]) & 0xC0) == 0x80)
+            ++n;
+        const std::string character = utf8.substr(i, n);
+        std::string shift_jis;
+        std::string back;
+        if (utf8_to_shift_jis(character, shift_jis) && shift_jis_to_utf8(shift_jis, back) && back == character &&
+            character[0] != HOST_BYTES_MARK) {
+            spelt += shift_jis;
+        } else {
+            spelt += HOST_BYTES_MARK;
+            for (char c : character) {
+                spelt += HEX[uint8_t(c) >> 4];
+                spelt += HEX[uint8_t(c) & 0x0F];
+            }
+            spelt += HOST_BYTES_MARK;
+        }
+        i += n;
+    }
+    return spelt;
+}
 
 bool quote_argument(const char* text, char* quoted, size_t size) {
     const std::string word(text);

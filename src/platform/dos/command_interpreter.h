@@ -20,6 +20,13 @@ constexpr DosError DOS_ERR_BAD_FORMAT = 11;   // the line has text with no UTF-8
 // False, with `quoted` empty, when it does not fit `size` bytes.
 bool quote_argument(const char* text, char* quoted, size_t size);
 
+// The host text `utf8` (a host name) as text of a DOS line: each character in Shift-JIS where
+// it has a form that converts back to it, every other one as HOST_BYTES_MARK, its bytes in
+// hex and HOST_BYTES_MARK, which the interpreter turns back into those very bytes. So a name
+// reaches a program exactly, whatever characters it holds.
+constexpr char HOST_BYTES_MARK = 0x1F;
+std::string dos_spelling_of_host_text(const std::string& utf8);
+
 // The host form of `dos_line`; runs nothing.
 DosError host_command_line(const char* dos_line, std::string& host_line);
 
