@@ -111,6 +111,20 @@ for level in 0 1 2; do
     rm $archive
 done
 
+# Packed data ends at every bit of its last byte: 256 pieces of text of random lengths, each
+# tested whole by lsar, whose decoder looks ahead past the last code.
+pieces=$TEST_DIR/pieces && mkdir -p "$pieces"
+python3 - "$sources" "$pieces" <<'EOF'
+import os, random, sys
+text = b''.join(open(os.path.join(d, f), 'rb').read() for d, _, fs in sorted(os.walk(sys.argv[1])) for f in sorted(fs))
+r = random.Random(3)
+for i in range(256):
+    start = r.randrange(len(text) - 4000)
+    open(os.path.join(sys.argv[2], 'p%03d' % i), 'wb').write(text[start:start + r.randrange(200, 4000)])
+EOF
+(cd "$pieces" && "$LZH" a1 "$TEST_DIR/PIECES.LZH" p* > /dev/null) || fail "the pieces are frozen"
+lsar -t "$TEST_DIR/PIECES.LZH" > "$TEST_DIR/test" 2>&1 || fail "lsar tests every piece whole: $(grep -v 'OK\.$' "$TEST_DIR/test")"
+
 # ZOO: the same inputs through unar; the members' data stays as it was when others are
 # replaced or deleted (their entries move).
 lzh za Z.ZOO $inputs
