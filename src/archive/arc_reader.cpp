@@ -1,15 +1,5 @@
-// ARC and PAK archives, listed flat. A header:
-//
-//   OFFSET  SIZE  MEANING
-//   0       1     1Ah, the header mark
-//   1       1     method; 0 ends the archive
-//   2       13    name, NUL-terminated
-//   15      4     packed size P
-//   19      2     MS-DOS date
-//   21      2     MS-DOS time
-//   23      2     CRC
-//   25      4     original size
-//   29      P     packed data
+// ARC and PAK archives, listed flat: a header (below), then its P bytes of packed data, for
+// every member.
 #include "archive/member_readers.h"
 
 #include "dialogs/messages.h"
@@ -18,31 +8,39 @@
 
 namespace {
 
+//   OFFSET SIZE MEANING (a header)
+constexpr size_t MARK = 0;                 // 1  HEADER_MARK
+constexpr size_t METHOD = 1;               // 1  END_OF_ARCHIVE ends the archive
+constexpr size_t NAME = 2;                 // 13 NUL-terminated
+constexpr size_t PACKED_SIZE = 15;         // 4  P
+constexpr size_t DATE = 19;                // 2  MS-DOS date
+constexpr size_t TIME = 21;                // 2  MS-DOS time
+//   23     2    CRC
+constexpr size_t ORIGINAL_SIZE = 25;       // 4
+constexpr size_t HEADER_SIZE = 29;
+constexpr size_t NAME_SIZE = PACKED_SIZE - NAME;
+
 constexpr uint8_t HEADER_MARK = 0x1A;
 constexpr uint8_t END_OF_ARCHIVE = 0;
-constexpr int HEADER_SIZE = 29;
 
 // One header and its packed data; false when the archive ends here.
 bool read_arc_member(ArchiveStream& archive) {
-    uint8_t mark = 0;
-    if (!archive.read_u8(mark) || mark != HEADER_MARK) {
+    uint8_t header[HEADER_SIZE];
+    if (!archive.read_u8(header[MARK]) || header[MARK] != HEADER_MARK) {
         last_error = ERR_DRIVE_OR_PATH;
         return false;
     }
-    uint8_t method = 0;
-    if (!archive.read_u8(method) || method == END_OF_ARCHIVE)
+    if (!archive.read_u8(header[METHOD]) || header[METHOD] == END_OF_ARCHIVE)
         return false;
-    uint8_t header[HEADER_SIZE - 2];
-    if (!archive.read_exact(header, sizeof header))
+    if (!archive.read_exact(header + NAME, HEADER_SIZE - NAME))
         return false;
     ArchiveMember member;
-    constexpr size_t NAME_SIZE = 13;
-    const char* name = reinterpret_cast<const char*>(header);
+    const char* name = reinterpret_cast<const char*>(header + NAME);
     member.path.assign(name, std::find(name, name + NAME_SIZE - 1, '\0'));
-    const uint32_t packed = load_u32(header + 13);
-    member.date = load_u16(header + 17);
-    member.time = load_u16(header + 19);
-    member.size = load_u32(header + 23);
+    const uint32_t packed = load_u32(header + PACKED_SIZE);
+    member.date = load_u16(header + DATE);
+    member.time = load_u16(header + TIME);
+    member.size = load_u32(header + ORIGINAL_SIZE);
     list_flat_member(member);
     return archive.skip(packed);
 }

@@ -1,26 +1,5 @@
-// ARJ archives. Every header:
-//
-//   OFFSET  SIZE  MEANING
-//   0       2     60h EAh, the header id
-//   2       2     basic header size B (from offset 4 to the comment's NUL); 0 ends the archive
-//   4       1     first header size F (from offset 4 to the name)
-//   5       1     version, 6 version needed
-//   7       1     host system (0 MS-DOS, 2 Unix ...)
-//   8       1     flags, 9 method
-//   10      1     file type (3 a directory)
-//   11      1     reserved
-//   12      4     time stamp: MS-DOS time and date; from a Unix host, a Unix time
-//   16      4     packed size D
-//   20      4     original size
-//   24      4     CRC
-//   28      2     where the name starts in the path
-//   30      2     access mode: MS-DOS attributes; from a Unix host, the Unix mode
-//   32      2     host data
-//   4 + F         name with "/" between directories, NUL; comment, NUL
-//   4 + B         header CRC (4); extended headers: size (2), 0 ends them, else that many
-//                 bytes and their CRC (4); then the D bytes of packed data
-//
-// The first header of the file is the archive's own and lists nothing.
+// ARJ archives: a header (below) for the archive, which lists nothing, then one for every
+// member.
 #include "archive/member_readers.h"
 
 #include "dialogs/messages.h"
@@ -31,10 +10,32 @@
 
 namespace {
 
+//   OFFSET SIZE MEANING (every header)
+//   0      2    ID_LOW ID_HIGH, the header id
+//   2      2    basic header size B, from offset 4 to the comment's NUL; 0 ends the archive
+constexpr size_t FIRST_HEADER = 4;    // 1  first header size F, from offset 4 to the name
+//   5      1    version;  6 (1) version needed
+constexpr size_t HOST = 7;            // 1  host system: 0 MS-DOS, HOST_UNIX ...
+//   8      1    flags;  9 (1) method
+constexpr size_t FILE_TYPE = 10;      // 1  TYPE_DIRECTORY ...
+//   11     1    reserved
+constexpr size_t TIME_STAMP = 12;     // 4  MS-DOS time and date; from a Unix host, a Unix time
+constexpr size_t PACKED_SIZE = 16;    // 4  D
+constexpr size_t ORIGINAL_SIZE = 20;  // 4
+//   24     4    CRC
+//   28     2    where the name starts in the path
+constexpr size_t ACCESS_MODE = 30;    // 2  MS-DOS attributes; from a Unix host, the Unix mode
+//   32     2    host data
+//   4 + F       name with "/" between directories, NUL; comment, NUL
+//   4 + B       header CRC (4); extended headers: size (2), 0 ends them, else that many
+//               bytes and their CRC (4); then the D bytes of packed data
+constexpr size_t HEADER_HELD = 36;    // a header's bytes held: every field read, and room to spare
+// F of a member's header, which reaches at least to the end of the original size.
+constexpr uint32_t LEAST_FIRST_HEADER = ORIGINAL_SIZE + 4 - FIRST_HEADER;
+
 constexpr uint8_t ID_LOW = 0x60;
 constexpr uint8_t ID_HIGH = 0xEA;
 constexpr char ARJ_SEPARATOR = '/';
-constexpr uint32_t FILE_FIELDS = 20;   // the first header's fields from F on that are read
 constexpr uint32_t CRC_SIZE = 4;
 constexpr uint8_t HOST_UNIX = 2;
 constexpr uint8_t TYPE_DIRECTORY = 3;
@@ -68,30 +69,32 @@ bool read_name(ArchiveStream& archive, uint32_t room, std::string& path, uint32_
 
 // One file header and its packed data; false when the archive ends here.
 bool read_arj_member(ArchiveStream& archive, uint16_t basic_size, uint8_t first_size) {
-    if (first_size < FILE_FIELDS || first_size > basic_size)
+    if (first_size < LEAST_FIRST_HEADER || first_size > basic_size)
         return false;
-    uint8_t fields[FILE_FIELDS + 12] = {};
-    const uint32_t read = std::min<uint32_t>(first_size, sizeof fields) - 1;
-    if (!archive.read_exact(fields + 1, read) || !archive.skip(first_size - 1 - read))
+    // The fields after F, up to the name or as many as are held (those not in the header
+    // stay zero).
+    uint8_t header[HEADER_HELD] = {};
+    const uint32_t read = std::min<uint32_t>(first_size, HEADER_HELD - FIRST_HEADER) - 1;
+    if (!archive.read_exact(header + FIRST_HEADER + 1, read) || !archive.skip(first_size - 1 - read))
         return false;
     ArchiveMember member;
-    const bool unix_host = fields[3] == HOST_UNIX;
-    const uint32_t stamp = load_u32(fields + 8);
+    const bool unix_host = header[HOST] == HOST_UNIX;
+    const uint32_t stamp = load_u32(header + TIME_STAMP);
     if (unix_host) {
         dos_date_time_of_unix_time(stamp, member.date, member.time);
     } else {
         member.time = uint16_t(stamp);
         member.date = uint16_t(stamp >> 16);
     }
-    const uint32_t packed = load_u32(fields + 12);
-    member.size = load_u32(fields + 16);
-    const uint16_t mode = load_u16(fields + 26);   // zero when the header is too short to hold it
+    const uint32_t packed = load_u32(header + PACKED_SIZE);
+    member.size = load_u32(header + ORIGINAL_SIZE);
+    const uint16_t mode = load_u16(header + ACCESS_MODE);   // zero when the header is too short to hold it
     member.attributes = unix_host ? member_attributes_of_unix_mode(mode) : member_attributes_of_dos(uint8_t(mode));
     uint32_t name_bytes = 0;
     if (!read_name(archive, basic_size - first_size, member.path, name_bytes))
         return false;
     // A directory's own entry names it without a separator behind it.
-    if (fields[6] == TYPE_DIRECTORY && !member.path.empty())
+    if (header[FILE_TYPE] == TYPE_DIRECTORY && !member.path.empty())
         member.path += ARJ_SEPARATOR;
     if (!archive.skip(basic_size - first_size - name_bytes) || !skip_header_trailer(archive))
         return false;

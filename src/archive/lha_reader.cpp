@@ -1,18 +1,5 @@
-// LHA and LArc archives, header levels 0, 1 and 2. A header:
-//
-//   OFFSET  SIZE  MEANING
-//   0       1     level 0/1: header size H, from offset 2 to the packed data (level 1: to
-//                 the first extended header); level 2: with offset 1, the whole header's size
-//   1       1     level 0/1: checksum
-//   2       5     method "-l??-" ("-lh5-", "-lhd-" for a directory, "-lz5-" ...)
-//   7       4     packed size P (level 1: extended headers included)
-//   11      4     original size
-//   15      4     level 0/1: MS-DOS time and date; level 2: Unix time
-//   19      1     MS-DOS attribute (level 2: reserved)
-//   20      1     level L
-//   level 0: 21 name length n, 22 name (path with "\"), then the CRC and optional bytes
-//   level 1: 21 n, 22 name, CRC, OS id, then the size of the first extended header
-//   level 2: 21 CRC (2), 23 OS id, 24 size of the first extended header
+// LHA and LArc archives, header levels 0, 1 and 2: every member a header (below) and its
+// packed data.
 //
 // An extended header: size E (its own 3 bytes of type and next size included), type, E - 3
 // bytes, the next size. Type 1 is the file name, type 2 the directory with FFh between
@@ -26,6 +13,24 @@
 #include <string>
 
 namespace {
+
+//   OFFSET SIZE MEANING (a header)
+constexpr size_t HEADER_SIZE = 0;         // 1  level 0/1: H, from offset 2 to the packed data
+                                          //    (level 1: to the first extended header)
+                                          // 2  level 2: the whole header's size
+//   1      1    level 0/1: checksum
+constexpr size_t METHOD = 2;              // 5  "-l??-": "-lh5-", "-lhd-" for a directory ...
+constexpr size_t PACKED_SIZE = 7;         // 4  P (level 1: extended headers included)
+constexpr size_t ORIGINAL_SIZE = 11;      // 4
+constexpr size_t TIME_STAMP = 15;         // 4  level 0/1: MS-DOS time, date; level 2: Unix time
+constexpr size_t ATTRIBUTE = 19;          // 1  MS-DOS attribute (level 2: reserved)
+constexpr size_t LEVEL = 20;              // 1  L
+constexpr size_t COMMON_PART = 21;        // the fields every level has
+//   level 0: 21 name length n, 22 name (path with "\"), then the CRC and optional bytes
+//   level 1: 21 n, 22 name, CRC, OS id, then the size of the first extended header
+//   level 2: 21 CRC (2), 23 OS id, then:
+constexpr size_t LEVEL_2_EXTENDED = 24;   // 2  level 2: size of the first extended header
+constexpr size_t LEVEL_2_PART = 26;
 
 constexpr int LEVEL_0_FIXED = 20;    // H - n - 20: what follows the name in a level-0 header
 constexpr int LEVEL_1_FIXED = 22;    // the same in level 1, less the first extended size
@@ -86,22 +91,23 @@ void join_path(const LhaNames& names, std::string& path) {
 // One header and its packed data; false when the archive ends here.
 bool read_lha_member(ArchiveStream& archive) {
     const uint32_t header_start = archive.position();
-    uint8_t fixed[21];
-    if (!archive.read_exact(fixed, sizeof fixed) || !is_lha_method(fixed + 2))
+    uint8_t header[LEVEL_2_PART];
+    if (!archive.read_exact(header, COMMON_PART) || !is_lha_method(header + METHOD))
         return false;
-    const uint8_t header_size = fixed[0];
-    uint32_t packed = load_u32(fixed + 7);
+    const uint8_t header_size = header[HEADER_SIZE];
+    uint32_t packed = load_u32(header + PACKED_SIZE);
     ArchiveMember member;
-    member.size = load_u32(fixed + 11);
-    member.attributes = member_attributes_of_dos(fixed[19]);
-    const int level = fixed[20];
+    member.size = load_u32(header + ORIGINAL_SIZE);
+    member.attributes = member_attributes_of_dos(header[ATTRIBUTE]);
+    const int level = header[LEVEL];
     if (level > 2)
         return false;
+    const uint32_t stamp = load_u32(header + TIME_STAMP);
     if (level == 2) {
-        dos_date_time_of_unix_time(load_u32(fixed + 15), member.date, member.time);
+        dos_date_time_of_unix_time(stamp, member.date, member.time);
     } else {
-        member.time = load_u16(fixed + 15);
-        member.date = load_u16(fixed + 17);
+        member.time = uint16_t(stamp);
+        member.date = uint16_t(stamp >> 16);
     }
 
     LhaNames names;
@@ -116,16 +122,15 @@ bool read_lha_member(ArchiveStream& archive) {
         if (level == 1 && !archive.read_u16(extended))
             return false;
     } else {
-        uint8_t crc_os_size[5];
-        if (!archive.read_exact(crc_os_size, sizeof crc_os_size))
+        if (!archive.read_exact(header + COMMON_PART, LEVEL_2_PART - COMMON_PART))
             return false;
-        extended = load_u16(crc_os_size + 3);
+        extended = load_u16(header + LEVEL_2_EXTENDED);
     }
     if (!read_extended_headers(archive, extended, level, packed, names))
         return false;
     if (level == 2) {
         // The whole header's size: a header may end with a padding byte.
-        const uint32_t header_end = header_start + load_u16(fixed);
+        const uint32_t header_end = header_start + load_u16(header + HEADER_SIZE);
         if (header_end < archive.position() || !archive.skip(header_end - archive.position()))
             return false;
     }

@@ -1,31 +1,7 @@
 // ZIP archives. Names, sizes, dates and attributes come from the central directory, which the
 // end record leads to (a self-extracting program in front of the archive is allowed for);
-// only an archive without a usable central directory is walked by its local headers.
-//
-//   end record (22 bytes, then its comment)
-//     0 "PK" 05 06   4 disk (2)   6 directory's disk (2)   8 entries here (2)
-//     10 entries (2)   12 directory size (4)   16 directory offset (4)   20 comment length (2)
-//   Zip64 locator (20 bytes, right before the end record)
-//     0 "PK" 06 07   4 disk (4)   8 offset of the Zip64 end record (8)   16 disks (4)
-//   Zip64 end record (56 bytes, then extensible data)
-//     0 "PK" 06 06   4 record size (8)   12 made by (2)   14 needed (2)   16 disk (4)
-//     20 directory's disk (4)   24 entries here (8)   32 entries (8)   40 directory size (8)
-//     48 directory offset (8)
-//   central header (46 bytes, then name, extra fields, comment)
-//     0 "PK" 01 02   4 made by (2; host system in the high byte, 3 = Unix)   6 needed (2)
-//     8 flags (2; bit 3 sizes in a data descriptor, bit 11 UTF-8 name)   10 method (2)
-//     12 MS-DOS time (2)   14 date (2)   16 CRC (4)   20 packed size (4)
-//     24 original size (4)   28 name length (2)   30 extra length (2)   32 comment length (2)
-//     34 disk (2)   36 internal attributes (2)   38 external attributes (4: MS-DOS byte
-//     low, Unix mode high)   42 local header offset (4)
-//   local header (30 bytes, then name and extra fields, then the packed data)
-//     0 "PK" 03 04   4 needed (2)   6 flags (2)   8 method (2)   10 time (2)   12 date (2)
-//     14 CRC (4)   18 packed size (4)   22 original size (4)   26 name length (2)
-//     28 extra length (2)
-//   extra field: id (2), size (2), data; id 1 (Zip64) holds, in this order and only for the
-//   header fields that are FFFFFFFFh, the original size (8) and the packed size (8); id
-//   7075h (Unicode Path) holds a version (1), the CRC-32 of the header's name (4) and the
-//   name in UTF-8.
+// only an archive without a usable central directory is walked by its local headers. The
+// records' layouts are the tables below.
 //
 // Names are UTF-8 when flag bit 11 says so, when a Unicode Path field whose CRC matches the
 // header's name gives one, or when a Unix host wrote them (it sets no flag) and they are
@@ -42,19 +18,88 @@
 
 namespace {
 
-constexpr char ZIP_SEPARATOR = '/';
+// Every record begins with "PK" and two bytes that tell which record it is.
+struct Signature {
+    uint8_t third, fourth;
+};
+constexpr size_t SIGNATURE_KIND = 2;   // the two bytes after "PK"
+constexpr uint32_t SIGNATURE_SIZE = 4;
+constexpr Signature END_RECORD_SIGNATURE = {5, 6};
+constexpr Signature ZIP64_LOCATOR_SIGNATURE = {6, 7};
+constexpr Signature ZIP64_END_RECORD_SIGNATURE = {6, 6};
+constexpr Signature CENTRAL_HEADER_SIGNATURE = {1, 2};
+
+//   OFFSET SIZE MEANING (end record, then its comment)
+//   0      4    "PK" 05 06
+//   4      2    disk;  6 (2) the directory's disk;  8 (2) entries on this disk
+constexpr size_t END_ENTRIES = 10;              // 2  entries
+constexpr size_t END_DIRECTORY_SIZE = 12;       // 4  the central directory's size
+constexpr size_t END_DIRECTORY_OFFSET = 16;     // 4  the central directory's offset
+constexpr size_t END_COMMENT_LENGTH = 20;       // 2
 constexpr uint32_t END_RECORD_SIZE = 22;
 constexpr uint32_t LONGEST_COMMENT = 0xFFFF;
+
+//   OFFSET SIZE MEANING (Zip64 locator, right before the end record)
+//   0      4    "PK" 06 07;  4 (4) disk
+constexpr size_t LOCATOR_ZIP64_END = 8;         // 8  offset of the Zip64 end record
+//   16     4    disks
 constexpr uint32_t ZIP64_LOCATOR_SIZE = 20;
+
+//   OFFSET SIZE MEANING (Zip64 end record, then extensible data)
+//   0      4    "PK" 06 06;  4 (8) record size;  12 (2) made by;  14 (2) needed
+//   16     4    disk;  20 (4) the directory's disk;  24 (8) entries on this disk
+constexpr size_t ZIP64_ENTRIES = 32;            // 8  entries
+constexpr size_t ZIP64_DIRECTORY_SIZE = 40;     // 8
+constexpr size_t ZIP64_DIRECTORY_OFFSET = 48;   // 8
 constexpr uint32_t ZIP64_END_RECORD_SIZE = 56;
+
+//   OFFSET SIZE MEANING (central header, then name, extra fields, comment)
+//   0      4    "PK" 01 02;  4 (1) made by: the version
+constexpr size_t CENTRAL_HOST = 5;              // 1  made by: the host system (HOST_UNIX)
+//   6      2    version needed
+constexpr size_t CENTRAL_SHARED = 8;            // 24 the shared fields (below)
+constexpr size_t CENTRAL_COMMENT_LENGTH = 32;   // 2
+//   34     2    disk;  36 (2) internal attributes
+constexpr size_t CENTRAL_EXTERNAL = 38;         // 4  MS-DOS attributes low, Unix mode high
+//   42     4    local header offset
 constexpr uint32_t CENTRAL_HEADER_SIZE = 46;
+
+//   OFFSET SIZE MEANING (local header, then name and extra fields, then the packed data)
+//   0      4    "PK" 03 04
+constexpr size_t LOCAL_NEEDED = 4;              // 2  version needed; no low byte of 0
+constexpr size_t LOCAL_SHARED = 6;              // 24 the shared fields (below)
 constexpr uint32_t LOCAL_HEADER_SIZE = 30;
-constexpr uint32_t SIZE_IN_ZIP64 = 0xFFFFFFFF;
+
+//   OFFSET SIZE MEANING (the fields local and central headers share, from the flags on)
+constexpr size_t SHARED_FLAGS = 0;              // 2  FLAG_DATA_DESCRIPTOR, FLAG_UTF8_NAME
+//   2      2    method
+constexpr size_t SHARED_TIME = 4;               // 2  MS-DOS time
+constexpr size_t SHARED_DATE = 6;               // 2  MS-DOS date
+//   8      4    CRC
+constexpr size_t SHARED_PACKED_SIZE = 12;       // 4  SIZE_IN_ZIP64: in the Zip64 field
+constexpr size_t SHARED_ORIGINAL_SIZE = 16;     // 4  SIZE_IN_ZIP64: in the Zip64 field
+constexpr size_t SHARED_NAME_LENGTH = 20;       // 2
+constexpr size_t SHARED_EXTRA_LENGTH = 22;      // 2
+
+//   OFFSET SIZE MEANING (extra field)
+constexpr size_t FIELD_ID = 0;                  // 2  ZIP64_FIELD, UNICODE_PATH_FIELD ...
+constexpr size_t FIELD_SIZE = 2;                // 2  the data's bytes, which follow
+constexpr uint32_t FIELD_HEAD_SIZE = 4;
+// A Zip64 field holds, in this order and only for the header fields that are
+// SIZE_IN_ZIP64, the original size (8) and the packed size (8).
 constexpr uint16_t ZIP64_FIELD = 0x0001;
+constexpr uint32_t ZIP64_SIZE_BYTES = 8;
+
+//   OFFSET SIZE MEANING (a Unicode Path field's data)
+constexpr size_t UNICODE_VERSION = 0;           // 1  UNICODE_PATH_VERSION
+constexpr size_t UNICODE_NAME_CRC = 1;          // 4  CRC-32 of the header's name field
+constexpr uint32_t UNICODE_PATH_HEAD = 5;       // then the name in UTF-8
 constexpr uint16_t UNICODE_PATH_FIELD = 0x7075;
 constexpr uint8_t UNICODE_PATH_VERSION = 1;
-constexpr uint32_t UNICODE_PATH_HEAD = 5;   // version and CRC
-constexpr uint16_t FLAG_DATA_DESCRIPTOR = 0x0008;
+
+constexpr char ZIP_SEPARATOR = '/';
+constexpr uint32_t SIZE_IN_ZIP64 = 0xFFFFFFFF;
+constexpr uint16_t FLAG_DATA_DESCRIPTOR = 0x0008;   // the sizes follow the packed data
 constexpr uint16_t FLAG_UTF8_NAME = 0x0800;
 constexpr uint8_t HOST_UNIX = 3;
 constexpr int HOST_UNKNOWN = -1;   // a local header names no host
@@ -63,8 +108,8 @@ constexpr uint32_t PREFIX_SKIP = 126;   // with the 2 bytes read: a 128-byte hea
 // The end of the file, where the end record and its comment lie.
 uint8_t tail[END_RECORD_SIZE + LONGEST_COMMENT];
 
-bool is_signature(const uint8_t* p, uint8_t a, uint8_t b) {
-    return p[0] == 'P' && p[1] == 'K' && p[2] == a && p[3] == b;
+bool is_signature(const uint8_t* p, Signature signature) {
+    return p[0] == 'P' && p[1] == 'K' && p[2] == signature.third && p[3] == signature.fourth;
 }
 
 // The offset of the end record: the last "PK" 05 06 whose comment reaches exactly to the end
@@ -75,7 +120,7 @@ bool find_end_record(ArchiveStream& archive, uint32_t& at) {
         return false;
     // Most archives have no comment.
     if (archive.seek_to(size - END_RECORD_SIZE) && archive.read_exact(tail, END_RECORD_SIZE) &&
-        is_signature(tail, 5, 6) && load_u16(tail + 20) == 0) {
+        is_signature(tail, END_RECORD_SIGNATURE) && load_u16(tail + END_COMMENT_LENGTH) == 0) {
         at = size - END_RECORD_SIZE;
         return true;
     }
@@ -83,7 +128,8 @@ bool find_end_record(ArchiveStream& archive, uint32_t& at) {
     if (!archive.seek_to(size - window) || !archive.read_exact(tail, window))
         return false;
     for (uint32_t p = window - END_RECORD_SIZE + 1; p-- > 0;) {
-        if (is_signature(tail + p, 5, 6) && p + END_RECORD_SIZE + load_u16(tail + p + 20) == window) {
+        if (is_signature(tail + p, END_RECORD_SIGNATURE) &&
+            p + END_RECORD_SIZE + load_u16(tail + p + END_COMMENT_LENGTH) == window) {
             at = size - window + p;
             return true;
         }
@@ -100,8 +146,9 @@ struct CentralDirectory {
 bool directory_starts_at(ArchiveStream& archive, uint64_t offset, uint64_t entries) {
     if (entries == 0)
         return true;
-    uint8_t signature[4];
-    return archive.seek_to(offset) && archive.read_exact(signature, 4) && is_signature(signature, 1, 2);
+    uint8_t signature[SIGNATURE_SIZE];
+    return archive.seek_to(offset) && archive.read_exact(signature, SIGNATURE_SIZE) &&
+           is_signature(signature, CENTRAL_HEADER_SIGNATURE);
 }
 
 // The Zip64 end record before the locator at `locator`: its entry count, directory size and
@@ -110,16 +157,17 @@ bool read_zip64_end(ArchiveStream& archive, uint32_t locator, uint64_t& record, 
                     uint64_t& size, uint64_t& offset) {
     uint8_t bytes[ZIP64_END_RECORD_SIZE];
     if (locator < ZIP64_END_RECORD_SIZE || !archive.seek_to(locator) || !archive.read_exact(bytes, ZIP64_LOCATOR_SIZE) ||
-        !is_signature(bytes, 6, 7))
+        !is_signature(bytes, ZIP64_LOCATOR_SIGNATURE))
         return false;
     // Where the record should lie before the locator, or where the locator says it lies.
-    const uint64_t places[2] = {locator - ZIP64_END_RECORD_SIZE, load_u64(bytes + 8)};
+    const uint64_t places[2] = {locator - ZIP64_END_RECORD_SIZE, load_u64(bytes + LOCATOR_ZIP64_END)};
     for (uint64_t place : places) {
-        if (archive.seek_to(place) && archive.read_exact(bytes, ZIP64_END_RECORD_SIZE) && is_signature(bytes, 6, 6)) {
+        if (archive.seek_to(place) && archive.read_exact(bytes, ZIP64_END_RECORD_SIZE) &&
+            is_signature(bytes, ZIP64_END_RECORD_SIGNATURE)) {
             record = place;
-            entries = load_u64(bytes + 32);
-            size = load_u64(bytes + 40);
-            offset = load_u64(bytes + 48);
+            entries = load_u64(bytes + ZIP64_ENTRIES);
+            size = load_u64(bytes + ZIP64_DIRECTORY_SIZE);
+            offset = load_u64(bytes + ZIP64_DIRECTORY_OFFSET);
             return true;
         }
     }
@@ -136,9 +184,9 @@ bool find_central_directory(ArchiveStream& archive, CentralDirectory& directory)
     if (!archive.read_exact(record, END_RECORD_SIZE))
         return false;
     uint64_t records_start = end;
-    uint64_t entries = load_u16(record + 10);
-    uint64_t size = load_u32(record + 12);
-    uint64_t offset = load_u32(record + 16);
+    uint64_t entries = load_u16(record + END_ENTRIES);
+    uint64_t size = load_u32(record + END_DIRECTORY_SIZE);
+    uint64_t offset = load_u32(record + END_DIRECTORY_OFFSET);
     if (end >= ZIP64_LOCATOR_SIZE)
         read_zip64_end(archive, end - ZIP64_LOCATOR_SIZE, records_start, entries, size, offset);
     if (size <= records_start && directory_starts_at(archive, records_start - size, entries)) {
@@ -178,8 +226,8 @@ bool read_unicode_path(ArchiveStream& archive, uint32_t field, MemberName& name)
     uint8_t head[UNICODE_PATH_HEAD];
     if (!archive.read_exact(head, sizeof head) || !archive.read_text(field - UNICODE_PATH_HEAD, name.unicode))
         return false;
-    name.unicode_crc = load_u32(head + 1);
-    name.has_unicode = head[0] == UNICODE_PATH_VERSION;
+    name.unicode_crc = load_u32(head + UNICODE_NAME_CRC);
+    name.has_unicode = head[UNICODE_VERSION] == UNICODE_PATH_VERSION;
     return true;
 }
 
@@ -189,25 +237,26 @@ bool read_unicode_path(ArchiveStream& archive, uint32_t field, MemberName& name)
 bool read_extra_fields(ArchiveStream& archive, uint32_t length, uint64_t& size, uint64_t& packed, MemberName& name) {
     const bool size_here = size == SIZE_IN_ZIP64;
     const bool packed_here = packed == SIZE_IN_ZIP64;
-    while (length >= 4) {
-        uint8_t head[4];
-        if (!archive.read_exact(head, 4))
+    while (length >= FIELD_HEAD_SIZE) {
+        uint8_t head[FIELD_HEAD_SIZE];
+        if (!archive.read_exact(head, FIELD_HEAD_SIZE))
             return false;
-        length -= 4;
-        const uint32_t field = std::min<uint32_t>(load_u16(head + 2), length);
-        if (load_u16(head) == ZIP64_FIELD) {
-            uint8_t values[16] = {};
+        length -= FIELD_HEAD_SIZE;
+        const uint32_t field = std::min<uint32_t>(load_u16(head + FIELD_SIZE), length);
+        const uint16_t id = load_u16(head + FIELD_ID);
+        if (id == ZIP64_FIELD) {
+            uint8_t values[2 * ZIP64_SIZE_BYTES] = {};
             const uint32_t taken = std::min<uint32_t>(field, sizeof values);
             if (!archive.read_exact(values, taken) || !archive.skip(field - taken))
                 return false;
             uint32_t next = 0;
-            if (size_here && next + 8 <= taken) {
+            if (size_here && next + ZIP64_SIZE_BYTES <= taken) {
                 size = load_u64(values + next);
-                next += 8;
+                next += ZIP64_SIZE_BYTES;
             }
-            if (packed_here && next + 8 <= taken)
+            if (packed_here && next + ZIP64_SIZE_BYTES <= taken)
                 packed = load_u64(values + next);
-        } else if (load_u16(head) == UNICODE_PATH_FIELD) {
+        } else if (id == UNICODE_PATH_FIELD) {
             if (!read_unicode_path(archive, field, name))
                 return false;
         } else if (!archive.skip(field)) {
@@ -238,9 +287,7 @@ void take_member_name(MemberName& name, uint16_t flags, int host, ArchiveMember&
     }
 }
 
-// The fields that local and central headers share, from the flags on (local offset 6,
-// central offset 8): flags (2), method (2), time (2), date (2), CRC (4), packed size (4),
-// original size (4), name length (2), extra length (2).
+// What the fields that local and central headers share give besides the time, date and size.
 struct SharedFields {
     uint16_t flags;
     uint64_t packed;
@@ -249,10 +296,11 @@ struct SharedFields {
 };
 
 SharedFields take_shared_fields(const uint8_t* fields, ArchiveMember& member) {
-    member.time = load_u16(fields + 4);
-    member.date = load_u16(fields + 6);
-    member.size = load_u32(fields + 16);
-    return {load_u16(fields), load_u32(fields + 12), load_u16(fields + 20), load_u16(fields + 22)};
+    member.time = load_u16(fields + SHARED_TIME);
+    member.date = load_u16(fields + SHARED_DATE);
+    member.size = load_u32(fields + SHARED_ORIGINAL_SIZE);
+    return {load_u16(fields + SHARED_FLAGS), load_u32(fields + SHARED_PACKED_SIZE),
+            load_u16(fields + SHARED_NAME_LENGTH), load_u16(fields + SHARED_EXTRA_LENGTH)};
 }
 
 // The name and the extra fields after a header of `host` (HOST_UNKNOWN: a local header).
@@ -268,16 +316,17 @@ bool read_name_and_extra(ArchiveStream& archive, SharedFields& fields, int host,
 // One central header; false when the directory ends here.
 bool read_central_member(ArchiveStream& archive) {
     uint8_t header[CENTRAL_HEADER_SIZE];
-    if (!archive.read_exact(header, sizeof header) || !is_signature(header, 1, 2))
+    if (!archive.read_exact(header, sizeof header) || !is_signature(header, CENTRAL_HEADER_SIGNATURE))
         return false;
     ArchiveMember member;
-    SharedFields fields = take_shared_fields(header + 8, member);
-    const uint32_t external = load_u32(header + 38);
-    if (header[5] == HOST_UNIX && (external >> 16) != 0)
+    SharedFields fields = take_shared_fields(header + CENTRAL_SHARED, member);
+    const uint32_t external = load_u32(header + CENTRAL_EXTERNAL);
+    const uint8_t host = header[CENTRAL_HOST];
+    if (host == HOST_UNIX && (external >> 16) != 0)
         member.attributes = member_attributes_of_unix_mode(external >> 16);
     else
         member.attributes = member_attributes_of_dos(uint8_t(external));
-    if (!read_name_and_extra(archive, fields, header[5], member) || !archive.skip(load_u16(header + 32)))
+    if (!read_name_and_extra(archive, fields, host, member) || !archive.skip(load_u16(header + CENTRAL_COMMENT_LENGTH)))
         return false;
     list_member(member, ZIP_SEPARATOR);
     return true;
@@ -306,12 +355,13 @@ bool read_local_member(ArchiveStream& archive, bool& prefix_skipped) {
     uint8_t header[LOCAL_HEADER_SIZE];
     header[0] = 'P';
     header[1] = 'K';
-    if (!archive.read_exact(header + 2, 2) || is_signature(header, 1, 2) || is_signature(header, 5, 6))
+    if (!archive.read_exact(header + SIGNATURE_KIND, SIGNATURE_SIZE - SIGNATURE_KIND) ||
+        is_signature(header, CENTRAL_HEADER_SIGNATURE) || is_signature(header, END_RECORD_SIGNATURE))
         return false;
-    if (!archive.read_exact(header + 4, LOCAL_HEADER_SIZE - 4) || header[4] == 0)
+    if (!archive.read_exact(header + SIGNATURE_SIZE, LOCAL_HEADER_SIZE - SIGNATURE_SIZE) || header[LOCAL_NEEDED] == 0)
         return false;
     ArchiveMember member;
-    SharedFields fields = take_shared_fields(header + 6, member);
+    SharedFields fields = take_shared_fields(header + LOCAL_SHARED, member);
     if ((fields.flags & FLAG_DATA_DESCRIPTOR) != 0 && fields.packed == 0)
         return false;
     if (!read_name_and_extra(archive, fields, HOST_UNKNOWN, member))
