@@ -166,7 +166,8 @@ name_encodings() {
 # when every member comes from a Unix host, else Shift-JIS.
 unpack_encoding() {
     if [ "$1" = Zip ]; then
-        if lsar -j -- "$2" 2>/dev/null | grep '^      "ZipOS": ' | grep -qv '"ZipOS": 3,\?$'; then
+        # zipinfo names each member's host in its third field ("unx", "fat" ...).
+        if unzip -Z -- "$2" 2>/dev/null | awk '/^[-dl]/ && $3 != "unx" { found = 1; exit } END { exit !found }'; then
             echo Shift_JIS
         else
             echo UTF-8

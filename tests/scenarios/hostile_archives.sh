@@ -134,6 +134,25 @@ run "$dir" "DOWN S-RET T SPC DOWN T SPC E \"A:\\\\OUT\" RET RET ESC"
 [ "$(tr -d '\n' < "$log" | sed 's/  extracting: .*//')" = ROW85LONE ] || fail "bytes of no character: Type: $(cat "$log")"
 [ "$(cat "$dir/out/a%81.txt" 2>/dev/null)" = LONE ] || fail "bytes of no character: Extract: $(ls -A "$dir/out")"
 
+# A ZOO member with a long name: QUEN lists its 8.3 name, Type and Extract reach it by that,
+# and it is extracted under its long name.
+dir=$TEST_DIR/long
+mkdir -p "$dir"
+python3 "$hostile" zoo "$dir/L.ZOO" 'long file name.txt=LONG'
+run "$dir" "DOWN S-RET T SPC E RET ESC"
+[[ "$(cat "$log")" == LONG*'extracting: long file name.txt' ]] || fail "ZOO long name: Type: $(cat "$log")"
+[ "$(cat "$dir/long file name.txt" 2>/dev/null)" = LONG ] || fail "ZOO long name: Extract: $(ls -A "$dir")"
+
+# A self-extracting program made of a hostile archive unpacks inside the directory it is
+# given, Shift-JIS names in UTF-8.
+dir=$TEST_DIR/sfx
+mkdir -p "$dir/run"
+cp "$TEST_DIR/lzh1.pristine" "$dir/H.LZH"
+(cd "$dir" && "$TEST_DIR/adapters/LHA" s H.LZH > /dev/null) || fail "LHA s makes the program"
+(cd "$dir" && ./H.EXE run > /dev/null 2>&1) || fail "the program runs"
+nothing_outside "$dir/run" "the self-extracting program"
+[ "$(cat "$dir/run/ソフト.txt" 2>/dev/null)" = SOFT ] || fail "the program unpacks ソフト.txt: $(ls -A "$dir/run")"
+
 # Zero dates: lsar warns that it cannot show them, and the archive is still whole.
 dir=$TEST_DIR/dates
 mkdir -p "$dir"
