@@ -10,7 +10,8 @@ hostile=$(dirname "$0")/../support/hostile_archives.py
 
 # The members, in this order: rows 0-6 of the archive's root as QUEN lists it.
 #   0 -x   1 *   2 br[ab].txt   3 bra.txt   4 brb.txt   5 表示.txt   6 ソフト.txt
-# then the paths up, from the root and through the DOS separator.
+# then names that are options of the tools, and the paths up, from the root and through the
+# DOS separator.
 sjis_hyoji='\x95\x5c\x8e\xa6.txt'
 sjis_soft='\x83\x5c\x83\x74\x83\x67.txt'
 outside=$TEST_DIR/outside
@@ -19,6 +20,7 @@ members() {
     local hyoji=$sjis_hyoji soft=$sjis_soft
     [ "$1" = zipu ] && hyoji='表示.txt' soft='ソフト.txt'   # a Unix host writes UTF-8
     printf '%s\n' '-x=DASH-X' '*=STAR' 'br[ab].txt=CLASS' 'bra.txt=BRA' 'brb.txt=BRB' "$hyoji=HYOJI" "$soft=SOFT"
+    printf '%s\n' '-o\x3d..=OPTION' '-ht..=SWITCH' '-ht\\srv\\x=SWITCH-PATH'   # unar's, arj's options
     case $1 in
         arc) printf '%s\n' '..\\EVIL1=UP' ;;   # 12 bytes at most
         *) printf '%s\n' '../../EVIL2=UP' '..\\..\\EVIL3=UP' "$outside/EVIL4=ABS" 'C:\\EVIL5=DRIVE' ;;
@@ -100,7 +102,9 @@ $expected"
     rm -rf "$dir/out"
     run "$dir" "$to_archive u $destination RET SPC"
     nothing_outside "$out_dir" "$format: Unpack"
-    for member in -x '*' 'br[ab].txt' bra.txt brb.txt 表示.txt ソフト.txt; do
+    options='-o=.. -ht..'
+    [ "$format" = arc ] && options=   # unar reads an ARC name as 8.3: "-o=." and "-ht."
+    for member in -x '*' 'br[ab].txt' bra.txt brb.txt 表示.txt ソフト.txt $options; do
         [ -f "$out_dir/$member" ] || fail "$format: Unpack writes $member: $(ls -A "$out_dir"; cat "$log")"
     done
     [ -z "$(find "$dir" -name '.quen-*')" ] || fail "$format: Unpack leaves its work directory"
