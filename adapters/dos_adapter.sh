@@ -264,14 +264,33 @@ entry_encoding() { rest=${entry#* }; printf '%s' "${rest%% *}"; }
 entry_kind() { rest=${entry#* }; rest=${rest#* }; printf '%s' "${rest%% *}"; }
 entry_name() { rest=${entry#* }; rest=${rest#* }; printf '%s' "${rest#* }"; }
 
-# print_members FORMAT ARCHIVE MEMBER...: each member named exactly, to standard output.
+# exact_zip_member ARCHIVE NAME: NAME as unzip's pattern for that very member (its wild cards
+# and a leading "-" escaped with "\\") when ARCHIVE holds one member of exactly that name,
+# which unzip finds in the central directory without a listing of every member; fails
+# otherwise (then member_entry looks further: another case, another encoding).
+exact_zip_member() {
+    case $2 in *'
+'*) return 1 ;; esac
+    need unzip unzip
+    pattern=$(printf '%s' "$2" | sed 's/[][*?\\]/\\&/g; s/^-/\\-/')
+    [ "$(unzip -Z1 "$1" "$pattern" 2>/dev/null)" = "$2" ] && printf '%s' "$pattern"
+}
+
+# print_members FORMAT ARCHIVE MEMBER...: each member named exactly, to standard output. The
+# archive is not tested first (a test reads every member: seconds in an archive of 100,000);
+# the tool checks the member it reads.
 print_members() {
     format=$1
     archive=$2
     shift 2
     need unar unar
+    [ -f "$archive" ] || fail "$archive: no such archive"
     status=0
     for member do
+        if [ "$format" = Zip ] && pattern=$(exact_zip_member "$archive" "$member"); then
+            unzip -p "$archive" "$pattern" || status=1
+            continue
+        fi
         entry=$(member_entry "$format" "$archive" "$member") || { status=1; continue; }
         unar -q -e "$(entry_encoding)" -i -o - -- "$archive" "$(entry_index)" 2>/dev/null || status=1
     done
@@ -281,9 +300,11 @@ print_members() {
 # extract_members FORMAT ARCHIVE DESTINATION PATHS REPLACE [MEMBER...]: the members named
 # exactly (all of them when none is named) written into DESTINATION, with their paths
 # (PATHS 1) or under their names alone; REPLACE 1 replaces files of the same names, else
-# they stay. unar writes into a new directory of the adapter's own inside DESTINATION, and
-# only what lies in it is moved on, so that no name (a path up or from the root, a drive,
-# a link member and members through it) writes anywhere else. Links are left out.
+# they stay. unar (unzip for a ZIP member of that very name) writes into a new directory of
+# the adapter's own inside DESTINATION, and only what lies in it is moved on, so that no name
+# (a path up or from the root, a drive, a link member and members through it) writes
+# anywhere else. Links are left out. The archive is tested first only when it is extracted
+# whole; the tool checks each member it reads.
 extract_members() {
     format=$1
     archive=$2
@@ -292,6 +313,8 @@ extract_members() {
     replace=$5
     shift 5
     need unar unar
+    if [ $# -eq 0 ]; then check_archive "$format" "$archive"; fi
+    [ -f "$archive" ] || fail "$archive: no such archive"
     mkdir -p -- "$destination" && destination=$(CDPATH= cd -- "$destination" && pwd) ||
         fail "$destination cannot be made"
     work_directory "$destination"
@@ -301,6 +324,11 @@ extract_members() {
         move_extracted "$destination" "$paths" "$replace" || status=1
     fi
     for member do
+        if [ "$format" = Zip ] && pattern=$(exact_zip_member "$archive" "$member"); then
+            unzip -qq -o "$archive" "$pattern" -d "$workspace/members" || status=1
+            move_extracted "$destination" "$paths" "$replace" || status=1
+            continue
+        fi
         entry=$(member_entry "$format" "$archive" "$member") || { status=1; continue; }
         unar_into_work -e "$(entry_encoding)" -i -- "$archive" "$(entry_index)" || status=1
         move_extracted "$destination" "$paths" "$replace" || status=1
