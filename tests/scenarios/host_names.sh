@@ -223,6 +223,8 @@ hrun --keys 's RET WAIT:1 DOWN DOWN c "~/Report Copy.txt" RET RET RET'
 [ "$(cat "$home/Report Copy.txt" 2>/dev/null)" = report ] || fail "a new name at the end of a host path is written as typed: $(ls "$home" | tr '\n' '|')"
 hrun --keys 'm "~/Made Here/Inner" RET RET'
 [ -d "$home/Made Here/Inner" ] || fail "make directory at a host path: $(find "$home" | tr '\n' '|')"
+hrun --keys 'm "~/\"Made Here\"/Deeper" RET RET'
+[ -d "$home/Made Here/Deeper" ] || fail "a quoted name in a host path is the name between the quotes: $(find "$home" | tr '\n' '|')"
 hrun --keys 'l "~" RET RET WAIT:1 SCREEN'
 screen 1 "$out" | grep -q 'Path = [C-Z]:\\ ' || fail "l to ~ changes to a drive of its own for the home directory"
 screen 1 "$out" | grep -qF 'REPORT  .TXT' || fail "the home directory is listed"

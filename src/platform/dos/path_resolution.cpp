@@ -566,8 +566,10 @@ bool dos_path_for_typed_host_path(const char* typed, char* dos_path, size_t size
     size_t there = 0;
     struct stat st {};
     for (; there < typed_components.size(); ++there) {
+        const std::string& typed_name = typed_components[there];
+        const bool quoted = typed_name.size() >= 2 && typed_name.front() == '"' && typed_name.back() == '"';
         std::string utf8;
-        if (!shift_jis_to_utf8(typed_components[there], utf8))
+        if (!shift_jis_to_utf8(quoted ? typed_name.substr(1, typed_name.size() - 2) : typed_name, utf8))
             return false;
         const std::string next = host_join(existing, utf8);
         if (stat(next.c_str(), &st) != 0)
