@@ -94,18 +94,17 @@ int leave_deep_directory() {
 
 unsigned deep_drive_letters() {
     unsigned letters = 0;
-    for (int i = 0; i < drive_count; ++i)
-        if (made_on(drive_table[i].letter) != 0)
-            letters |= letter_bit(drive_table[i].letter);
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+        if (made_on(letter) != 0)
+            letters |= letter_bit(letter);
     return letters;
 }
 
 unsigned give_back_deep_drives(char also_kept) {
     const unsigned kept = with_its_origins(current_drive[0]) | with_its_origins(also_kept);
     unsigned given_back = 0;
-    for (int i = drive_count - 1; i >= 0; --i) {
-        const char letter = drive_table[i].letter;
-        if (letter < 'A' || letter > 'Z' || (kept & letter_bit(letter)) || made_on(letter) == 0)
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        if ((kept & letter_bit(letter)) || made_on(letter) == 0)
             continue;
         if (dos_terminate_subst(letter - 'A') == DOS_OK) {
             remove_drive_row(letter);

@@ -17,7 +17,7 @@ int enter_deep_directory(const char* path);
 // the current place is no such root, -1 with last_error set when that parent cannot be had.
 int leave_deep_directory();
 // Gives back every drive of its own that is neither current nor one the current drive or the
-// drive `also_kept` was made on (however far back), with its drive row. Returns the letters
+// drive `also_kept` was made on (however far back), with its drive row where it has one. Returns the letters
 // given back, bit 0 for A.
 unsigned give_back_deep_drives(char also_kept);
 // The letters of the drives of their own there are now, bit 0 for A.

@@ -4,6 +4,7 @@
 
 #include "browser/browser_state.h"
 #include "browser/cursor_marks.h"
+#include "browser/deep_directories.h"
 #include "browser/directory_walk.h"
 #include "browser/file_table.h"
 #include "browser/list_screen.h"
@@ -187,7 +188,10 @@ uint64_t query_path_space(const char* path, int query_only) {
     return query_used;
 }
 
-uint64_t directory_size(char* path, int path_size) {
+namespace {
+
+// One level of directory_size, on a path short enough for a level more.
+uint64_t directory_size_here(char* path, int path_size) {
     const uint32_t cluster = query_cluster_size ? query_cluster_size : 1;
     if (!enter_directory(size_walk, path))
         return clusters_to_bytes(dir_size_clusters, cluster);
@@ -237,6 +241,17 @@ uint64_t directory_size(char* path, int path_size) {
     leave_directory(size_walk);
     put_text(WAIT_COLUMN, label_row, BLANK_COLOUR, "    ");
     return clusters_to_bytes(dir_size_clusters, cluster);
+}
+
+}  // namespace
+
+uint64_t directory_size(char* path, int path_size) {
+    // Deeper than a DOS path: on through a drive of its own.
+    WalkRoot root;
+    reroot_deep_walk(path, size_t(path_size), root);
+    const uint64_t bytes = directory_size_here(path, path_size);
+    end_deep_walk(path, size_t(path_size), root);
+    return bytes;
 }
 
 void show_directory_size(int query) {

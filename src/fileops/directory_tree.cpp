@@ -122,7 +122,44 @@ int tree_path_depth(const char* path) {
     return count - 1;
 }
 
-void scan_directory(const char* path) {
+namespace {
+
+unsigned& tree_drives = fileops_state.tree_drives;
+
+// A directory whose subdirectories' lines could not hold their paths: a drive of its own for
+// it, its root "Y:\" in `path` (DOS_PATH_MAX bytes), kept while the tree is open. False when
+// none can be had.
+bool reroot_for_lines(char* path) {
+    int drive = 0;
+    install_error_guard();
+    const DosError error = dos_create_subst(path, drive);
+    collect_critical_error();
+    if (error != DOS_OK)
+        return false;
+    const char root[] = {char('A' + drive), ':', '\\', 0};
+    copy_text(path, DOS_PATH_MAX, root);
+    tree_drives |= 1u << unsigned(drive);
+    return true;
+}
+
+// The tree's drives of their own given back, but the one `kept` (a letter, or 0).
+void give_back_tree_drives(char kept) {
+    for (int drive = 0; drive < 26; ++drive)
+        if ((tree_drives & (1u << unsigned(drive))) && char('A' + drive) != kept)
+            dos_terminate_subst(drive);
+    tree_drives = 0;
+}
+
+}  // namespace
+
+void scan_directory(const char* path) { scan_directory(path, tree_path_depth(path)); }
+
+void scan_directory(const char* directory, int depth_of_directory) {
+    // The lines below hold their paths: a deeper one goes on from a drive of its own.
+    constexpr size_t LINE_BELOW = 8 + 1 + 3 + 1;
+    char path[DOS_PATH_MAX];
+    if (!copy_text(path, directory) || (std::strlen(path) + LINE_BELOW >= TREE_PATH_SIZE && !reroot_for_lines(path)))
+        return;
     char pattern[DOS_PATH_MAX];
     if (!copy_text(pattern, path) || !append_text(pattern, "*.*") || !enter_directory(tree_walk, path))
         return;
@@ -143,7 +180,7 @@ void scan_directory(const char* path) {
         if (!copy_text(child, path) || !append_text(child, found.name) || !append_text(child, "\\") ||
             std::strlen(child) + 3 >= sizeof child)
             continue;
-        const int depth = tree_path_depth(child);
+        const int depth = depth_of_directory + 1;
         if (depth <= TREE_MAX_DEPTH && std::strlen(child) < TREE_PATH_SIZE) {
             TreeLine& line = tree_lines[tree_length];
             std::memcpy(line.path, child, std::strlen(child) + 1);
@@ -162,7 +199,7 @@ void scan_directory(const char* path) {
             tree_depth[tree_length] = uint8_t(depth);
             ++tree_length;
         }
-        scan_directory(child);
+        scan_directory(child, depth);
         dos_set_transfer_area(&found);
     }
     dos_set_transfer_area(caller_area);
@@ -197,6 +234,7 @@ void build_tree(int drive_line) {
     tree_depth[root] = 1;
     tree_length = int16_t(root + 1);
 
+    give_back_tree_drives(0);
     install_error_guard();
     scan_directory(tree_lines[root].path);
     const int16_t walk_error = last_error;
@@ -357,6 +395,8 @@ void directory_tree(char drive_letter) {
     fill_drive_lines();
     run_tree_keys(start_line_for(drive_letter));
     flush_keyboard();
+    // The drive of the path chosen stays for the command that asked; the list gives it back.
+    give_back_tree_drives(tree_result[0]);
 
     tree_lines = nullptr;
     free_large_block(block);

@@ -46,7 +46,11 @@ void connect_tree_picker();
 void build_tree(int drive_line);
 // Appends the directories under `path` (with its trailing backslash), depth first. A directory
 // the scan is inside already (reached again through a link or a mount) is listed, not scanned.
+// Where the lines below would be too long for their paths, the scan goes on from a drive of
+// its own, which stays while the tree is open (and after it, for the path chosen on it).
 void scan_directory(const char* path);
+// The same for a directory of depth `depth_of_directory` (0 for a root), whatever its path.
+void scan_directory(const char* directory, int depth_of_directory);
 // The last child of every parent gets TREE_LAST_BRANCH and its subtree loses the vertical
 // rule of that level.
 void finish_branches();

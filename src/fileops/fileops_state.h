@@ -18,6 +18,7 @@ struct FileopsState {
     uint8_t tree_depth[TREE_MAX_LINES + 1] = {};
     int16_t tree_length = 0;
     char tree_result[TREE_PATH_SIZE] = {};
+    unsigned tree_drives = 0;   // the drives of their own the tree's lines lie on, bit 0 for A
 };
 
 inline constinit FileopsState fileops_state;

@@ -3,6 +3,7 @@
 #include "browser/drive_figures.h"
 
 #include "browser/cursor_marks.h"
+#include "browser/deep_directories.h"
 #include "browser/file_table.h"
 #include "browser/list_screen.h"
 #include "config/config_block.h"
@@ -307,20 +308,24 @@ TEST_F(DriveFiguresTest, DirectorySizeShowsWaitWhileWalking) {
     EXPECT_EQ(last_error, ERR_NONE);
 }
 
-TEST_F(DriveFiguresTest, PathTooLongForTheBufferStopsTheWalk) {
+TEST_F(DriveFiguresTest, PathTooLongForTheBufferGoesOnFromADriveOfItsOwn) {
     drive.make_directory("tree");
     drive.make_directory("tree/subdir12");
     drive.write_file("tree/subdir12/a.txt", "x");
-    // "A:\TREE\*.*" fits, "A:\TREE\SUBDIR12" does not.
+    // "A:\\TREE\\*.*" fits, "A:\\TREE\\SUBDIR12" does not: the walk goes on from a drive
+    // standing for A:\\TREE, and gives it back.
     const std::string start = "A:\\TREE";
     std::vector<char> buffer(16, '\0');
     std::memcpy(buffer.data(), start.c_str(), start.size() + 1);
     dir_size_clusters = 1;
-    directory_size(buffer.data(), int(buffer.size()));
-    EXPECT_EQ(last_error, ERR_DRIVE_OR_PATH);
+    query_disk_space('A', 1);
+    const uint64_t bytes = directory_size(buffer.data(), int(buffer.size()));
+    EXPECT_EQ(last_error, ERR_NONE);
+    EXPECT_EQ(bytes, 3u * query_cluster_size) << "TREE, SUBDIR12 and A.TXT";
     EXPECT_EQ(std::string(buffer.data()), start);
+    EXPECT_EQ(deep_drive_letters(), 0u) << "the walk's drives are given back";
 
-    // Too small for even the search pattern.
+    // Too small for a subdirectory even on a drive of its own.
     last_error = ERR_NONE;
     std::vector<char> tiny(10, '\0');
     std::memcpy(tiny.data(), start.c_str(), start.size() + 1);

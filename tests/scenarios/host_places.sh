@@ -66,6 +66,28 @@ for n in 1 2 3 4; do path_line $n | grep -q '?' && fail "screen $n: no ? on the 
 path_line 1 | grep -q 'Path = B:\\INNER ' || fail "started deep: B:\\INNER: $(path_line 1)"
 file_line 2 | grep -q 'File:  SERVICE1 ' || fail "started deep: BS BS reach LEVEL007, the cursor on SERVICE1: $(file_line 2)"
 
+# The directory tree lists the deep directories too (depth 8 and 9), and a deep one picked
+# there is a path on a drive of its own that the prompt takes. One chain: A:, A:\, LEVEL001 to
+# LEVEL007, SERVICE1, INNER.
+chain=$TEST_DIR/chain
+mkdir -p "$chain/level001/level002/level003/level004/level005/level006/level007/service1/inner"
+"$QUEN" --headless --drive "A=$chain" --keys 'l TAB WAIT:100 SCREEN DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN RET WAIT:1 SCREEN RET RET SCREEN BS BS BS SCREEN' > "$out"
+screen 1 "$out" | grep -q '─ SERVICE1' || fail "the tree lists SERVICE1 (71 characters deep)"
+screen 1 "$out" | grep -q '─ INNER' || fail "the tree lists INNER below it"
+screen 2 "$out" | grep -Eq 'Input New Drive.*[B-Z]:\\LEVEL007\\SERVICE1\\' ||
+    fail "SERVICE1 picked: the prompt holds its path on a drive of its own: $(screen 2 "$out" | grep Input)"
+path_line 3 | grep -Eq 'Path = [B-Z]:\\LEVEL007\\SERVICE1 ' || fail "l goes there: $(path_line 3)"
+path_line 4 | grep -Eq 'Path = A:\\LEVEL001.*LEVEL005 ' || fail "BS leads back up to A:: $(path_line 4)"
+file_line 4 | grep -q 'File:  LEVEL006 ' || fail "the cursor on the directory left: $(file_line 4)"
+
+# The size of a tree deeper than a DOS path (SHIFT+s on LEVEL001): its nine directories
+# of one cluster each, the cluster as the host's disk figures give it.
+"$QUEN" --headless --drive "A=$chain" --keys 'DOWN S-S SCREEN' > "$out"
+screen 1 "$out" | grep -q 'Drive or Path Error' && fail "SHIFT+s on a deep tree: no error"
+cluster=$(stat -f -c %S "$chain")
+screen 1 "$out" | grep -Eq "^  LEVEL001 +< dir > +$(commas $((9 * cluster))) bytes" ||
+    fail "SHIFT+s on a deep tree counts all nine directories: $(screen 1 "$out" | grep LEVEL001)"
+
 # ---- the figures of the file system that holds the directory ----
 # SMALL is a 1 MB tmpfs in a mount namespace of the run's own, where the host allows one.
 fig=$TEST_DIR/figures
