@@ -107,11 +107,12 @@ bool walk_from_root(const std::string& root, const std::vector<std::string>& dir
     return true;
 }
 
-// The DOS names of the components of `relative` below drive `drive`'s root, as far as the 8.3
-// view and the DOS directory path limit reach; false when a component is not found.
-bool dos_components_of(int drive, const std::string& relative, std::vector<std::string>& dos_components) {
+// Walks the components of `relative` (a host path below the host directory `host`), calling
+// `step` (DOS name, host path) for each with its name in its parent's 8.3 view. False at a
+// component the view does not have, or as soon as `step` answers false.
+template <typename Step>
+bool walk_host_components(std::string host, const std::string& relative, Step step) {
     take_directory_events();
-    std::string host = drive_mapping(drive)->root;
     size_t start = 0;
     while (start < relative.size()) {
         size_t slash = relative.find('/', start);
@@ -124,12 +125,22 @@ bool dos_components_of(int drive, const std::string& relative, std::vector<std::
         struct stat st {};
         const auto table = directory_view(host, stat(host.c_str(), &st) == 0 ? &st : nullptr);
         const std::string* dos = table->dos_name_of(component);
-        if (!dos || join_dos(dos_components).size() + 1 + dos->size() > DOS_DIRECTORY_PATH_MAX)
-            return false;
-        dos_components.push_back(*dos);
         host = host_join(host, component);
+        if (!dos || !step(*dos, host))
+            return false;
     }
     return true;
+}
+
+// The DOS names of the components of `relative` below drive `drive`'s root, as far as the 8.3
+// view and the DOS directory path limit reach; false when a component is not found.
+bool dos_components_of(int drive, const std::string& relative, std::vector<std::string>& dos_components) {
+    return walk_host_components(drive_mapping(drive)->root, relative, [&](const std::string& dos, const std::string&) {
+        if (join_dos(dos_components).size() + 1 + dos.size() > DOS_DIRECTORY_PATH_MAX)
+            return false;
+        dos_components.push_back(dos);
+        return true;
+    });
 }
 
 }  // namespace
@@ -379,39 +390,28 @@ bool dos_reach_host_directory(const std::string& host_directory) {
     std::string relative;
     if (!drive_for_host_path(host_directory, drive, relative))
         return true;
-    take_directory_events();
-    std::string host = drive_mapping(drive)->root;
     std::vector<std::string> dos_components;
-    size_t start = 0;
-    while (start < relative.size()) {
-        size_t slash = relative.find('/', start);
-        if (slash == std::string::npos)
-            slash = relative.size();
-        const std::string component = relative.substr(start, slash - start);
-        start = slash + 1;
-        if (component.empty())
-            continue;
-        struct stat st {};
-        const auto table = directory_view(host, stat(host.c_str(), &st) == 0 ? &st : nullptr);
-        const std::string* dos = table->dos_name_of(component);
-        if (!dos)
-            return true;   // not there: the start itself says so
-        const std::string below = join_dos(dos_components) + (dos_components.empty() ? "" : "\\") + *dos;
-        host = host_join(host, component);
+    bool out_of_letters = false;
+    // A component not there is left to the start, which says so.
+    walk_host_components(drive_mapping(drive)->root, relative, [&](const std::string& dos, const std::string& host) {
+        const std::string below = join_dos(dos_components) + (dos_components.empty() ? "" : "\\") + dos;
         if (below.size() <= DOS_DIRECTORY_PATH_MAX) {
-            dos_components.push_back(*dos);
-            continue;
+            dos_components.push_back(dos);
+            return true;
         }
         // Too deep for a directory of this drive: a drive of its own goes on from here.
         const std::string stands_for = std::string(1, char('A' + drive)) + ":\\" + below;
         int substitute = 0;
-        if (stands_for.size() >= DOS_PATH_MAX || !map_substitute_drive(host, stands_for, substitute))
+        if (stands_for.size() >= DOS_PATH_MAX || !map_substitute_drive(host, stands_for, substitute)) {
+            out_of_letters = true;
             return false;
+        }
         set_current_directory(substitute, "");
         drive = substitute;
         dos_components.clear();
-    }
-    return true;
+        return true;
+    });
+    return !out_of_letters;
 }
 
 bool dos_path_for_host_path(const std::string& host_path, std::string& dos_path) {
