@@ -92,6 +92,31 @@ int leave_deep_directory() {
     return 1;
 }
 
+int leave_vanished_deep_drive() {
+    int moved = 0;
+    for (;;) {
+        const int drive = dos_get_current_drive();
+        const char root[] = {drive_letter(drive), ':', '\\', 0};
+        char stands_for[DOS_PATH_MAX];
+        if (dos_query_subst(drive, stands_for) != DOS_OK || dos_change_directory(root) == DOS_OK)
+            return moved;
+        char* cut = find_last_char(stands_for, '\\');
+        char left[FILE_NAME_SIZE + FILE_EXT_SIZE];
+        if (cut == nullptr || !copy_text(left, cut + 1))
+            return moved;
+        cut[cut - stands_for == 2 ? 1 : 0] = 0;
+        if (std::strlen(stands_for + 2) >= sizeof current_dir)
+            return moved;
+        dos_select_drive(drive_number(stands_for[0]) - 1);
+        current_drive[0] = stands_for[0];
+        copy_text(current_dir, stands_for + 2);
+        char ext[FILE_EXT_SIZE];
+        split_name_ext(left, ext);
+        set_restore_name(left, ext, -1, 1);
+        moved = 1;
+    }
+}
+
 unsigned deep_drive_letters() {
     unsigned letters = 0;
     for (char letter = 'A'; letter <= 'Z'; ++letter)

@@ -16,6 +16,10 @@ int enter_deep_directory(const char* path);
 // made on, becomes current, with the directory left as the restore name. 1 when done, 0 when
 // the current place is no such root, -1 with last_error set when that parent cannot be had.
 int leave_deep_directory();
+// When the directory a current drive of its own stands for is gone: the place it was made
+// from becomes current (further back while that is such a drive too), with the directory
+// that went as the restore name; 1 then, else 0.
+int leave_vanished_deep_drive();
 // Gives back every drive of its own that is neither current nor one the current drive or the
 // drive `also_kept` was made on (however far back), with its drive row where it has one. Returns the letters
 // given back, bit 0 for A.

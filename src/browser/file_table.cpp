@@ -5,6 +5,7 @@
 
 #include "browser/browser_state.h"
 #include "browser/cursor_marks.h"
+#include "browser/deep_directories.h"
 #include "browser/drive_figures.h"
 #include "browser/list_screen.h"
 #include "console/drive_table.h"
@@ -309,21 +310,22 @@ void make_absolute() {
 }
 
 int leave_vanished_directory() {
+    const int left_deep_drive = leave_vanished_deep_drive();
     char path[PATH_BUFFER_SIZE];
     current_path(path);
     if (probe_drive(current_drive[0]) != ERR_NONE || dos_change_directory(path) == DOS_OK)
-        return 0;
+        return left_deep_drive;
     char dir[sizeof current_dir];
     copy_text(dir, sizeof dir, current_dir);
     while (std::strcmp(dir, "\\") != 0) {
         char* cut = find_last_char(dir, '\\');
         if (cut == nullptr)
-            return 0;
+            return left_deep_drive;
         char left[sizeof current_dir];
         copy_text(left, sizeof left, cut + 1);
         cut[cut == dir ? 1 : 0] = 0;
         if (!copy_text(path, PATH_BUFFER_SIZE, current_drive) || !append_text(path, PATH_BUFFER_SIZE, dir))
-            return 0;
+            return left_deep_drive;
         if (dos_change_directory(path) == DOS_OK) {
             copy_text(current_dir, sizeof current_dir, dir);
             char ext[FILE_EXT_SIZE];
@@ -332,7 +334,7 @@ int leave_vanished_directory() {
             return 1;
         }
     }
-    return 0;
+    return left_deep_drive;
 }
 
 int check_current_directory() {

@@ -61,6 +61,15 @@ file_line 4 | grep -q 'File:  SERVICE1 ' || fail "the cursor on SERVICE1: $(file
 screen 4 "$out" | grep -Eq '^  B: ' && fail "B: is given back once left"
 for n in 1 2 3 4; do path_line $n | grep -q '?' && fail "screen $n: no ? on the path line: $(path_line $n)"; done
 
+# The directory a drive of its own stands for removed while it is current (in B:\INNER): the
+# list goes back to where it was made, LEVEL007, with the message, and B: is given back.
+mkdir -p "$level7/gone/inner"
+"$QUEN" --headless --drive "A=$deep" --keys 's RET DOWN RET DOWN RET h "rm -r ../../gone" RET RET SCREEN RET SCREEN' "$LEVEL7" > "$out"
+[ -d "$level7/gone" ] && fail "the command removed GONE"
+screen 1 "$out" | grep -q 'Drive or Path Error' || fail "the vanished drive of its own is told"
+path_line 2 | grep -Eq 'Path = A:\\\.\.\.\\([A-Z0-9]+\\)+LEVEL007 ' || fail "the list is back in LEVEL007: $(path_line 2)"
+screen 2 "$out" | grep -Eq '^  B: ' && fail "B: is given back once its directory went"
+
 # Started in the deep directory itself: B: stands for SERVICE1 and BS leads up out of it.
 (cd "$level7/service1/inner" && "$QUEN" --headless --drive "A=$deep" --keys 'SCREEN BS BS SCREEN') > "$out"
 path_line 1 | grep -q 'Path = B:\\INNER ' || fail "started deep: B:\\INNER: $(path_line 1)"
