@@ -4,6 +4,8 @@
 // afterwards; walks of whole trees go down the same way and give theirs back as they return.
 #pragma once
 
+#include "platform/dos/files.h"
+
 #include <cstddef>
 
 // 1 when the directory `path` ("X:\DIR\SUB") would be too deep to be a current directory.
@@ -31,8 +33,8 @@ unsigned deep_drive_letters();
 // subdirectory of it could be too deep for a DOS path (or for the buffer), a drive of its own
 // stands for `path` and `path` becomes its root ("Y:\"), so the walk goes on down from there.
 struct WalkRoot {
-    char path[128];     // the path before it was rerooted
-    int drive = -1;     // the drive of its own, or -1 when `path` was left as it was
+    char path[DOS_PATH_MAX];   // the path before it was rerooted
+    int drive = -1;            // the drive of its own, or -1 when `path` was left as it was
 };
 void reroot_deep_walk(char* path, size_t size, WalkRoot& root);
 // Undoes reroot_deep_walk: `path` is what it was, and the drive made for it is given back.
