@@ -132,6 +132,55 @@ std::string spell_bytes_without_character(const std::string& shift_jis) {
     return spelt;
 }
 
+bool utf8_to_utf16(const std::string& utf8, std::u16string& utf16) {
+    utf16.clear();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
+    for (size_t i = 0; i < utf8.size();) {
+        const size_t n = utf8_character_length(bytes + i, utf8.size() - i);
+        if (n == 1 && bytes[i] >= 0x80)
+            return false;
+        uint32_t code = n == 1 ? bytes[i] : bytes[i] & (0x7F >> n);
+        for (size_t k = 1; k < n; ++k)
+            code = code << 6 | (bytes[i + k] & 0x3F);
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            utf16.push_back(char16_t(0xD800 | code >> 10));
+            utf16.push_back(char16_t(0xDC00 | (code & 0x3FF)));
+        } else {
+            utf16.push_back(char16_t(code));
+        }
+        i += n;
+    }
+    return true;
+}
+
+bool utf16_to_utf8(const std::u16string& utf16, std::string& utf8) {
+    utf8.clear();
+    for (size_t i = 0; i < utf16.size(); ++i) {
+        uint32_t code = utf16[i];
+        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF)
+            code = 0x10000 + ((code - 0xD800) << 10 | (utf16[++i] - 0xDC00));
+        else if (code >= 0xD800 && code <= 0xDFFF)
+            return false;
+        if (code < 0x80) {
+            utf8.push_back(char(code));
+        } else if (code < 0x800) {
+            utf8.push_back(char(0xC0 | code >> 6));
+            utf8.push_back(char(0x80 | (code & 0x3F)));
+        } else if (code < 0x10000) {
+            utf8.push_back(char(0xE0 | code >> 12));
+            utf8.push_back(char(0x80 | (code >> 6 & 0x3F)));
+            utf8.push_back(char(0x80 | (code & 0x3F)));
+        } else {
+            utf8.push_back(char(0xF0 | code >> 18));
+            utf8.push_back(char(0x80 | (code >> 12 & 0x3F)));
+            utf8.push_back(char(0x80 | (code >> 6 & 0x3F)));
+            utf8.push_back(char(0x80 | (code & 0x3F)));
+        }
+    }
+    return true;
+}
+
 void shift_jis_to_jis(uint8_t lead, uint8_t trail, uint8_t& row, uint8_t& cell) {
     const int base = 2 * (lead & 0x3F);
     if (trail < 0x9F) {

@@ -24,5 +24,10 @@ bool shift_jis_to_utf8(const std::string& shift_jis, std::string& utf8);
 // converts whole, and the spelling tells the byte back.
 std::string spell_bytes_without_character(const std::string& shift_jis);
 
+// UTF-8 to UTF-16 (the code units of a long name on a FAT disk) and back; false when the input
+// is not UTF-8, or not UTF-16 (a lone surrogate).
+bool utf8_to_utf16(const std::string& utf8, std::u16string& utf16);
+bool utf16_to_utf8(const std::u16string& utf16, std::string& utf8);
+
 // JIS X 0208 row and cell bytes (0x21-0x7E) of a double-byte Shift-JIS character.
 void shift_jis_to_jis(uint8_t lead, uint8_t trail, uint8_t& row, uint8_t& cell);

@@ -67,10 +67,14 @@ TEST_P(CopyImage, FilesGoInAndComeBackAsTheyWere) {
         EXPECT_EQ(mtools(image, "mtype ::/SUB/" + name), pattern_bytes(sizes[i], unsigned(i)));
         EXPECT_EQ(host_time("out/" + host_name), STAMP - 1) << "the time the image keeps";
     }
+    // A host name that is no 8.3 name goes in as a long name beside the 8.3 one, and comes
+    // back out under it.
     ASSERT_EQ(copy_file("A:\\MYHOLI~1.JPG", "B:\\", {}), ERR_NONE);
+    ASSERT_EQ(copy_file("B:\\MYHOLI~1.JPG", "A:\\OUT\\", {}), ERR_NONE);
+    EXPECT_EQ(drive.read_file("out/My Holiday.jpg"), "jpeg");
     ASSERT_EQ(copy_file("A:\\F1.DAT", "B:\\NAMED.TXT", {}), ERR_NONE) << "a name of its own";
     ASSERT_EQ(copy_file("B:\\F1.DAT", "B:\\F1.DAT", {}), ERR_READ_FAILURE) << "no such file on B:";
-    std::vector<std::string> expected{"::/SUB/", "::/MYHOLI~1.JPG", "::/NAMED.TXT"};
+    std::vector<std::string> expected{"::/SUB/", "::/My Holiday.jpg", "::/NAMED.TXT"};
     for (size_t i = 0; i < sizes.size(); ++i)
         expected.push_back("::/SUB/F" + std::to_string(i) + ".DAT");
     std::vector<std::string> listed = listed_paths(image);

@@ -58,7 +58,7 @@ clean "copies into the image"
 fresh
 run "$ON_FILE c \"B:\\\\\" RET RET"
 run "$ON_SUB S-F3 \"B:\\\\OUT\" RET RET"
-[ "$(cat "$host/alongn~1.txt" 2>/dev/null)" = hello ] || fail "a file copied out: $(ls "$host" | tr '\n' ' ')"
+[ "$(cat "$host/A Long Name.txt" 2>/dev/null)" = hello ] || fail "a file copied out under its long name: $(ls "$host" | tr '\n' ' ')"
 [ "$(cat "$host/out/in.txt" 2>/dev/null)" = hello ] || fail "a tree copied out: $(cd "$host" && find . | tr '\n' ' ')"
 clean "copies out of the image"
 

@@ -90,6 +90,32 @@ screen "$(grep -c $'^\f$' "$out")" "$out" | grep -qE "Write Fault|Sector not fou
     { fail "a write past the end of an image cut short is a device error"; tail -n 32 "$out" >&2; }
 [ "$(stat -c %s "$hdi")" = "$cut" ] || fail "nothing is written past the end of the image: $(stat -c %s "$hdi") bytes, cut at $cut"
 
+# ---- long names ----
+# A file with a long name moved into a directory keeps it.
+fresh
+mcopy -i "$image" "$TEST_DIR/h.txt" "::/A Long Name.txt"
+# Rows of A: sorted: A:, B:, ALONGN~1.TXT, TOP.TXT, SUB.
+run "$SORTED DOWN DOWN S-F9 \"A:\\\\SUB\" RET RET WAIT:1"
+listed | grep -qF '::/SUB/A Long Name.txt' || fail "a file moved within the image keeps its long name: $(listed)"
+clean "a move with a long name"
+# Host names that are no 8.3 names go in with long names, a file and a tree.
+fresh
+echo jpeg > "$host/My Holiday.jpg"
+mkdir -p "$host/Summer Trip/Day One"
+echo day > "$host/Summer Trip/Day One/Notes for later.txt"
+# Rows of B: sorted: A:, B: (the cursor), MYHOLI~1.JPG, SUMMER~1.
+run 'DOWN RET WAIT:1 s RET WAIT:1 DOWN c "A:\\" RET RET'
+run 'DOWN RET WAIT:1 s RET WAIT:1 DOWN DOWN S-F3 "A:\\T" RET RET'
+listed | grep -qF '::/My Holiday.jpg' || fail "a host file's name goes in as a long name: $(listed)"
+listed | grep -qF '::/T/Day One/Notes for later.txt' || fail "a tree's names go in as long names: $(listed)"
+[ "$(mtype -i "$image" "::/T/Day One/Notes for later.txt")" = day ] || fail "the file under its long name"
+clean "long names written"
+# And come out under them.
+rm -rf "$host" && mkdir -p "$host"
+# Rows of A: sorted: A:, B:, MYHOLI~1.JPG, TOP.TXT, SUB, T.
+run "$SORTED DOWN DOWN c \"B:\\\\\" RET RET"
+[ "$(cat "$host/My Holiday.jpg" 2> /dev/null)" = jpeg ] || fail "a file copied out takes its long name: $(ls "$host")"
+
 # ---- disk copies that fail part way, and D88 targets ----
 # d88 RAW OUT [TRACK RECORD STATUS|drop]: a D88 of the 1.25 MB disk RAW, one sector of which
 # has the status byte STATUS or is missing (drop).

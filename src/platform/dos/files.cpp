@@ -258,8 +258,11 @@ DosError landing_name_of(const char* source, LandingName& landing) {
 }
 
 DosError landing_name_of(const OpenFile& file, LandingName& landing) {
-    if (file.image)
-        return image_landing_of_entry(file.image->entry.raw, landing);
+    if (file.image) {
+        DosError error = DOS_OK;
+        FatVolume* volume = image_volume(file.drive, error);
+        return volume ? image_landing_of_entry(file.drive, *volume, file.image->entry, landing) : error;
+    }
     if (file.landing.host_name.empty())
         return DOS_ERR_INVALID_HANDLE;
     landing = file.landing;

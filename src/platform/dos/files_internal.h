@@ -236,8 +236,10 @@ DosError landing_name_of(const char* source, LandingName& landing);
 LandingName landing_of(const Resolved& r);
 // The same for the file open as `file` (by dos_open): 6 for a host file opened otherwise.
 DosError landing_name_of(const OpenFile& file, LandingName& landing);
-// The landing of an image's entry: 2 when its name cannot be a new host name.
-DosError image_landing_of_entry(const FatDirEntry& entry, LandingName& landing);
+// The landing of the entry `entry` of drive `drive`'s volume: its long name as its host name
+// where it has one that can be a host name, else its 8.3 name as a new host name is spelt
+// (2 when it cannot be one); the errors of reading its long name.
+DosError image_landing_of_entry(int drive, FatVolume& volume, const FatEntry& entry, LandingName& landing);
 DosError host_landing_name(const char* source, LandingName& landing);
 DosError image_landing_name(const char* source, LandingName& landing);
 
@@ -294,9 +296,13 @@ DosError resolve_existing_on_image(const char* path, ImageResolved& r);
 // where it is; `entry` the directory's entry of that name when it `exists`.
 struct ImageLanding {
     FatName name{};
+    std::vector<FatDirEntry> long_name;   // the pieces of the long name it gets, if any
     bool exists = false;
     FatEntry entry;
 };
+// The pieces of the long name a file of host name `host_name` gets beside its 8.3 name `name`
+// on an image: none when the host name is that 8.3 name (in any case), or can be no long name.
+std::vector<FatDirEntry> long_name_for(const std::string& host_name, const FatName& name);
 // The landing of `source` in the directory `r` resolved: the errors of finding `source`, 5 when
 // its name cannot be an image's.
 DosError find_landing(const char* source, const ImageResolved& r, ImageLanding& landing);

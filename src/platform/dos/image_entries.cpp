@@ -6,6 +6,7 @@
 #include "platform/dos/files_internal.h"
 
 #include "platform/dos/file_attributes.h"
+#include "platform/text_encoding.h"
 
 #include <cstring>
 
@@ -62,9 +63,15 @@ DosError move_entry(ImageResolved& from, const ImageResolved& to) {
         if (within)
             return DOS_ERR_ACCESS_DENIED;   // a directory never goes into itself
     }
-    FatEntry moved{entry.raw, {}, {}, to.directory};
-    std::memcpy(moved.raw.name(), to.name.data(), to.name.size());
-    FatStatus st = volume.make_room(to.directory, moved.place);
+    // The long name goes along where the name stays.
+    std::vector<FatDirEntry> long_name;
+    if (std::memcmp(entry.raw.name(), to.name.data(), to.name.size()) == 0)
+        if (const FatStatus st = volume.long_name_pieces(entry, long_name); st != FatStatus::OK)
+            return image_error(st, from.drive);
+    FatDirEntry moved = entry.raw;
+    std::memcpy(moved.name(), to.name.data(), to.name.size());
+    std::vector<EntryPlace> room;
+    FatStatus st = volume.make_room(to.directory, uint32_t(long_name.size() + 1), room);
     if (st == FatStatus::OK)
         st = volume.remove_entry(entry);
     if (st == FatStatus::OK && is_directory(entry)) {
@@ -74,12 +81,25 @@ DosError move_entry(ImageResolved& from, const ImageResolved& to) {
             st = volume.write_entry(parent);
         }
     }
+    FatEntry made;
     if (st == FatStatus::OK)
-        st = volume.write_entry(moved);
+        st = volume.add_entry(to.directory, moved, long_name, made);
     return image_error(st, from.drive);
 }
 
 }  // namespace
+
+std::vector<FatDirEntry> long_name_for(const std::string& host_name, const FatName& name) {
+    std::string upper = host_name;
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    std::u16string units;
+    std::vector<FatDirEntry> pieces;
+    if (upper != text_of_fat_name(name.data()) && utf8_to_utf16(host_name, units))
+        long_name_pieces_of(units, name.data(), pieces);
+    return pieces;
+}
 
 DosError find_landing(const char* source, const ImageResolved& r, ImageLanding& landing) {
     LandingName names;
@@ -90,6 +110,7 @@ DosError find_landing(const char* source, const ImageResolved& r, ImageLanding& 
 DosError find_landing(const LandingName& names, const ImageResolved& r, ImageLanding& landing) {
     if (!fat_name_of(names.shown, landing.name))
         return DOS_ERR_ACCESS_DENIED;
+    landing.long_name = long_name_for(names.host_name, landing.name);
     const FatStatus st = r.volume->find(r.directory, landing.name, landing.entry);
     landing.exists = st == FatStatus::OK;
     return st == FatStatus::OK || st == FatStatus::NOT_FOUND ? DOS_OK : image_error(st, r.drive);
@@ -115,13 +136,13 @@ DosError resolve_rename(const char* old_path, const char* new_path, ImageResolve
 
 // A new directory `name` in the directory `r` resolved: 3 when its DOS path would be longer
 // than DOS_DIRECTORY_PATH_MAX.
-DosError make_directory_in(const ImageResolved& r, const FatName& name) {
+DosError make_directory_in(const ImageResolved& r, const FatName& name, const std::vector<FatDirEntry>& long_name = {}) {
     if (join_dos(r.dos_directory).size() + 1 + text_of_fat_name(name.data()).size() > DOS_DIRECTORY_PATH_MAX)
         return DOS_ERR_PATH_NOT_FOUND;
     uint16_t date = 0, time = 0;
     time_stamp_now(date, time);
     FatEntry made;
-    return image_error(r.volume->make_directory(r.directory, name, date, time, made), r.drive);
+    return image_error(r.volume->make_directory(r.directory, name, long_name, date, time, made), r.drive);
 }
 
 }  // namespace
@@ -239,7 +260,7 @@ DosError image_make_directory_after(const char* directory, const char* source) {
     ImageLanding landing;
     if (const DosError e = find_landing(source, directory, r, landing); e != DOS_OK)
         return e;
-    return landing.exists ? DOS_ERR_ACCESS_DENIED : make_directory_in(r, landing.name);
+    return landing.exists ? DOS_ERR_ACCESS_DENIED : make_directory_in(r, landing.name, landing.long_name);
 }
 
 DosError image_remove_directory(const char* path) {

@@ -123,7 +123,7 @@ namespace {
 
 // Gives the unnamed file `f` the entry `name` in the directory `r` resolved: its clusters reach
 // the table first, then the entry that leads to them.
-DosError name_in(OpenFile& f, const ImageResolved& r, const FatName& name) {
+DosError name_in(OpenFile& f, const ImageResolved& r, const FatName& name, const std::vector<FatDirEntry>& long_name = {}) {
     ImageFile& file = *f.image;
     FatDirEntry raw = file.entry.raw;
     std::memcpy(raw.name(), name.data(), name.size());
@@ -138,7 +138,7 @@ DosError name_in(OpenFile& f, const ImageResolved& r, const FatName& name) {
     const ChainsInFlight in_flight(f.drive, {file.clusters.first_cluster});
     FatStatus st = r.volume->write_table();
     if (st == FatStatus::OK)
-        st = r.volume->add_entry(r.directory, raw, made);
+        st = r.volume->add_entry(r.directory, raw, long_name, made);
     if (st != FatStatus::OK)
         return image_error(st, r.drive);
     file.entry = made;
@@ -164,7 +164,7 @@ DosError image_name_unnamed_after(OpenFile& f, const char* directory, const Land
     ImageLanding landing;
     if (const DosError e = find_landing(source, directory, r, landing); e != DOS_OK)
         return e;
-    return landing.exists ? DOS_ERR_FILE_EXISTS : name_in(f, r, landing.name);
+    return landing.exists ? DOS_ERR_FILE_EXISTS : name_in(f, r, landing.name, landing.long_name);
 }
 
 DosError image_read(OpenFile& f, void* buffer, uint16_t count, uint16_t& done) {

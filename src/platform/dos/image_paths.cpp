@@ -3,6 +3,8 @@
 // current directories alone; never changes the volume.
 #include "platform/dos/files_internal.h"
 
+#include "platform/text_encoding.h"
+
 DosError resolve_on_image(const char* path, bool want_last, ImageResolved& r) {
     DosPathParts parts;
     if (const DosError e = take_path_apart(path, want_last, parts); e != DOS_OK)
@@ -57,10 +59,19 @@ DosError image_landing_name(const char* source, LandingName& landing) {
     ImageResolved r;
     if (const DosError e = resolve_existing_on_image(source, r); e != DOS_OK)
         return e;
-    return image_landing_of_entry(r.entry.raw, landing);
+    return image_landing_of_entry(r.drive, *r.volume, r.entry, landing);
 }
 
-DosError image_landing_of_entry(const FatDirEntry& entry, LandingName& landing) {
-    landing.shown = text_of_fat_name(entry.name());
+DosError image_landing_of_entry(int drive, FatVolume& volume, const FatEntry& entry, LandingName& landing) {
+    landing.shown = text_of_fat_name(entry.raw.name());
+    std::u16string long_name;
+    if (const FatStatus st = volume.long_name(entry, long_name); st != FatStatus::OK)
+        return image_error(st, drive);
+    std::string host_name;
+    if (!long_name.empty() && utf16_to_utf8(long_name, host_name) && host_name != "." && host_name != ".." &&
+        host_name.find_first_of(std::string("/\0", 2)) == std::string::npos) {
+        landing.host_name = host_name;
+        return DOS_OK;
+    }
     return host_name_for_new(landing.shown, landing.host_name) ? DOS_OK : DOS_ERR_FILE_NOT_FOUND;
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -95,6 +96,41 @@ std::string text_of_fat_name(const uint8_t* name) {
         text.append(reinterpret_cast<const char*>(name + 8), extension);
     }
     return text;
+}
+
+// ---- long names ----
+
+namespace {
+
+// Where the 13 characters of a piece lie in its 32 bytes.
+constexpr uint8_t PIECE_CHARACTER_AT[13] = {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};
+constexpr uint8_t LAST_PIECE = 0x40;
+constexpr size_t LONG_NAME_LIMIT = 255;
+
+}  // namespace
+
+bool long_name_pieces_of(const std::u16string& name, const uint8_t* short_name, std::vector<FatDirEntry>& pieces) {
+    pieces.clear();
+    if (name.empty() || name.size() > LONG_NAME_LIMIT || name.back() == u' ' || name.back() == u'.')
+        return false;
+    for (const char16_t c : name)
+        if (c < 0x20 || std::u16string_view(u"\\/:*?\"<>|").find(c) != std::u16string_view::npos)
+            return false;
+    const size_t count = (name.size() + 12) / 13;
+    const uint8_t sum = long_name_checksum(short_name);
+    for (size_t n = count; n >= 1; --n) {   // the last piece comes first
+        FatDirEntry piece;
+        piece.bytes[0] = uint8_t(n | (n == count ? LAST_PIECE : 0));
+        piece.bytes[0x0B] = FAT_ATTR_LONG_NAME;
+        piece.bytes[0x0D] = sum;
+        for (size_t k = 0; k < 13; ++k) {
+            const size_t at = (n - 1) * 13 + k;
+            const char16_t c = at < name.size() ? name[at] : at == name.size() ? u'\0' : char16_t(0xFFFF);
+            store_le16(piece.bytes + PIECE_CHARACTER_AT[k], c);
+        }
+        pieces.push_back(piece);
+    }
+    return true;
 }
 
 // ---- the boot sector ----
@@ -580,41 +616,55 @@ FatStatus FatVolume::remove_entry(const FatEntry& entry) {
 }
 
 FatStatus FatVolume::make_room(uint16_t directory, EntryPlace& place) {
-    const std::vector<uint32_t>* kept = nullptr;
-    if (const FatStatus st = directory_sectors(directory, kept); st != FatStatus::OK)
-        return st;
-    const std::vector<uint32_t>& sectors = *kept;   // not used past the table's change below
+    std::vector<EntryPlace> places;
+    const FatStatus st = make_room(directory, 1, places);
+    if (st == FatStatus::OK)
+        place = places.front();
+    return st;
+}
+
+FatStatus FatVolume::make_room(uint16_t directory, uint32_t count, std::vector<EntryPlace>& places) {
     const uint32_t per_sector = geometry_.bytes_per_sector / ENTRY_SIZE;
-    const uint32_t slots = directory == 0 ? geometry_.root_entries : uint32_t(sectors.size()) * per_sector;
-    bool found = false;
-    const uint8_t* bytes = nullptr;
-    for (uint32_t slot = 0; slot < slots && !found; ++slot) {
-        if (slot % per_sector == 0)
-            if (const FatStatus st = cached_sector(sectors[slot / per_sector], bytes); st != FatStatus::OK)
+    for (uint32_t growth = 0;; ++growth) {
+        const std::vector<uint32_t>* kept = nullptr;
+        if (const FatStatus st = directory_sectors(directory, kept); st != FatStatus::OK)
+            return st;
+        const std::vector<uint32_t> sectors = *kept;   // the table changes below
+        const uint32_t slots = directory == 0 ? geometry_.root_entries : uint32_t(sectors.size()) * per_sector;
+        const auto place_of = [&](uint32_t slot) {
+            return EntryPlace{sectors[slot / per_sector], uint16_t(slot % per_sector * ENTRY_SIZE)};
+        };
+        places.clear();
+        bool past_end = false;   // from the first entry that ends the directory on, all are free
+        for (uint32_t slot = 0; slot < slots; ++slot) {
+            const EntryPlace at = place_of(slot);
+            const uint8_t* bytes = nullptr;
+            if (const FatStatus st = cached_sector(at.sector, bytes); st != FatStatus::OK)
                 return st;
-        const uint16_t offset = uint16_t(slot % per_sector * ENTRY_SIZE);
-        const uint8_t first = bytes[offset];
-        if (first != FREE_ENTRY && first != END_OF_DIRECTORY)
-            continue;
-        place = {sectors[slot / per_sector], offset};
-        found = true;
-        // The end of the directory moves one entry on: whatever lay beyond it must not show.
-        if (first == END_OF_DIRECTORY && slot + 1 < slots) {
-            const uint32_t next_sector = sectors[(slot + 1) / per_sector];
-            const uint16_t next_offset = uint16_t((slot + 1) % per_sector * ENTRY_SIZE);
-            const uint8_t* next = nullptr;
-            if (const FatStatus st = cached_sector(next_sector, next); st != FatStatus::OK)
-                return st;
-            if (next[next_offset] != END_OF_DIRECTORY) {
-                FatEntry end{FatDirEntry{}, {next_sector, next_offset}, {}, directory};
-                if (const FatStatus st = write_entry(end); st != FatStatus::OK)
-                    return st;
+            past_end = past_end || bytes[at.offset] == END_OF_DIRECTORY;
+            if (!past_end && bytes[at.offset] != FREE_ENTRY) {
+                places.clear();
+                continue;
             }
+            places.push_back(at);
+            if (places.size() < count)
+                continue;
+            // The end of the directory moves on past the run: whatever lay beyond it must not show.
+            if (past_end && slot + 1 < slots) {
+                const EntryPlace next = place_of(slot + 1);
+                const uint8_t* after = nullptr;
+                if (const FatStatus st = cached_sector(next.sector, after); st != FatStatus::OK)
+                    return st;
+                if (after[next.offset] != END_OF_DIRECTORY)
+                    if (const FatStatus st = write_entry(FatEntry{FatDirEntry{}, next, {}, directory}); st != FatStatus::OK)
+                        return st;
+            }
+            return FatStatus::OK;
         }
-    }
-    if (!found) {
         if (directory == 0)
             return FatStatus::DIRECTORY_FULL;
+        if (growth > count)
+            return FatStatus::DAMAGED;
         // The directory grows by a cluster of empty entries, linked in before it is used.
         std::vector<uint16_t> clusters;
         uint16_t cluster = 0;
@@ -629,18 +679,71 @@ FatStatus FatVolume::make_room(uint16_t directory, EntryPlace& place) {
             st = write_table();
         if (st != FatStatus::OK)
             return undo_table(st);
-        place = {first_sector_of(cluster), 0};
+    }
+}
+
+FatStatus FatVolume::add_entry(uint16_t directory, const FatDirEntry& raw, FatEntry& made) {
+    return add_entry(directory, raw, {}, made);
+}
+
+FatStatus FatVolume::add_entry(uint16_t directory, const FatDirEntry& raw, const std::vector<FatDirEntry>& pieces,
+                               FatEntry& made) {
+    std::vector<EntryPlace> places;
+    if (const FatStatus st = make_room(directory, uint32_t(pieces.size() + 1), places); st != FatStatus::OK)
+        return st;
+    made = FatEntry{raw, places.back(), {places.begin(), places.end() - 1}, directory};
+    // Sector by sector from the entry's back to the first piece's.
+    for (size_t i = places.size(); i > 0;) {
+        const uint32_t sector = places[i - 1].sector;
+        const uint8_t* bytes = nullptr;
+        if (const FatStatus st = cached_sector(sector, bytes); st != FatStatus::OK)
+            return st;
+        std::vector<uint8_t> data(bytes, bytes + geometry_.bytes_per_sector);
+        for (; i > 0 && places[i - 1].sector == sector; --i)
+            std::memcpy(data.data() + places[i - 1].offset, i - 1 < pieces.size() ? pieces[i - 1].bytes : raw.bytes, ENTRY_SIZE);
+        if (const FatStatus st = write_sectors(sector, 1, data.data()); st != FatStatus::OK)
+            return st;
     }
     return FatStatus::OK;
 }
 
-FatStatus FatVolume::add_entry(uint16_t directory, const FatDirEntry& raw, FatEntry& made) {
-    made = FatEntry{raw, {}, {}, directory};
-    const FatStatus st = make_room(directory, made.place);
-    return st == FatStatus::OK ? write_entry(made) : st;
+FatStatus FatVolume::long_name_pieces(const FatEntry& entry, std::vector<FatDirEntry>& pieces) {
+    pieces.clear();
+    for (const EntryPlace& place : entry.long_name) {
+        const uint8_t* bytes = nullptr;
+        if (const FatStatus st = cached_sector(place.sector, bytes); st != FatStatus::OK)
+            return st;
+        FatDirEntry piece;
+        std::memcpy(piece.bytes, bytes + place.offset, ENTRY_SIZE);
+        pieces.push_back(piece);
+    }
+    return FatStatus::OK;
 }
 
-FatStatus FatVolume::make_directory(uint16_t parent, const FatName& name, uint16_t date, uint16_t time, FatEntry& made) {
+FatStatus FatVolume::long_name(const FatEntry& entry, std::u16string& name) {
+    name.clear();
+    std::vector<FatDirEntry> pieces;
+    if (const FatStatus st = long_name_pieces(entry, pieces); st != FatStatus::OK)
+        return st;
+    // The last piece first, numbered down to 1; the name ends at a NUL or the last unit.
+    const size_t count = pieces.size();
+    if (count == 0 || pieces[0].bytes[0] != (LAST_PIECE | count))
+        return FatStatus::OK;
+    std::u16string units;
+    for (size_t n = 1; n <= count; ++n) {
+        const FatDirEntry& piece = pieces[count - n];
+        if ((piece.bytes[0] & ~LAST_PIECE) != n)
+            return FatStatus::OK;
+        for (const uint8_t at : PIECE_CHARACTER_AT)
+            units.push_back(char16_t(load_le16(piece.bytes + at)));
+    }
+    const size_t end = units.find(u'\0');
+    name = units.substr(0, end);
+    return FatStatus::OK;
+}
+
+FatStatus FatVolume::make_directory(uint16_t parent, const FatName& name, const std::vector<FatDirEntry>& long_name,
+                                    uint16_t date, uint16_t time, FatEntry& made) {
     uint16_t cluster = 0;
     if (const FatStatus st = allocate(0, cluster); st != FatStatus::OK)
         return st;
@@ -666,7 +769,7 @@ FatStatus FatVolume::make_directory(uint16_t parent, const FatName& name, uint16
     entry.set_attribute(DOS_ATTR_DIRECTORY);
     entry.set_time(date, time);
     entry.set_first_cluster(cluster);
-    if ((st = add_entry(parent, entry, made)) != FatStatus::OK)
+    if ((st = add_entry(parent, entry, long_name, made)) != FatStatus::OK)
         free_chain(cluster);
     return st;
 }

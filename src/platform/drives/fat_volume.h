@@ -119,6 +119,10 @@ using FatName = std::array<uint8_t, 11>;
 // The 11-byte form of a DOS name ("NAME.EXT", Shift-JIS), its single-byte letters upper-cased;
 // false when it is no valid 8.3 name.
 bool fat_name_of(const std::string& dos_name, FatName& name);
+// The pieces of a long name `name` for the entry of the 11 name bytes `short_name`, in
+// directory order (the last piece first); false when `name` can be no long name (empty,
+// longer than 255 units, a character no long name holds, or a trailing blank or dot).
+bool long_name_pieces_of(const std::u16string& name, const uint8_t* short_name, std::vector<FatDirEntry>& pieces);
 // The text of a name as the directory holds it ("NAME.EXT", "NAME"; blanks at the end of
 // either part dropped), also of a volume label.
 std::string text_of_fat_name(const uint8_t* name);
@@ -194,8 +198,20 @@ public:
     // A free entry of `directory`, which grows by a cluster when it has none (DISK_FULL, or
     // DIRECTORY_FULL for the root); it stays free until written.
     FatStatus make_room(uint16_t directory, EntryPlace& place);
+    // `count` free entries one after another in `directory`, which grows by clusters of empty
+    // entries where it has no such run (DISK_FULL, or DIRECTORY_FULL for the root); they stay
+    // free until written.
+    FatStatus make_room(uint16_t directory, uint32_t count, std::vector<EntryPlace>& places);
     // Puts `raw` into a free entry of `directory`, as make_room finds one.
     FatStatus add_entry(uint16_t directory, const FatDirEntry& raw, FatEntry& made);
+    // The same with the pieces `pieces` of its long name (in directory order) in the entries
+    // right before it. The sector of the entry is written first: a stop part way leaves at
+    // most a long name cut short before a sound entry.
+    FatStatus add_entry(uint16_t directory, const FatDirEntry& raw, const std::vector<FatDirEntry>& pieces, FatEntry& made);
+    // The 32 bytes of each piece of the entry's long name.
+    FatStatus long_name_pieces(const FatEntry& entry, std::vector<FatDirEntry>& pieces);
+    // The entry's long name (empty when it has none, or its pieces do not make one).
+    FatStatus long_name(const FatEntry& entry, std::u16string& name);
     // Writes the entry's 32 bytes back to its place.
     FatStatus write_entry(const FatEntry& entry);
     // Marks the pieces of the entry's long name free, then the entry (its clusters stay).
@@ -203,8 +219,9 @@ public:
     // Marks the pieces of the entry's long name free: its name is to change.
     FatStatus remove_long_name(FatEntry& entry);
     // A new directory `name` in `parent`: its cluster with "." and "..", then the table,
-    // then its entry in the parent.
-    FatStatus make_directory(uint16_t parent, const FatName& name, uint16_t date, uint16_t time, FatEntry& made);
+    // then its entry in the parent, with the pieces `long_name` of a long name before it.
+    FatStatus make_directory(uint16_t parent, const FatName& name, const std::vector<FatDirEntry>& long_name, uint16_t date,
+                             uint16_t time, FatEntry& made);
     // True when the directory holds nothing but "." and "..".
     FatStatus is_empty(uint16_t directory, bool& empty);
     // Removes the entry, then frees its clusters.
