@@ -20,6 +20,8 @@ mcopy -m -i "$hdi@@$volume" "$TEST_DIR/old.bin" ::/BIG.BIN
 head -c 6000000 /dev/urandom > "$host/big.bin"
 head -c 3000000 /dev/urandom > "$host/new.bin"
 run() { (cd "$TEST_DIR/elsewhere" && exec "$QUEN" --headless --drive "A=$hdi" --drive "B=$host" --keys "$1") > /dev/null 2>&1; }
+# The same in the background; the subshell becomes QUEN itself, so that $! is QUEN's pid.
+start() { (cd "$TEST_DIR/elsewhere" && exec "$QUEN" --headless --drive "A=$hdi" --drive "B=$host" --keys "$1") > /dev/null 2>&1 & }
 # fsck.fat -n on the volume, taken out of the image.
 sound() {
     dd if="$hdi" of="$TEST_DIR/volume.img" bs=512 skip=$((volume / 512)) status=none
@@ -28,7 +30,7 @@ sound() {
 # Rows of B: sorted: A:, B: (the cursor after the change of drive), BIG.BIN, NEW.BIN.
 keys=('DOWN RET WAIT:1 s RET WAIT:1 DOWN c "A:\\" RET RET WAIT:1 RET' 'DOWN RET WAIT:1 s RET WAIT:1 DOWN DOWN c "A:\\" RET RET')
 for ((i = 0; i < kills; i++)); do
-    run "${keys[i % 2]}" &
+    start "${keys[i % 2]}"
     pid=$!
     sleep "$(printf '0.%03d' $((RANDOM % 200)))"
     kill -KILL "$pid" 2> /dev/null || true
