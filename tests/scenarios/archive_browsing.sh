@@ -278,11 +278,12 @@ expect_runs "Type on each of them" "PKUNZIP [-cm] [CAFE.ZIP] [café.txt]" "PKUNZ
 [ "$(cat "$TEST_DIR/child")" = "this is café.txt
 this is cafe.txt
 this is cafè.txt" ] || fail "Type on each types its own member: $(cat "$TEST_DIR/child")"
-# Delete names its member as exactly: the two others stay.
+# Delete takes exactly its member (zip is given the name as it spells it: caf#U00e8.txt where
+# it does not take the locale for UTF-8).
 browse "$cafe" 'S-RET DOWN DOWN D Y' CAFE.ZIP
 expect_runs "Delete on the third" "PKZIP [-d] [CAFE.ZIP] [cafè.txt]"
-unzip -Z1 "$cafe/CAFE.ZIP" | grep -qx 'café.txt' && unzip -Z1 "$cafe/CAFE.ZIP" | grep -qx 'cafe.txt' ||
-    fail "Delete on cafè.txt leaves café.txt and cafe.txt: $(unzip -Z1 "$cafe/CAFE.ZIP" | tr '\n' ' ')"
+[ "$(unzip -Z1 "$cafe/CAFE.ZIP" | tr '\n' ' ')" = "café.txt cafe.txt " ] ||
+    fail "Delete on cafè.txt takes it alone: $(unzip -Z1 "$cafe/CAFE.ZIP" | tr '\n' ' ')"
 
 # A directory whose path is longer than a DOS path is entered like any other.
 deep=$TEST_DIR/deep-files
