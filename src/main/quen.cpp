@@ -25,7 +25,8 @@ namespace {
 constexpr const char* USAGE =
     "usage: quen [dir|file]\n"
     "       quen --headless [--lines 20|25|31] [--keys SCRIPT | --keys-file FILE] [--attrs]\n"
-    "            [--drive X=PATH]... [--child-log FILE] [--choosedir FILE] [dir|file]\n";
+    "            [--drive X=PATH]... [--child-log FILE] [--choosedir FILE] [--write-rate BYTES]\n"
+    "            [dir|file]\n";
 
 constexpr const char* HELP =
     "QUEN, a keyboard-driven file manager and archiver shell.\n"
@@ -44,6 +45,8 @@ constexpr const char* HELP =
     "  --keys-file FILE    the key script read from FILE\n"
     "  --attrs             print each row's attribute bytes after its text\n"
     "  --child-log FILE    where outside programs' output goes (default: stderr)\n"
+    "  --write-rate BYTES  files are written at most BYTES a second, as on a slow disk\n"
+    "                      (also without --headless)\n"
     "\n"
     "QUEN_DRIVES=\"A=/path:B=/other\" maps drives as --drive does.\n"
     "Settings: $XDG_CONFIG_HOME/quen/QUEN.CNF (default ~/.config/quen/QUEN.CNF), when it\n"
@@ -55,6 +58,16 @@ constexpr const char* HELP =
 int usage_error(const char* message) {
     std::fprintf(stderr, "quen: %s\n%s", message, USAGE);
     return 2;
+}
+
+// A decimal number above 0, digits alone.
+bool parse_count(const char* text, uint64_t& count) {
+    if (!std::isdigit(uint8_t(text[0])))
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    count = std::strtoull(text, &end, 10);
+    return *end == '\0' && errno == 0 && count > 0;
 }
 
 int parse_arguments(int argc, char** argv, HostOptions& options, std::string& script) {
@@ -96,6 +109,9 @@ int parse_arguments(int argc, char** argv, HostOptions& options, std::string& sc
             if (!value(v))
                 return usage_error("--child-log needs a file");
             options.child_log = v;
+        } else if (std::strcmp(a, "--write-rate") == 0) {
+            if (!value(v) || !parse_count(v, options.write_rate))
+                return usage_error("--write-rate needs a number of bytes above 0");
         } else if (std::strcmp(a, "--choosedir") == 0) {
             if (!value(v))
                 return usage_error("--choosedir needs a file");
@@ -222,6 +238,7 @@ int main(int argc, char** argv) {
         }
     }
     set_frontend(frontend_in_use.get());
+    inject_host_write_rate(options.write_rate);
     if (!start_directory.empty())
         dos_start_in_host_directory(start_directory);
     // --lines stands in for the installed line count, for this run only.

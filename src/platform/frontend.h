@@ -1,5 +1,6 @@
 // What the virtual machine asks of the frontend that runs it (terminal, headless or none):
-// input at each keyboard poll, an idle wait when the program waits for a key, the bell, the
+// input at each keyboard poll, the screen shown while the program waits on the retrace clock,
+// an idle wait when the program waits for a key, the bell, the
 // real terminal lent to a child program, and the end of the program.
 #pragma once
 
@@ -9,6 +10,9 @@ public:
     // A keyboard poll begins: deliver the input that has arrived (key events go to the
     // virtual keyboard).
     virtual void poll_keyboard() {}
+    // The program looks at the retrace clock, or works on between two looks at the keyboard:
+    // show the screen where it changed, at most once per retrace.
+    virtual void present() {}
     // The program has nothing to do until a key comes (the MS-DOS idle call): let up to one
     // retrace pass, delivering input that arrives meanwhile. Never called between pieces of
     // work, however often they look at the keyboard.

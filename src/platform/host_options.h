@@ -2,6 +2,7 @@
 // directory file at quit) and by the frontends.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@ struct HostOptions {
     std::string child_log;
     std::string choosedir;
     std::string start_argument;
+    uint64_t write_rate = 0;           // --write-rate: bytes a second host files take; 0 unlimited
 };
 
 HostOptions& host_options();

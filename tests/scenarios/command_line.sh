@@ -1,20 +1,27 @@
 #!/bin/bash
-# The command line: --help lists every option, bad options and start places are refused with
-# their reason on stderr.
+# The command line: --help lists every option, bad options, write rates and start places are
+# refused with their reason on stderr.
 source "$(dirname "$0")/../support/scenario.sh"
 
 help=$TEST_DIR/help.txt
 "$QUEN" --help >"$help" || fail "--help exits 0"
-for option in --drive --lines --choosedir --help --headless --keys --keys-file --attrs --child-log; do
+for option in --drive --lines --choosedir --help --headless --keys --keys-file --attrs --child-log --write-rate; do
     grep -q -- "^  $option " "$help" || fail "--help lists $option on a line of its own"
 done
-[ "$(grep -c -- '^  --' "$help")" -eq 9 ] || fail "--help lists each option once"
+[ "$(grep -c -- '^  --' "$help")" -eq 10 ] || fail "--help lists each option once"
 
 err=$TEST_DIR/err.txt
 code=0
 "$QUEN" --headless --bogus >/dev/null 2>"$err" || code=$?
 [ "$code" -eq 2 ] || fail "an unknown option exits 2 (got $code)"
 expect_line "$err" 'unknown option --bogus' "the unknown option is named"
+
+for rate in 0 -5 12k 99999999999999999999999; do
+    code=0
+    "$QUEN" --headless --write-rate "$rate" >/dev/null 2>"$err" || code=$?
+    [ "$code" -eq 2 ] || fail "--write-rate $rate is refused with 2 (got $code)"
+    expect_line "$err" '--write-rate needs a number of bytes above 0' "the reason for --write-rate $rate"
+done
 
 code=0
 "$QUEN" --headless /nonexistent/place >/dev/null 2>"$err" || code=$?

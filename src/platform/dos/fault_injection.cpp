@@ -1,8 +1,11 @@
 // Fault injection for tests: the Nth host read or write fails, the Nth write stores corrupted
-// data, host reads come back short, a drive's files may grow by only so many bytes, the host has no unnamed files, disk
-// images stop taking writes. Writes the injection state alone; the
+// data, host reads come back short, a drive's files may grow by only so many bytes, the host
+// has no unnamed files, disk images stop taking writes, files are written at a slow disk's
+// rate. Writes the injection state alone (and lets time pass for the rate); the
 // handles and copies ask it before each host read and write.
 #include "platform/dos/files_internal.h"
+
+#include "platform/pc98/retrace.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,6 +20,7 @@ size_t short_read_size = 0;   // 0: reads take what the host gives
 bool no_unnamed_files = false;
 int image_writes_kept = -1;   // negative: every image write is kept
 std::map<int, uint64_t> write_limits;   // drive -> bytes it still accepts
+uint64_t write_rate = 0;   // bytes a second files are written at; 0: as fast as the host
 
 }  // namespace
 
@@ -83,7 +87,15 @@ void inject_image_write_stop(int writes) { image_writes_kept = writes; }
 
 bool injected_image_writes_stopped() { return image_writes_kept == 0; }
 
+void inject_host_write_rate(uint64_t bytes_per_second) { write_rate = bytes_per_second; }
+
+void pace_written(uint64_t bytes) {
+    if (write_rate != 0 && bytes != 0)
+        pass_time(double(bytes) / double(write_rate));
+}
+
 void reset_fault_injection() {
+    write_rate = 0;
     injected_countdown = 0;
     corruption_countdown = 0;
     short_read_size = 0;

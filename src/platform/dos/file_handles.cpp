@@ -310,6 +310,14 @@ DosError host_seek(OpenFile& file, SeekMode whence, int64_t offset, uint64_t& po
     return DOS_OK;
 }
 
+DosError host_get_file_length(OpenFile& file, uint64_t& length) {
+    struct stat st {};
+    if (fstat(file.fd, &st) != 0)
+        return error_of(errno, file.drive, false);
+    length = S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0;
+    return DOS_OK;
+}
+
 DosError host_close(OpenFile& file) {
     const int result = ::close(file.fd);
     const int drive = file.drive;

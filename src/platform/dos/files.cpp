@@ -105,7 +105,9 @@ DosError dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t
     OpenFile* f = open_file(handle);
     if (!f)
         return DOS_ERR_INVALID_HANDLE;
-    return f->image ? image_write(*f, buffer, count, done) : host_write(*f, buffer, count, done);
+    const DosError result = f->image ? image_write(*f, buffer, count, done) : host_write(*f, buffer, count, done);
+    pace_written(done);
+    return result;
 }
 
 DosError dos_copy_between(uint16_t source, uint16_t target, uint32_t count, uint32_t& read, uint32_t& written,
@@ -119,8 +121,10 @@ DosError dos_copy_between(uint16_t source, uint16_t target, uint32_t count, uint
         return DOS_ERR_INVALID_HANDLE;
     }
     if (in->image || out->image)
-        return copy_through_buffer(source, target, count, read, written, source_failed);
-    return host_copy_between(*in, *out, count, read, written, source_failed);
+        return copy_through_buffer(source, target, count, read, written, source_failed);   // paced by its writes
+    const DosError result = host_copy_between(*in, *out, count, read, written, source_failed);
+    pace_written(written);
+    return result;
 }
 
 DosError dos_seek(uint16_t handle, SeekMode whence, int32_t offset, uint32_t& position) {
@@ -140,6 +144,17 @@ DosError dos_seek_wide(uint16_t handle, SeekMode whence, int64_t offset, uint64_
     if (whence > SEEK_FROM_END)
         return DOS_ERR_INVALID_FUNCTION;
     return f->image ? image_seek(*f, whence, offset, position) : host_seek(*f, whence, offset, position);
+}
+
+DosError dos_get_file_length(uint16_t handle, uint64_t& length) {
+    OpenFile* f = open_file(handle);
+    if (!f)
+        return DOS_ERR_INVALID_HANDLE;
+    if (f->image) {
+        length = f->image->clusters.size;
+        return DOS_OK;
+    }
+    return host_get_file_length(*f, length);
 }
 
 DosError dos_close(uint16_t handle) {

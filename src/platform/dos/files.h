@@ -144,6 +144,9 @@ enum SeekMode : uint8_t {
 DosError dos_seek(uint16_t handle, SeekMode whence, int32_t offset, uint32_t& position);
 // Function 42h as the host has it: 64-bit offsets and positions, for files of any size.
 DosError dos_seek_wide(uint16_t handle, SeekMode whence, int64_t offset, uint64_t& position);
+// The length of the open file, as a seek to its end would answer, without moving its
+// position: 0 for what has no length (a pipe).
+DosError dos_get_file_length(uint16_t handle, uint64_t& length);
 DosError dos_close(uint16_t handle);  // 3Eh
 // Function 57h.
 DosError dos_get_file_time(uint16_t handle, uint16_t& date, uint16_t& time);
@@ -317,6 +320,9 @@ bool host_path_for_dos_path(const char* dos_path, char* host_path, size_t size);
 // False, with `name` empty, when there is none (an entry of an image, a root, a missing entry).
 bool dos_host_name(const char* dos_path, char* name, size_t size);
 
+// Host files take writes at `bytes_per_second` from now, as on a slow disk: each write lets the
+// time its bytes take pass (pass_time of the retrace clock) once they are stored. 0 lifts it.
+void inject_host_write_rate(uint64_t bytes_per_second);
 // dos_create_unnamed answers 1 from now, as where the host cannot make such files; false lifts it.
 void inject_no_unnamed_files(bool on);
 // Disk images keep the next `writes` sector writes and drop every one after them, each reported

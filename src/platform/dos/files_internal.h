@@ -186,6 +186,7 @@ DosError host_copy_between(OpenFile& source, OpenFile& target, uint32_t count, u
 DosError copy_through_buffer(uint16_t source, uint16_t target, uint32_t count, uint32_t& read, uint32_t& written,
                              bool& source_failed);
 DosError host_seek(OpenFile& file, SeekMode whence, int64_t offset, uint64_t& position);   // as dos_seek_wide
+DosError host_get_file_length(OpenFile& file, uint64_t& length);   // as dos_get_file_length
 DosError image_seek(OpenFile& file, SeekMode whence, int64_t offset, uint64_t& position);
 DosError host_close(OpenFile& file);
 DosError image_close(OpenFile& file);
@@ -346,5 +347,7 @@ bool injected_image_write_drop();
 // True once the image writes stopped that way: what stops there is left as a stopped machine
 // would leave it.
 bool injected_image_writes_stopped();
-// No failures, no corruption, no caps.
+// Lets the time pass that `bytes` just stored take at the injected write rate.
+void pace_written(uint64_t bytes);
+// No failures, no corruption, no caps, no write rate.
 void reset_fault_injection();

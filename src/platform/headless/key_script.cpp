@@ -24,6 +24,7 @@ constexpr NamedKey NAMED_KEYS[] = {
     {"SPC", SCAN_SPACE}, {"UP", SCAN_UP}, {"DOWN", SCAN_DOWN}, {"LEFT", SCAN_LEFT},
     {"RIGHT", SCAN_RIGHT}, {"ROLLUP", SCAN_ROLL_UP}, {"ROLLDOWN", SCAN_ROLL_DOWN},
     {"INS", SCAN_INS}, {"DEL", SCAN_DEL}, {"HOMECLR", SCAN_HOME_CLR}, {"HELP", SCAN_HELP},
+    {"STOP", SCAN_STOP},
 };
 
 struct NamedModifier {

@@ -1,6 +1,8 @@
-// Port decoding. Writes display registers (display.h) and the write log.
+// Port decoding. Writes display registers (display.h) and the write log; a look at the
+// retrace status lets the frontend show the screen.
 #include "platform/pc98/ports.h"
 
+#include "platform/frontend.h"
 #include "platform/pc98/display.h"
 #include "platform/pc98/keyboard.h"
 #include "platform/pc98/retrace.h"
@@ -64,7 +66,10 @@ uint8_t in_port(uint16_t port) {
     case 0x41:
         keyboard_service(KeyboardService::DataPort);
         return keyboard_last_scan_code();
-    case 0x60: return uint8_t(GDC_STATUS_FIFO_EMPTY | (retrace_status() ? GDC_STATUS_RETRACE : 0));
+    case 0x60:
+        // A program that waits for the retrace has its screen shown meanwhile.
+        frontend().present();
+        return uint8_t(GDC_STATUS_FIFO_EMPTY | (retrace_status() ? GDC_STATUS_RETRACE : 0));
     case 0x65: return display_high_resolution() ? 0x00 : DISPLAY_KIND_NORMAL;
     default: return 0xFF;
     }

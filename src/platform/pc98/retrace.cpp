@@ -13,6 +13,7 @@ constexpr uint64_t VIRTUAL_RETRACE_TICKS = 2;
 
 ClockMode mode = ClockMode::Real;
 uint64_t virtual_ticks = VIRTUAL_TICKS_PER_FRAME / 2;
+double virtual_ticks_owed = 0;   // the part of a tick that passed time has not yet made up
 std::chrono::steady_clock::time_point real_start = std::chrono::steady_clock::now();
 bool last_status = false;
 
@@ -69,8 +70,22 @@ double seconds_to_next_retrace() {
     return FRAME_SECONDS * double(uint64_t(now / FRAME_SECONDS) + 1) - now;
 }
 
+void pass_time(double seconds) {
+    if (seconds <= 0)
+        return;
+    if (mode == ClockMode::Real) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        return;
+    }
+    virtual_ticks_owed += seconds / FRAME_SECONDS * double(VIRTUAL_TICKS_PER_FRAME);
+    const uint64_t whole = uint64_t(virtual_ticks_owed);
+    virtual_ticks += whole;
+    virtual_ticks_owed -= double(whole);
+}
+
 void reset_clock() {
     virtual_ticks = VIRTUAL_TICKS_PER_FRAME / 2;
+    virtual_ticks_owed = 0;
     real_start = std::chrono::steady_clock::now();
     last_status = false;
 }

@@ -20,5 +20,8 @@ bool retrace_status();
 void advance_to_next_retrace();
 // Seconds until the next retrace begins (real mode), for a frontend's idle wait.
 double seconds_to_next_retrace();
+// `seconds` pass as a slow device works: the program sleeps (real mode), or the virtual
+// clock moves on by that much.
+void pass_time(double seconds);
 
 void reset_clock();

@@ -123,8 +123,12 @@ void TerminalFrontend::poll_keyboard() {
     take_input(terminal_read(0));
     if (features_.linux_console)
         poll_linux_shift_state();
+    present();
+}
+
+void TerminalFrontend::present() {
     // A program busy drawing still shows its screen about once per retrace.
-    if (retrace_count() != last_render_retrace_)
+    if (terminal_entered() && retrace_count() != last_render_retrace_)
         render();
 }
 

@@ -16,6 +16,7 @@ public:
     explicit TerminalFrontend(TerminalFeatures features, std::vector<DecodedEvent> early_events);
 
     void poll_keyboard() override;
+    void present() override;
     void idle() override;
     void bell() override;
     void terminate(int exit_code) override;
