@@ -61,6 +61,10 @@ KeyCode read_held_key(int& key_bank) {
     return KEY_NONE;
 }
 
+bool stop_key_down() {
+    return crt_bios_key_state(uint8_t(KEY_STOP & 0xFF)) & (KEY_STOP >> 8);
+}
+
 KeyCode read_key_char(int& key_bank) {
     key_bank = read_key_bank();
     return dos_direct_console_input();

@@ -25,7 +25,8 @@ constexpr KeyCode KEY_VF3 = 0x100A;
 constexpr KeyCode KEY_VF4 = 0x200A;
 constexpr KeyCode KEY_VF5 = 0x400A;
 
-// Held-key codes of ESC, RETURN and the letter keys A to Z.
+// Held-key codes of STOP, ESC, RETURN and the letter keys A to Z.
+constexpr KeyCode KEY_STOP = 0x010C;
 constexpr KeyCode KEY_ESC = 0x0100;
 constexpr KeyCode KEY_RETURN = 0x1003;
 constexpr KeyCode LETTER_KEY_CODES[26] = {
@@ -69,6 +70,8 @@ KeyBank read_key_bank();
 // The first matrix group (13 down to 0) with a key down, as a held-key code; KEY_NONE if none.
 // Stores the key bank first. Never waits.
 KeyCode read_held_key(int& key_bank);
+// True while STOP is down, whatever else is held. Never waits.
+bool stop_key_down();
 // One console character, 0 when none is waiting. Stores the key bank first. Never waits.
 KeyCode read_key_char(int& key_bank);
 // What a double-byte character typed where a command key is read arrives as: one key that

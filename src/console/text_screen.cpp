@@ -1,5 +1,5 @@
-// Text VRAM drawing and console operations. Writes text VRAM and the port-0x68 flip-flop;
-// holds no copy of the screen.
+// Text VRAM drawing (and the codes read back) and console operations. Writes text VRAM and
+// the port-0x68 flip-flop; holds no copy of the screen.
 #include "console/text_screen.h"
 
 #include "console/console_layer_state.h"
@@ -120,6 +120,12 @@ JisCode sjis_to_jis(uint8_t lead, uint8_t trail) {
     if (trail < 0x9F)
         return {uint8_t(base + 0x1F), uint8_t(trail - 0x20)};
     return {uint8_t(base + 0x20), uint8_t(trail - 0x7E)};
+}
+
+uint16_t stored_code(int column, int row) {
+    select_text_segment();
+    const int cell = cell_index(column, row);
+    return cell >= 0 && cell < TEXT_PLANE_WORDS ? mem_read_word(text_segment, uint16_t(2 * cell)) : 0;
 }
 
 void put_text(int column, int row, ColourNumber colour, const char* text) {

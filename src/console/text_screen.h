@@ -41,6 +41,9 @@ struct JisCode {
 };
 JisCode sjis_to_jis(uint8_t lead, uint8_t trail);
 
+// The character code stored at (column, row): an ASCII byte, or a JIS code (the right half of
+// a double-byte character with bit 15 set).
+uint16_t stored_code(int column, int row);
 void put_text(int column, int row, ColourNumber colour, const char* text);
 // The character codes of single-byte `text` from (column, row); the attributes there stay.
 void put_codes(int column, int row, const char* text);

@@ -59,8 +59,6 @@ constexpr KeyCode CHAR_ESC = 0x1B;
 
 constexpr int SCREEN_WIDTH = 80;
 constexpr int PLAIN_COLOUR = 7;
-constexpr int MESSAGE_COLUMN = 2;
-constexpr int STATUS_MESSAGE_MAX = 76;
 constexpr int QUESTION_SIZE = 102;
 
 const char YES_SUFFIX[] = "  OK (y/n) ? Y";
@@ -95,9 +93,13 @@ void collect_critical_error() {
     remove_error_guard();
 }
 
-void poll_user_break() {
+bool break_key_pressed() {
     int bank = 0;
-    if (read_command_key(bank) == CHAR_ESC)
+    return read_command_key(bank) == CHAR_ESC || stop_key_down();
+}
+
+void poll_user_break() {
+    if (break_key_pressed())
         last_error = ERR_USER_BREAK;
 }
 
@@ -156,13 +158,13 @@ void show_error_box(BoxAfterwards afterwards) {
 
 void show_status_message(const char* text, const char* tail, StatusShowing showing) {
     clear_message_line();
-    char line[STATUS_MESSAGE_MAX + 1];
+    char line[STATUS_LINE_CELLS + 1];
     line[0] = '\0';
-    int length = append_cut(line, 0, STATUS_MESSAGE_MAX, text);
-    length = append_cut(line, length, STATUS_MESSAGE_MAX, tail);
-    put_text(MESSAGE_COLUMN, message_row, PLAIN_COLOUR, line);
+    int length = append_cut(line, 0, STATUS_LINE_CELLS, text);
+    length = append_cut(line, length, STATUS_LINE_CELLS, tail);
+    put_text(STATUS_LINE_COLUMN, message_row, PLAIN_COLOUR, line);
     if (showing.cursor_after)
-        move_cursor(MESSAGE_COLUMN + length, message_row);
+        move_cursor(STATUS_LINE_COLUMN + length, message_row);
     for (int i = 0; i < showing.beeps; ++i) {
         beep();
         wait_frames(3);
@@ -193,9 +195,9 @@ int ask_yes_no(const char* title, const char* file_name, const char* part1, cons
     length = append_cut(question, length, body_limit, part4);
     length = append_cut(question, length, QUESTION_SIZE - 1, default_yes == 1 ? YES_SUFFIX : NO_SUFFIX);
 
-    put_text(MESSAGE_COLUMN, message_row, PLAIN_COLOUR, question);
+    put_text(STATUS_LINE_COLUMN, message_row, PLAIN_COLOUR, question);
     // A question longer than the line goes on into the next row, as the text does.
-    const int answer_cell = MESSAGE_COLUMN + length - 1;
+    const int answer_cell = STATUS_LINE_COLUMN + length - 1;
     move_cursor(answer_cell % SCREEN_WIDTH, message_row + answer_cell / SCREEN_WIDTH);
     set_cursor_visible(1);
 

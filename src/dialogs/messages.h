@@ -49,10 +49,16 @@ extern int16_t& last_error;   // an ErrorCode; ERR_NONE when there is none
 extern int16_t& box_left;     // first inner column of the box opened last
 extern int16_t& box_top;      // first inner row of the box opened last
 
+// Where status messages stand on the message line: from this column, at most this many cells.
+constexpr int STATUS_LINE_COLUMN = 2;
+constexpr int STATUS_LINE_CELLS = 76;
+
 // last_error = the critical error caught since the guard was installed, or ERR_NONE; the
 // guard is removed.
 void collect_critical_error();
-// One key without waiting; ESC sets last_error = ERR_USER_BREAK.
+// The user asks to stop: ESC typed (one key is read) or STOP held. Never waits.
+bool break_key_pressed();
+// break_key_pressed sets last_error = ERR_USER_BREAK.
 void poll_user_break();
 void double_beep();
 // What is left of the error box once a key is hit: nothing (the list under it redrawn), or

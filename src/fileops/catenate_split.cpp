@@ -14,6 +14,7 @@
 #include "dialogs/line_editor.h"
 #include "dialogs/line_input.h"
 #include "dialogs/messages.h"
+#include "dialogs/work_progress.h"
 #include "fileops/copy_engine.h"
 #include "fileops/delete_rename.h"
 #include "platform/dos/file_attributes.h"
@@ -238,6 +239,8 @@ struct SplitState {
     uint8_t line_end = '\n';
     uint16_t input = 0;
     bool input_open = false;
+    uint64_t length = 0;               // the source's, and the bytes read of it so far
+    uint64_t taken = 0;
     uint16_t date = 0;                 // the source's stamp, given to every piece
     uint16_t time = 0;
     void* block = nullptr;
@@ -340,6 +343,7 @@ bool open_split_source(SplitState& s) {
     }
     s.input_open = true;
     dos_get_file_time(s.input, s.date, s.time);
+    dos_get_file_length(s.input, s.length);
     uint16_t largest = 0;
     if (dos_allocate_memory(SPLIT_BLOCK / 16, s.block, largest) != DOS_OK) {
         dos_close(s.input);
@@ -366,6 +370,7 @@ bool read_block(SplitState& s) {
     }
     s.fill = got;
     s.position = 0;
+    s.taken += got;
     return true;
 }
 
@@ -444,6 +449,7 @@ void run_split(int kind, const char* base, uint32_t limit) {
     s.line_end = config.split_count_lf ? '\n' : '\r';
     if (!open_split_source(s))
         return;
+    ItemProgress progress;
     while (!s.done && last_error == ERR_NONE) {
         if (s.read_next && !read_block(s))
             break;
@@ -454,6 +460,8 @@ void run_split(int kind, const char* base, uint32_t limit) {
         if (count > 0 && !write_chunk(s, start, count))
             break;
         end_chunk(s);
+        if (!s.done && progress.stop_asked([&] { return WorkAmount{s.taken, s.length}; }))
+            last_error = ERR_USER_BREAK;
     }
     end_split(s, base);
 }

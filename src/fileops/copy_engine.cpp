@@ -1,12 +1,15 @@
 // The file engine: whole-file copy through a temporary file that replaces the target only when
 // it is complete, the creation probe, catenation, detab and entab, and the large block of the
-// directory tree. Writes no global record and never touches the screen; every call but the
-// probe and the large block runs under the critical-error guard, which it always removes.
+// directory tree. Writes no global record; of the screen only the progress figure of a long
+// file (work_progress.h), and between pieces of a file it looks for ESC and STOP, which stop
+// it as "User Break". Every call but the probe and the large block runs under the
+// critical-error guard, which it always removes.
 #include "fileops/copy_engine.h"
 
 #include "console/drive_table.h"
 #include "console/text_buffers.h"
 #include "console/text_screen.h"
+#include "dialogs/work_progress.h"
 #include "platform/dos/file_attributes.h"
 #include "platform/dos/files.h"
 
@@ -19,7 +22,10 @@ constexpr uint8_t TEXT_END_MARK = 0x1A;
 constexpr uint8_t MODE_BINARY = 1;
 
 constexpr uint16_t COPY_BLOCK = 32768;     // read size of copy, append and entab
-constexpr uint32_t COPY_STEP = 1u << 30;   // bytes a copy without verify asks the host to copy at once
+// A copy without verify asks the host to copy in steps, from the first one's size up to the
+// largest, each about as long as a retrace takes.
+constexpr uint32_t FIRST_COPY_STEP = 2u * COPY_BLOCK;
+constexpr uint32_t LARGEST_COPY_STEP = 1u << 30;
 constexpr uint16_t DETAB_BLOCK = 4096;     // detab reads small blocks: a tab grows to width bytes
 constexpr uint32_t DETAB_MINIMUM_OUTPUT = 32768;
 constexpr uint8_t DEFAULT_TAB_WIDTH = 8;   // stands for a width of 0, which the callers never pass
@@ -210,6 +216,38 @@ bool create_unnamed_beside(const char* target, uint16_t attributes, TemporaryFil
     return true;
 }
 
+// The progress of one file's work, counted in the bytes taken from its source: between two
+// pieces the look for a stop, and the figure against the source's length.
+class SourceProgress {
+public:
+    explicit SourceProgress(uint16_t source) : source_(source) {}
+
+    // `bytes` more were taken from the source: true when the user asks to stop.
+    bool took(uint64_t bytes) {
+        done_ += bytes;
+        return item_.stop_asked([this] {
+            uint64_t length = 0;
+            failed(dos_get_file_length(source_, length));
+            return WorkAmount{done_, length};
+        });
+    }
+
+private:
+    ItemProgress item_;
+    uint16_t source_;
+    uint64_t done_ = 0;
+};
+
+// The size of the next step of a copy the host does, after one that took `retraces`: twice as
+// large after one within a retrace, half as large after one of more than two.
+uint32_t next_copy_step(uint32_t step, uint64_t retraces) {
+    if (retraces == 0 && step < LARGEST_COPY_STEP)
+        return step * 2;
+    if (retraces > 2 && step > COPY_BLOCK)
+        return step / 2;
+    return step;
+}
+
 // Writes `count` bytes, in writes of at most COPY_BLOCK: ERR_NONE, ERR_WRITE_FAULT when a
 // write fails, ERR_DISK_FULL when one stores fewer bytes than given. Nothing is written for a
 // count of 0 (a write of nothing would set the file's end).
@@ -241,25 +279,31 @@ ErrorCode verify_block(uint16_t handle, const uint8_t* data, uint16_t count, uin
 }
 
 // Copies the rest of `source` to `target` without passing the bytes through a buffer of ours,
-// in steps of COPY_STEP. ERR_NONE, 10, 11 or 15.
-ErrorCode copy_contents_unverified(uint16_t source, uint16_t target) {
+// in steps. ERR_NONE, 10, 11, 15 or 16.
+ErrorCode copy_contents_unverified(uint16_t source, uint16_t target, SourceProgress& progress) {
+    uint32_t step = FIRST_COPY_STEP;
     while (true) {
+        const uint64_t began = retrace_count();
         uint32_t got = 0, stored = 0;
         bool source_failed = false;
-        if (failed(dos_copy_between(source, target, COPY_STEP, got, stored, source_failed)))
+        if (failed(dos_copy_between(source, target, step, got, stored, source_failed)))
             return source_failed ? ERR_READ_FAILURE : ERR_WRITE_FAULT;
         if (stored < got)
             return ERR_DISK_FULL;
-        if (got < COPY_STEP)
+        if (got < step)
             return ERR_NONE;
+        const uint64_t retraces = retrace_count() - began;
+        if (progress.took(got))
+            return ERR_USER_BREAK;
+        step = next_copy_step(step, retraces);
     }
 }
 
 // Copies the rest of `source` to `target` in COPY_BLOCK reads, each block read back and
-// compared when `read_back` is given. ERR_NONE, 10, 11, 15 or 20.
-ErrorCode copy_contents(uint16_t source, uint16_t target, uint8_t* data, uint8_t* read_back) {
+// compared when `read_back` is given. ERR_NONE, 10, 11, 15, 16 or 20.
+ErrorCode copy_contents(uint16_t source, uint16_t target, uint8_t* data, uint8_t* read_back, SourceProgress& progress) {
     if (!read_back)
-        return copy_contents_unverified(source, target);
+        return copy_contents_unverified(source, target, progress);
     while (true) {
         uint16_t got = 0;
         if (failed(dos_read(source, data, COPY_BLOCK, got)))
@@ -271,6 +315,8 @@ ErrorCode copy_contents(uint16_t source, uint16_t target, uint8_t* data, uint8_t
             return error;
         if (got < COPY_BLOCK)
             return ERR_NONE;
+        if (progress.took(got))
+            return ERR_USER_BREAK;
     }
 }
 
@@ -385,8 +431,9 @@ ErrorCode entab_byte(TabConversion& c, uint8_t byte) {
 using ConvertByte = ErrorCode (*)(TabConversion&, uint8_t);
 
 // Reads `source` in `block`-byte reads into `input` and converts it byte by byte into the
-// output area, which is written out after each block. ERR_NONE, 10, 11 or 15.
+// output area, which is written out after each block. ERR_NONE, 10, 11, 15 or 16.
 ErrorCode convert_text(uint16_t source, TabConversion& c, uint8_t* input, uint16_t block, ConvertByte convert) {
+    SourceProgress progress(source);
     while (true) {
         uint16_t got = 0;
         if (failed(dos_read(source, input, block, got)))
@@ -399,7 +446,20 @@ ErrorCode convert_text(uint16_t source, TabConversion& c, uint8_t* input, uint16
         const ErrorCode error = c.flush();
         if (error != ERR_NONE || got < block)
             return error;
+        if (progress.took(got))
+            return ERR_USER_BREAK;
     }
+}
+
+// The end of a conversion that `error` ended: a stopped one leaves no part of its target.
+ErrorCode end_conversion(ErrorCode error, const char* target, OpenHandle& out) {
+    if (error == ERR_USER_BREAK) {
+        out.close();
+        failed(dos_delete(target));
+    } else if (error == ERR_NONE && !out.close()) {
+        error = ERR_WRITE_FAULT;
+    }
+    return error;
 }
 
 // Opens the source and creates the target of a conversion: ERR_NONE, 11 or 10.
@@ -557,7 +617,9 @@ ErrorCode copy_file(const char* source, const char* target, CopyFlags flags) {
     if (!unnamed && !create_temporary_beside(target, temporary))
         return ERR_WRITE_FAULT;
     uint8_t* const data = call.buffer();
-    const ErrorCode error = copy_contents(in.number, temporary.file.number, data, verifying ? data + COPY_BLOCK : nullptr);
+    SourceProgress progress(in.number);
+    const ErrorCode error =
+        copy_contents(in.number, temporary.file.number, data, verifying ? data + COPY_BLOCK : nullptr, progress);
     if (error != ERR_NONE)
         return error;
     if (failed(dos_set_file_time(temporary.file.number, date, time)))
@@ -603,8 +665,9 @@ ErrorCode append_file(const char* source, const char* target, uint8_t mode) {
     OpenHandle out;
     AppendStart start;
     ErrorCode error = open_append_target(target, mode, out, start);
+    SourceProgress progress(in.number);
     if (error == ERR_NONE)
-        error = copy_contents(in.number, out.number, call.buffer(), nullptr);
+        error = copy_contents(in.number, out.number, call.buffer(), nullptr, progress);
     if (error == ERR_NONE && start.end_mark_overwritten) {
         // The file ends where the appended data ends, also when there was none: the end
         // mark goes even for an empty source.
@@ -633,9 +696,7 @@ ErrorCode detab_file(const char* source, const char* target, uint8_t tab_width) 
         return error;
     c.target = out.number;
     error = convert_text(in.number, c, call.buffer(), DETAB_BLOCK, detab_byte);
-    if (error == ERR_NONE && !out.close())
-        error = ERR_WRITE_FAULT;
-    return error;
+    return end_conversion(error, target, out);
 }
 
 ErrorCode entab_file(const char* source, const char* target, uint8_t tab_width) {
@@ -656,9 +717,7 @@ ErrorCode entab_file(const char* source, const char* target, uint8_t tab_width) 
         error = write_pending_spaces(c);
     if (error == ERR_NONE)
         error = c.flush();
-    if (error == ERR_NONE && !out.close())
-        error = ERR_WRITE_FAULT;
-    return error;
+    return end_conversion(error, target, out);
 }
 
 ErrorCode alloc_large_block(void*& block) {

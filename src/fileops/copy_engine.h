@@ -1,6 +1,9 @@
 // The file engine: whole-file copy with verify and kept attributes, the creation probe,
 // catenation, tab expansion and compression, and the large block of the directory tree.
-// Every routine answers an ErrorCode: ERR_NONE when done.
+// Every routine answers an ErrorCode: ERR_NONE when done. While a file's work goes on the
+// screen is kept shown, a long file gets its progress figure on the message line, and ESC or
+// STOP answers ERR_USER_BREAK: the copy leaves no part of itself (an existing target as it
+// was), the append gives the target back as it was, the conversion leaves no target.
 #pragma once
 
 #include "dialogs/messages.h"

@@ -58,6 +58,15 @@ bool move_to_backup(int kind, const char* path, int row, char (&backup)[PATH_BUF
     return false;
 }
 
+// A stopped conversion left no file under the name: the backup takes it again, as if the
+// file had not been converted.
+void put_backup_back(const char* backup, const char* path) {
+    install_error_guard();
+    dos_rename(backup, path);
+    take_guard_error();   // the stop is what is shown
+    remove_error_guard();
+}
+
 void convert_marked(int kind, int width) {
     int after = -1;
     for (int count = 0; count < marked_count && last_error == ERR_NONE; ++count) {
@@ -75,10 +84,10 @@ void convert_marked(int kind, int width) {
         } else if (!move_to_backup(kind, path, row, backup)) {
             if (last_error == ERR_NONE)
                 last_error = ERR_TAB_SPACE_FAILS;
-        } else if (kind == TAB_DETAB) {
-            last_error = detab_file(backup, path, uint8_t(width));
         } else {
-            last_error = entab_file(backup, path, uint8_t(width));
+            last_error = kind == TAB_DETAB ? detab_file(backup, path, uint8_t(width)) : entab_file(backup, path, uint8_t(width));
+            if (last_error == ERR_USER_BREAK)
+                put_backup_back(backup, path);
         }
         draw_cursor(row, CursorBar::REMOVED);
     }

@@ -488,6 +488,44 @@ TEST_F(CatenateSplitTest, SplitOntoTooLittleRoomIsRefusedBeforeWriting) {
     EXPECT_TRUE(drive->read_file("parts/data.001") == source.substr(10000, 10000));
 }
 
+// ESC in the middle of a long split or catenation (a disk that takes a MB a second): no piece
+// is left, a joined target is as it was, and the sources are whole.
+TEST_F(CatenateSplitTest, StoppedSplitsAndCatenationsLeaveNothingOfTheirWork) {
+    const std::string source = pattern_bytes(1500000);
+    drive->write_file("data.bin", source);
+    drive->make_directory("parts");
+    list("DATA", "BIN");
+    inject_host_write_rate(1 << 20);
+    feeder.answer(SPLIT_PROMPT, "PARTS");
+    feeder.add(SPLIT_QUESTION, {RETURN});
+    feeder.add(NUMBER_BOX, {BS, BS, BS});
+    feeder.answer("", "100");
+    feeder.add("%  ", {ESC});
+    split_file(SPLIT_BY_SIZE);
+    EXPECT_EQ(last_error, ERR_USER_BREAK);
+    EXPECT_TRUE(feeder.keys.empty()) << "the figure was shown";
+    feeder.keys.clear();
+    EXPECT_TRUE(drive->read_file("data.bin") == source);
+    EXPECT_FALSE(drive->exists("parts/data.000"));
+    EXPECT_FALSE(drive->exists("parts/data.001"));
+
+    drive->write_file("out.dat", "old\x1A");
+    list();
+    mark("DATA", "BIN");
+    feeder.answer(NAME_PROMPT, "OUT.DAT");
+    feeder.add(CATENATE_QUESTION, {RETURN});
+    feeder.add("[Add Files to]", {RETURN});
+    feeder.add("%  ", {ESC});
+    last_error = ERR_NONE;
+    catenate_files(CATENATE_TEXT);
+    inject_host_write_rate(0);
+    EXPECT_EQ(last_error, ERR_USER_BREAK);
+    EXPECT_TRUE(feeder.keys.empty()) << "the figure was shown";
+    feeder.keys.clear();
+    EXPECT_EQ(drive->read_file("out.dat"), "old\x1A");
+    EXPECT_TRUE(drive->read_file("data.bin") == source);
+}
+
 // A split that fails at any host call, on a full disk or a failing one, leaves none of its
 // pieces and the source whole.
 TEST_F(CatenateSplitTest, ASplitThatFailsLeavesNoPiece) {

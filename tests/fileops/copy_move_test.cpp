@@ -8,6 +8,7 @@
 #include "config/config_block.h"
 #include "console/drive_table.h"
 #include "console/keyboard.h"
+#include "console/screen_rows.h"
 #include "core/main_loop.h"
 #include "dialogs/messages.h"
 #include "platform/dos/files.h"
@@ -23,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <deque>
 #include <memory>
 #include <stdexcept>
@@ -409,6 +412,54 @@ TEST_F(CopyMoveTest, FullDiskKeepsTheOldTargetAndTheSource) {
         EXPECT_TRUE(saw("Disk Full"));
         EXPECT_EQ(b->read_file("big.dat"), old);
         EXPECT_EQ(a->read_file("big.dat"), big);
+    }
+}
+
+// ESC in the middle of a long file (a disk that takes a MB a second) stops a copy or a move:
+// "User Break", nothing of the copy at the target, an existing target and the source kept.
+TEST_F(CopyMoveTest, EscInTheMiddleOfAFileStopsTheCommand) {
+    // Types ESC at the first keyboard poll that finds the progress figure on the screen.
+    class EscAtTheFigure : public WaitingFeeder {
+    public:
+        bool typed = false;
+        void poll_keyboard() override {
+            if (!typed && text_at(capture_screen(), 0, message_row, 80).find("%  ") != std::string::npos) {
+                keyboard_tap(SCAN_ESC, 0);
+                typed = true;
+            }
+        }
+    };
+    const std::string big(1500000, 'b');
+    const std::string old = "old";
+    for (int kind : {COPY_KIND_COPY, COPY_KIND_MOVE}) {
+        for (bool existing : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "kind " << kind << (existing ? ", onto a file" : ""));
+            write(*a, "big.dat", big, NEW);
+            if (existing)
+                write(*b, "big.dat", old, OLD);
+            list("BIG.DAT");
+            EscAtTheFigure stopper;
+            const Keys keys = destination("B:") + (existing ? NEWER : Keys{}) + ANY_KEY;
+            stopper.keys.assign(keys.begin(), keys.end());
+            set_frontend(&stopper);
+            inject_host_write_rate(1 << 20);
+            copy_command(kind);
+            inject_host_write_rate(0);
+            set_frontend(&feeder);
+            EXPECT_TRUE(stopper.typed) << "the figure showed";
+            EXPECT_TRUE(stopper.keys.empty());
+            bool shown = false;
+            for (const std::string& screen : stopper.screens)
+                shown = shown || screen.find("User Break") != std::string::npos;
+            EXPECT_TRUE(shown);
+            EXPECT_TRUE(a->read_file("big.dat") == big) << "the source stays";
+            const auto left = std::distance(std::filesystem::directory_iterator(b->root()), {});
+            EXPECT_EQ(left, existing ? 1 : 0) << "nothing of the copy";
+            if (existing) {
+                EXPECT_EQ(b->read_file("big.dat"), old);
+            }
+            std::filesystem::remove(b->host("big.dat"));
+        }
     }
 }
 

@@ -109,6 +109,34 @@ TEST_F(TabConversionTest, MarkedFilesAreConvertedAndOthersLeft) {
     EXPECT_FALSE(drive->exists("c.$d0"));
 }
 
+// ESC in the middle of a long file (a disk that takes a MB a second): the file as it was, under
+// its own name, with its stamp, and no backup left.
+TEST_F(TabConversionTest, AStoppedConversionLeavesTheFileAsItWas) {
+    std::string text;
+    while (text.size() < 1500000)
+        text += "\tcolumn\t  two    three\r\n";
+    for (int kind : {TAB_DETAB, TAB_ENTAB}) {
+        SCOPED_TRACE(kind);
+        drive->write_file("file.txt", text);
+        const timeval times[2] = {{1600000000, 0}, {1600000000, 0}};
+        ASSERT_EQ(utimes(drive->host("file.txt").c_str(), times), 0);
+        list("FILE", "TXT");
+        const auto before = dos_stamp("A:\\FILE.TXT");
+        inject_host_write_rate(1 << 20);
+        feeder.add(kind == TAB_DETAB ? "[Detab]" : "[Entab]", {RETURN});
+        feeder.add("%  ", {ESC});
+        feeder.add("User Break", {RETURN});
+        tab_command(kind);
+        inject_host_write_rate(0);
+        EXPECT_TRUE(feeder.keys.empty()) << "the figure and the stop were shown";
+        feeder.keys.clear();
+        EXPECT_TRUE(drive->read_file("file.txt") == text);
+        EXPECT_EQ(dos_stamp("A:\\FILE.TXT"), before);
+        EXPECT_FALSE(drive->exists("file.$d0"));
+        EXPECT_FALSE(drive->exists("file.$e0"));
+    }
+}
+
 TEST_F(TabConversionTest, RefusalsLeaveTheFileAsItWas) {
     drive->write_file("file.txt", "\tx");
     drive->make_directory("sub");
