@@ -2,7 +2,9 @@
 # Commands that walk many files, timed in a real terminal (tmux): the copy of 1,000 marked
 # files of 100 bytes to another drive, against `cp` of the same files, the directory tree of
 # 20 directories holding 1,000 files, and the size of a directory holding that tree, against
-# `du -s`. Each figure is the median of RUNS runs (default 3).
+# `du -s`; and one long copy (16 MB onto a drive that takes 8 MB a second): how soon its line
+# is on the screen after the RETURN that starts it, and how soon ESC stops it. Each figure is
+# the median of RUNS runs (default 3).
 # usage: terminal_walks.sh path/to/quen
 set -euo pipefail
 export LC_ALL=C.UTF-8
@@ -52,12 +54,16 @@ for d in $(seq -w 1 20); do
 done
 mkdir -p "$work/sized"
 cp -R "$work/tree" "$work/sized/tree"
+mkdir -p "$work/long"
+head -c 16000000 /dev/urandom > "$work/long/big.bin"
 
 copy_times=()
 cp_times=()
 tree_times=()
 size_times=()
 du_times=()
+line_times=()
+stop_times=()
 for _ in $(seq "$runs"); do
     rm -rf "$work/dst" "$work/cp"
     mkdir "$work/dst" "$work/cp"
@@ -98,6 +104,24 @@ for _ in $(seq "$runs"); do
     wait_until pane_shows 'TREE +< dir > +[0-9,]+ bytes'
     size_times+=("$(elapsed "$t0" "$(now)")")
     stop
+
+    # The long copy: its line, then ESC once the figure shows.
+    rm -rf "$work/longdst"
+    mkdir "$work/longdst"
+    start "$work/long" --write-rate 8000000 --drive "A=$work/long" --drive "B=$work/longdst"
+    tmux send-keys -t walks Down Down c 'B:\' Enter
+    wait_until pane_shows 'OK \(y/n\)'
+    t0=$(now)
+    tmux send-keys -t walks Enter
+    wait_until pane_shows 'Copying BIG\.BIN to B:'
+    line_times+=("$(elapsed "$t0" "$(now)")")
+    wait_until pane_shows 'Copying BIG\.BIN to B:\\  [0-9]+%'
+    t0=$(now)
+    tmux send-keys -t walks Escape
+    wait_until pane_shows 'User Break'
+    stop_times+=("$(elapsed "$t0" "$(now)")")
+    [ -z "$(ls -A "$work/longdst")" ] || { echo "the stopped copy left a file" >&2; exit 1; }
+    stop
 done
 
 copy=$(printf '%s\n' "${copy_times[@]}" | median)
@@ -105,7 +129,10 @@ cp=$(printf '%s\n' "${cp_times[@]}" | median)
 tree=$(printf '%s\n' "${tree_times[@]}" | median)
 size=$(printf '%s\n' "${size_times[@]}" | median)
 du=$(printf '%s\n' "${du_times[@]}" | median)
+line=$(printf '%s\n' "${line_times[@]}" | median)
+stopped=$(printf '%s\n' "${stop_times[@]}" | median)
 echo "copy of 1,000 marked files of 100 bytes: QUEN ${copy} s (goal at most 1.0 s), cp ${cp} s," \
      "ratio to cp $(awk -v a="$cp" -v b="$copy" 'BEGIN { printf "%.2f", a / b }')"
 echo "directory tree of 20 directories, 1,000 files: QUEN ${tree} s (goal at most 0.5 s)"
 echo "size of a directory of 20 directories, 1,000 files: QUEN ${size} s, du -s ${du} s"
+echo "long copy: its line on the screen ${line} s after RETURN, ESC stops it in ${stopped} s (goal at most 0.2 s)"
