@@ -467,14 +467,16 @@ self_extracting_name() {
 
 # make_self_extracting FORMAT ARCHIVE PROGRAM: PROGRAM is a shell script that unpacks the
 # archive it carries after its marker line (with unar, into the directory it is given or the
-# current one); unsfx takes it apart again.
+# current one); unsfx takes it apart again. It is written beside PROGRAM and renamed to it
+# once whole.
 make_self_extracting() {
     check_archive "$1" "$2"
     [ -e "$3" ] && fail "$3 is there already; nothing was made"
-    temporary_file
-    sed "s/@FORMAT@/$1/" "$adapter_dir/self_extracting.sh" > "$temporary" &&
-        cat -- "$2" >> "$temporary" &&
-        chmod 755 "$temporary" &&
-        mv -- "$temporary" "$3" || fail "$3 could not be written"
+    case $3 in */*) work_directory "${3%/*}" ;; *) work_directory . ;; esac
+    program=$workspace/program
+    sed "s/@FORMAT@/$1/" "$adapter_dir/self_extracting.sh" > "$program" &&
+        cat -- "$2" >> "$program" &&
+        chmod 755 "$program" &&
+        mv -- "$program" "$3" || fail "$3 could not be written"
     printf 'Self-extracting program %s made from %s\n' "$3" "$2"
 }

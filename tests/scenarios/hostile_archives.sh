@@ -153,6 +153,7 @@ dir=$TEST_DIR/sfx
 mkdir -p "$dir/run"
 cp "$TEST_DIR/lzh1.pristine" "$dir/H.LZH"
 (cd "$dir" && "$TEST_DIR/adapters/LHA" s H.LZH > /dev/null) || fail "LHA s makes the program"
+[ "$(ls -A "$dir" | tr '\n' ' ')" = "H.EXE H.LZH run " ] || fail "LHA s leaves the program alone: $(ls -A "$dir")"
 (cd "$dir" && ./H.EXE run > /dev/null 2>&1) || fail "the program runs"
 nothing_outside "$dir/run" "the self-extracting program"
 [ "$(cat "$dir/run/ソフト.txt" 2>/dev/null)" = SOFT ] || fail "the program unpacks ソフト.txt: $(ls -A "$dir/run")"
