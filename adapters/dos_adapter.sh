@@ -228,26 +228,25 @@ loose_pattern() {
 }
 
 # member_entry FORMAT ARCHIVE NAME: the one entry NAME names, as "INDEX ENCODING KIND NAME"
-# (lsar's index, the encoding its name was read in, its kind and its name so read). A name of
-# exactly that spelling wins, else one of another case. No entry, or more than one, is
-# reported and fails: a member is only ever named exactly.
+# (lsar's index, the first of the format's encodings its name is read in, its kind and its
+# name so read). A name of exactly that spelling wins, else one of another case. No entry,
+# or more than one, is reported and fails: a member is only ever named exactly.
 member_entry() {
     found=
     for how in exact case; do
         for encoding in $(name_encodings "$1"); do
-            for pattern in "$(loose_pattern "$3")" ""; do
-                [ "$how" = case ] && [ -n "$pattern" ] && continue   # another case: every entry
-                matches=$(lsar -j -e "$encoding" -- "$2" ${pattern:+"$pattern"} 2>/dev/null |
-                    WANTED=$3 LC_ALL=C awk "$find_entries" | sed -n "s/^$how //p")
-                [ -n "$matches" ] && break
-            done
+            pattern=$(loose_pattern "$3")
+            # Another case, and a ZOO short name, only the whole listing shows.
+            if [ "$how" = case ] || [ "$1" = Zoo ]; then pattern=; fi
+            matches=$(lsar -j -e "$encoding" -- "$2" ${pattern:+"$pattern"} 2>/dev/null |
+                WANTED=$3 LC_ALL=C awk "$find_entries" | sed -n "s/^$how //p")
             [ -n "$matches" ] || continue
-            indexes=$(printf '%s\n' "$matches" | cut -d' ' -f1 | sort -u | wc -l)
-            if [ "$indexes" -gt 1 ] || { [ -n "$found" ] && [ "${found%% *}" != "${matches%% *}" ]; }; then
+            if [ "$(printf '%s\n' "$matches" | cut -d' ' -f1 | sort -u | wc -l)" -gt 1 ]; then
                 printf '%s: %s names more than one member of %s; nothing is done with it\n' "$adapter" "$3" "$2" >&2
                 return 1
             fi
-            [ -n "$found" ] || found="${matches%% *} $encoding ${matches#* }"
+            found="${matches%% *} $encoding ${matches#* }"
+            break
         done
         [ -n "$found" ] && break
     done
