@@ -162,6 +162,14 @@ ninechars.txt|old.txt
 "bad/name"|old.txt
 "wild*"|old.txt
 CASES
+# A new spelling of the file's own name: its host name takes it.
+fresh
+echo data > "$dir/readme.txt"
+run --keys "s RET WAIT:1 DOWN r $erase \"Readme.txt\" RET y"
+[ "$(ls "$dir")" = "Readme.txt" ] || fail "rename readme.txt to Readme.txt: $(ls "$dir" | tr '\n' '|')"
+run --keys "s RET WAIT:1 DOWN r $erase \"README.TXT\" RET y SCREEN"
+[ "$(ls "$dir")" = "Readme.txt" ] || fail "README.TXT, the name as the list shows it, is no new spelling of Readme.txt"
+final_shows "Drive or Path Error" "a rename to the name the file has"
 # The cursor is on the renamed file's alias, and its host name shows.
 fresh
 echo data > "$dir/old.txt"

@@ -79,11 +79,19 @@ DosError resolve_rename(const char* old_path, const char* new_path, Resolved& fr
     return e != DOS_OK ? e : resolve(new_path, true, to);
 }
 
-// Renames `from` to the new name `to`, which must not exist.
+// Renames `from` to the new name `to`, which must not exist, or be `from` itself with another
+// spelling typed ("readme.txt" to "Readme.txt": the host name takes it; README.TXT, as the DOS
+// side shows the name, is no spelling of its own).
 DosError rename_to_new_name(const Resolved& from, const Resolved& to, NameChanges& changes) {
-    if (to.exists)
-        return DOS_ERR_ACCESS_DENIED;
     std::string target;
+    if (to.exists) {
+        if (to.host_path != from.host_path || !gives_its_spelling(to.last) || !new_host_path(to, target) ||
+            target == from.host_path)
+            return DOS_ERR_ACCESS_DENIED;
+        changes.add(from.host_path);
+        changes.add(target);
+        return ::rename(from.host_path.c_str(), target.c_str()) == 0 ? DOS_OK : error_of(errno, from.drive, true);
+    }
     if (!new_host_path(to, target))
         return DOS_ERR_PATH_NOT_FOUND;
     struct stat st {};

@@ -397,10 +397,14 @@ bool host_name_as_typed(const std::string& typed, std::string& host_name) {
             return false;
         i += length;
     }
+    return shift_jis_to_utf8(gives_its_spelling(typed) ? name : with_ascii_case(name, false), host_name);
+}
+
+bool gives_its_spelling(const std::string& typed) {
     // An unquoted name without a small letter is spelt as the DOS side spells every name (the
     // prompts offer the 8.3 names so): it is written as the host's names mostly are.
-    const bool capitals_only = with_ascii_case(name, true) == name;
-    return shift_jis_to_utf8(!quoted && capitals_only ? with_ascii_case(name, false) : name, host_name);
+    const bool quoted = typed.size() >= 2 && typed.front() == '"' && typed.back() == '"';
+    return quoted || with_ascii_case(typed, true) != typed;
 }
 
 bool shows_as_itself(const std::string& host_name, const std::string& dos_name) {

@@ -77,6 +77,9 @@ bool host_name_for_new(const std::string& dos_name, std::string& host_name);
 // when it is neither, or names nothing a file may be called: empty, "." or "..", a control
 // character, '/', '\', '*', '?' or '"' in the name.
 bool host_name_as_typed(const std::string& typed, std::string& host_name);
+// True when host_name_as_typed writes `typed` with the very spelling typed: quoted, or with a
+// small letter in it.
+bool gives_its_spelling(const std::string& typed);
 
 // True when `dos_name` is `host_name` itself, upper-cased, and no alias of it.
 bool shows_as_itself(const std::string& host_name, const std::string& dos_name);
