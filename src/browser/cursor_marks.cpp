@@ -50,10 +50,6 @@ int current_drive_row() { return archive_browsing ? 0 : drive_row_index(current_
 
 constexpr size_t WILD_ANSWER_MAX = 12;
 
-size_t char_length(const char* p) {
-    return is_kanji_lead_byte(uint8_t(p[0])) && p[1] != 0 ? 2 : 1;
-}
-
 // The first "." that is a character of its own, or null.
 const char* find_dot(const char* text) {
     for (const char* p = text; *p != 0; p += char_length(p))

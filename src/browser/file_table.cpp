@@ -12,6 +12,7 @@
 #include "console/fields.h"
 #include "console/keyboard.h"
 #include "console/refresh.h"
+#include "console/text_buffers.h"
 #include "console/text_screen.h"
 #include "dialogs/line_input.h"
 #include "dialogs/messages.h"
@@ -46,11 +47,6 @@ constexpr int EXT_CHARS = FILE_EXT_SIZE - 1;
 
 FindData search_area;
 
-// Bytes of the character at p: 2 for a lead byte with its second byte, else 1.
-size_t char_length(const char* p) {
-    return is_kanji_lead_byte(uint8_t(p[0])) && p[1] != 0 ? 2 : 1;
-}
-
 // The first `c` that is a character of its own (never the second byte of a double-byte
 // character), or null.
 const char* find_char(const char* text, char c) {
@@ -74,24 +70,6 @@ void copy_cut(char* out, const char* text, const char* end, size_t limit) {
         p += step;
     }
     out[n] = 0;
-}
-
-// Appends `text` to the string in `buffer` (of `size` bytes); false, with the buffer
-// unchanged, when it would not fit.
-bool append_text(char* buffer, size_t size, const char* text) {
-    const size_t have = std::strlen(buffer);
-    const size_t add = std::strlen(text);
-    if (have + add + 1 > size)
-        return false;
-    std::memcpy(buffer + have, text, add + 1);
-    return true;
-}
-
-bool copy_text(char* buffer, size_t size, const char* text) {
-    if (size == 0)
-        return false;
-    buffer[0] = 0;
-    return append_text(buffer, size, text);
 }
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }

@@ -12,15 +12,10 @@ namespace {
 
 constexpr char END_OF_TEXT = 0x1A;
 
-// Bytes of the character at `i`: 2 for a double-byte character with both bytes present.
-int char_length(const char* text, int length, int i) {
-    return is_kanji_lead_byte(uint8_t(text[i])) && i + 1 < length ? 2 : 1;
-}
-
 // The first `c` at or after `from` that is not the second byte of a double-byte character;
 // `length` when there is none.
 int find_separator(const char* text, int length, int from, char c) {
-    for (int i = from; i < length; i += char_length(text, length, i))
+    for (int i = from; i < length; i += int(char_length(text, length, i)))
         if (text[i] == c)
             return i;
     return length;

@@ -7,6 +7,7 @@
 #include "platform/pc98/memory.h"
 #include "platform/pc98/ports.h"
 #include "platform/pc98/crt_bios.h"
+#include "platform/text_encoding.h"
 
 uint16_t& text_segment = console_layer_state.text_segment;
 bool& high_resolution = console_layer_state.high_resolution;
@@ -110,7 +111,15 @@ TextAttr attribute_for_colour(ColourNumber colour, bool underline) {
 }
 
 bool is_kanji_lead_byte(uint8_t byte) {
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xEF);
+    return is_shift_jis_lead_byte(byte);
+}
+
+size_t char_length(const char* p) {
+    return is_kanji_lead_byte(uint8_t(p[0])) && p[1] != 0 ? 2 : 1;
+}
+
+size_t char_length(const char* text, size_t length, size_t i) {
+    return is_kanji_lead_byte(uint8_t(text[i])) && i + 1 < length ? 2 : 1;
 }
 
 JisCode sjis_to_jis(uint8_t lead, uint8_t trail) {

@@ -3,6 +3,7 @@
 // The screen is 80 columns; every operation takes the column first and the row second.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Colour number of the configuration: bits 0-2 colour (0 black, 1 blue, 2 red, 3 magenta,
@@ -28,12 +29,20 @@ constexpr TextAttr ATTR_VERTICAL_LINE = 0x10;
 extern uint16_t& text_segment;
 extern bool& high_resolution;
 void select_text_segment();
-// The display-kind test itself (port 0x65 bit 3 clear = high-resolution), for the Parts that
-// decide on their own.
+// The display-kind test itself (port 0x65 bit 3 clear = high-resolution), for the callers
+// that decide on their own.
 bool display_is_high_resolution();
 
 TextAttr attribute_for_colour(ColourNumber colour, bool underline);
+// The Shift-JIS lead byte of the system's text: 81h-9Fh and E0h-EFh (is_shift_jis_lead_byte);
+// F0h-FCh are single-byte characters here.
 bool is_kanji_lead_byte(uint8_t byte);
+// Bytes of the character at `p`: 2 for a lead byte with its second byte, else 1 (a lead byte
+// right before the NUL counts as one byte).
+size_t char_length(const char* p);
+// The same in the `length` bytes of `text`, which need not end with a NUL: 2 for a lead
+// byte at `i` whose second byte lies within them.
+size_t char_length(const char* text, size_t length, size_t i);
 
 struct JisCode {
     uint8_t row;    // j1

@@ -45,7 +45,6 @@ const char* const CONDITION_ITEMS[4] = {"Newer     Copy", "Rename    Copy", "Ove
 
 using Path = char[DOS_PATH_MAX];
 
-size_t char_length(const char* p) { return is_kanji_lead_byte(uint8_t(p[0])) && p[1] != 0 ? 2 : 1; }
 
 // The last backslash that is a character of its own, or null.
 const char* last_backslash(const char* text) {

@@ -26,7 +26,6 @@ namespace {
 
 constexpr int ENTRY_NAME_SIZE = FILE_NAME_SIZE + FILE_EXT_SIZE;   // "NAME.EXT" and NUL
 
-size_t char_length(const char* p) { return is_kanji_lead_byte(uint8_t(p[0])) && p[1] != 0 ? 2 : 1; }
 
 void show_error_if_any() {
     if (last_error == ERR_NONE)

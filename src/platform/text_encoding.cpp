@@ -107,6 +107,10 @@ bool is_shift_jis_lead_byte(uint8_t byte) {
     return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xEF);
 }
 
+size_t shift_jis_char_length(const std::string& text, size_t i) {
+    return is_shift_jis_lead_byte(uint8_t(text[i])) && i + 1 < text.size() ? 2 : 1;
+}
+
 bool utf8_to_shift_jis(const std::string& utf8, std::string& shift_jis) {
     return convert(to_shift_jis(), utf8, shift_jis);
 }

@@ -6,7 +6,11 @@
 #include <cstdint>
 #include <string>
 
-bool is_shift_jis_lead_byte(uint8_t byte);   // 0x81-0x9F, 0xE0-0xEF
+// The one lead-byte rule of the DOS side's Shift-JIS: 81h-9Fh and E0h-EFh. F0h-FCh are
+// single-byte characters here, as the text screen draws them.
+bool is_shift_jis_lead_byte(uint8_t byte);
+// Bytes of the character at `i` of `text`: 2 for a lead byte whose second byte is there.
+size_t shift_jis_char_length(const std::string& text, size_t i);
 
 // Converts all of `utf8`; false when a character has no CP932 form or the input is not UTF-8.
 bool utf8_to_shift_jis(const std::string& utf8, std::string& shift_jis);

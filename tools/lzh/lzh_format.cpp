@@ -191,7 +191,7 @@ void put_common_fields(std::vector<uint8_t>& header, const NewMember& member, ui
 
 }  // namespace
 
-bool is_lead_byte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+bool is_cp932_lead_byte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 uint16_t crc16_update(uint16_t crc, const uint8_t* data, size_t size) {
     static const std::array<uint16_t, 256> table = [] {
@@ -245,7 +245,7 @@ std::vector<uint8_t> member_header(const NewMember& member, int level, std::stri
     if (level == 0) {
         std::string path = member.path;
         for (size_t i = 0; i < path.size(); ++i) {
-            if (is_lead_byte(uint8_t(path[i])))
+            if (is_cp932_lead_byte(uint8_t(path[i])))
                 ++i;
             else if (path[i] == '/')
                 path[i] = '\\';
@@ -319,7 +319,7 @@ std::string member_key(const std::string& path, Case letters) {
     std::string key;
     for (size_t i = 0; i < path.size(); ++i) {
         const uint8_t c = uint8_t(path[i]);
-        if (is_lead_byte(c) && i + 1 < path.size()) {
+        if (is_cp932_lead_byte(c) && i + 1 < path.size()) {
             key += path[i];
             key += path[++i];
         } else if (c == '\\' || c == DIRECTORY_MARK) {

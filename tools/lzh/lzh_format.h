@@ -70,8 +70,11 @@ struct NewMember {
 // can be written again in place once the data's figures are known.
 std::vector<uint8_t> member_header(const NewMember& member, int level, std::string& reason);
 
-// A Shift-JIS lead byte: the first of a double-byte character.
-bool is_lead_byte(uint8_t c);
+// A lead byte of CP932, the first of a double-byte character: 81h-9Fh and E0h-FCh. Wider
+// than the lead bytes of QUEN's own text (to EFh): the names in an archive come from any
+// CP932 system, whose user-defined and extension rows (F0h-FCh) take 5Ch ("\") as a second
+// byte, which must never be taken for a separator.
+bool is_cp932_lead_byte(uint8_t c);
 
 // The key under which two paths name the same member: "\" and FFh as "/" (never inside a
 // double-byte character), and with Case::ANY ASCII letters in lower case.

@@ -35,7 +35,7 @@ uint16_t entry_crc(std::vector<uint8_t>& entry) {
 std::string cut_shift_jis(const std::string& text, size_t count) {
     size_t i = 0;
     while (i < text.size()) {
-        const size_t width = is_lead_byte(uint8_t(text[i])) && i + 1 < text.size() ? 2 : 1;
+        const size_t width = is_cp932_lead_byte(uint8_t(text[i])) && i + 1 < text.size() ? 2 : 1;
         if (i + width > count)
             break;
         i += width;

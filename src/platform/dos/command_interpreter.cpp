@@ -35,15 +35,11 @@ bool is_quote(char c) { return c == '\'' || c == '"' || c == '`'; }
 bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-size_t char_length(const std::string& s, size_t i) {
-    return is_shift_jis_lead_byte(uint8_t(s[i])) && i + 1 < s.size() ? 2 : 1;
-}
-
 // True when a single-byte character of `s` satisfies `test`; trail bytes are skipped.
 template <typename Test>
 bool has_char(const std::string& s, Test test) {
-    for (size_t i = 0; i < s.size(); i += char_length(s, i))
-        if (char_length(s, i) == 1 && test(s[i]))
+    for (size_t i = 0; i < s.size(); i += shift_jis_char_length(s, i))
+        if (shift_jis_char_length(s, i) == 1 && test(s[i]))
             return true;
     return false;
 }
@@ -51,7 +47,7 @@ bool has_char(const std::string& s, Test test) {
 // The last character of `s` is a backslash of its own, never a second byte.
 bool ends_with_separator(const std::string& s) {
     size_t last = 0;
-    for (size_t i = 0; i < s.size(); i += char_length(s, i))
+    for (size_t i = 0; i < s.size(); i += shift_jis_char_length(s, i))
         last = i;
     return !s.empty() && last == s.size() - 1 && s[last] == '\\';
 }
@@ -111,10 +107,10 @@ DosWord split_word(const std::string& word) {
         start = 2;
     }
     size_t last_separator = std::string::npos;
-    for (size_t i = start; i < word.size(); i += char_length(word, i)) {
-        if (char_length(word, i) == 1 && word[i] == '\\')
+    for (size_t i = start; i < word.size(); i += shift_jis_char_length(word, i)) {
+        if (shift_jis_char_length(word, i) == 1 && word[i] == '\\')
             w.path = true;
-        if (char_length(word, i) == 1 && (word[i] == '\\' || word[i] == '/'))
+        if (shift_jis_char_length(word, i) == 1 && (word[i] == '\\' || word[i] == '/'))
             last_separator = i;
     }
     if (start < word.size() && (word[start] == '\\' || word[start] == '/'))
@@ -352,9 +348,9 @@ private:
                 continue;
             }
             std::string utf8;
-            ok_ = shift_jis_to_utf8(pending_.substr(i, char_length(pending_, i)), utf8) && ok_;
+            ok_ = shift_jis_to_utf8(pending_.substr(i, shift_jis_char_length(pending_, i)), utf8) && ok_;
             line_ += utf8;
-            i += char_length(pending_, i);
+            i += shift_jis_char_length(pending_, i);
         }
         pending_.clear();
     }
@@ -393,7 +389,7 @@ size_t quoted_end(const std::string& line, size_t start) {
     while (i < line.size() && line[i] != quote) {
         if (quote != '\'' && line[i] == '\\' && i + 1 < line.size())
             ++i;
-        i += char_length(line, i);
+        i += shift_jis_char_length(line, i);
     }
     return i < line.size() ? i + 1 : i;
 }
@@ -425,7 +421,7 @@ bool listed_name_at(const std::string& line, size_t start, bool after_operator, 
     while (i < line.size() && !ends_any_name(line[i])) {
         if (i > start && is_operator(line[i]))
             ends.push_back(i);
-        i += char_length(line, i);
+        i += shift_jis_char_length(line, i);
     }
     if (i > start)
         ends.push_back(i);
@@ -472,10 +468,10 @@ std::string dos_spelling_of_host_text(const std::string& utf8) {
 bool quote_argument(const char* text, char* quoted, size_t size) {
     const std::string word(text);
     std::string line = "\"";
-    for (size_t i = 0; i < word.size(); i += char_length(word, i)) {
-        if (char_length(word, i) == 1 && std::strchr("$`\"\\", word[i]) != nullptr)
+    for (size_t i = 0; i < word.size(); i += shift_jis_char_length(word, i)) {
+        if (shift_jis_char_length(word, i) == 1 && std::strchr("$`\"\\", word[i]) != nullptr)
             line += '\\';
-        line += word.substr(i, char_length(word, i));
+        line += word.substr(i, shift_jis_char_length(word, i));
     }
     line += '"';
     if (line.size() >= size) {
@@ -523,7 +519,7 @@ DosError host_command_line(const char* dos_line, std::string& host_line) {
         } else {
             end = i;
             while (end < line.size() && !is_blank(line[end]) && !is_operator(line[end]) && !is_quote(line[end]))
-                end += char_length(line, end);
+                end += shift_jis_char_length(line, end);
             const std::string word = line.substr(i, end - i);
             // A directory path may lead into the quoted text after it ("A:\\OUT\\"NAME"):
             // its host form, ending in a separator, leads into it the same way.
