@@ -96,10 +96,9 @@ bool member_argument(int row, char (&argument)[QUOTED_MEMBER_SIZE]) {
 // Whether the member of row `row` is a name alone: no separator, not "." or "..", so that a
 // path joined to it ends exactly where the name begins.
 bool is_name_alone(int row) {
-    char name[QUOTED_MEMBER_SIZE];
-    copy_text(name, member_name(row));
-    return std::strchr(name, '/') == nullptr && find_last_char(name, '\\') == nullptr &&
-           std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
+    std::string name = member_name(row);
+    return name.find('/') == std::string::npos && find_last_char(name.data(), '\\') == nullptr && name != "." &&
+           name != "..";
 }
 
 // How the part before a member meets it: as an argument of its own, or joined to it as the
