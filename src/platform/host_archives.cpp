@@ -9,9 +9,49 @@
 #include <archive_entry.h>
 
 #include <cstring>
+#include <dlfcn.h>
 #include <string>
 
 namespace {
+
+// The library is loaded at the first file it is asked about, not at start: a program that never
+// meets a tar or a 7z maps none of it, nor the many libraries it brings.
+#define ARCHIVE_FUNCTIONS(F)                                                                                   \
+    F(archive_read_new) F(archive_read_support_filter_all) F(archive_read_support_format_tar)                  \
+    F(archive_read_support_format_7zip) F(archive_read_support_format_raw) F(archive_read_set_callback_data)   \
+    F(archive_read_set_read_callback) F(archive_read_set_seek_callback) F(archive_read_set_skip_callback)      \
+    F(archive_read_open1) F(archive_read_free) F(archive_filter_count) F(archive_read_next_header)              \
+    F(archive_read_data) F(archive_entry_pathname) F(archive_entry_filetype) F(archive_entry_size_is_set)      \
+    F(archive_entry_size) F(archive_entry_perm) F(archive_entry_mtime)
+
+struct ArchiveLibrary {
+#define ARCHIVE_FUNCTION_FIELD(name) decltype(&::name) name = nullptr;
+    ARCHIVE_FUNCTIONS(ARCHIVE_FUNCTION_FIELD)
+#undef ARCHIVE_FUNCTION_FIELD
+};
+
+constexpr const char* ARCHIVE_LIBRARY_NAMES[] = {"libarchive.so.13", "libarchive.so"};
+ArchiveLibrary library;
+
+// False when the host has no such library (every file is then none of these kinds).
+bool archive_library_loaded() {
+    static const bool loaded = [] {
+        void* handle = nullptr;
+        for (const char* name : ARCHIVE_LIBRARY_NAMES)
+            if ((handle = dlopen(name, RTLD_NOW | RTLD_LOCAL)) != nullptr)
+                break;
+        if (handle == nullptr)
+            return false;
+        bool complete = true;
+#define ARCHIVE_FUNCTION_LOAD(name)                                          \
+    library.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name)); \
+    complete = complete && library.name != nullptr;
+        ARCHIVE_FUNCTIONS(ARCHIVE_FUNCTION_LOAD)
+#undef ARCHIVE_FUNCTION_LOAD
+        return complete;
+    }();
+    return loaded;
+}
 
 constexpr uint16_t READ_CHUNK = 32768;   // the most one MS-DOS read gives
 
@@ -24,25 +64,25 @@ public:
         if (dos_open(dos_path, DOS_OPEN_READ, handle_) != DOS_OK)
             return;
         open_handle_ = true;
-        archive_ = archive_read_new();
+        archive_ = library.archive_read_new();
         if (archive_ == nullptr)
             return;
-        archive_read_support_filter_all(archive_);
+        library.archive_read_support_filter_all(archive_);
         if (formats == Formats::MEMBERS) {
-            archive_read_support_format_tar(archive_);
-            archive_read_support_format_7zip(archive_);
+            library.archive_read_support_format_tar(archive_);
+            library.archive_read_support_format_7zip(archive_);
         } else {
-            archive_read_support_format_raw(archive_);
+            library.archive_read_support_format_raw(archive_);
         }
-        archive_read_set_callback_data(archive_, this);
-        archive_read_set_read_callback(archive_, read_block);
-        archive_read_set_seek_callback(archive_, seek_to);
-        archive_read_set_skip_callback(archive_, skip_over);
-        opened_ = archive_read_open1(archive_) == ARCHIVE_OK;
+        library.archive_read_set_callback_data(archive_, this);
+        library.archive_read_set_read_callback(archive_, read_block);
+        library.archive_read_set_seek_callback(archive_, seek_to);
+        library.archive_read_set_skip_callback(archive_, skip_over);
+        opened_ = library.archive_read_open1(archive_) == ARCHIVE_OK;
     }
     ~HandleArchive() {
         if (archive_ != nullptr)
-            archive_read_free(archive_);
+            library.archive_read_free(archive_);
         if (open_handle_)
             dos_close(handle_);
     }
@@ -52,7 +92,7 @@ public:
     bool opened() const { return opened_; }
     struct archive* get() { return archive_; }
     // Whether the bytes passed through a decompressor (the last filter is the file itself).
-    bool compressed() { return archive_filter_count(archive_) > 1; }
+    bool compressed() { return library.archive_filter_count(archive_) > 1; }
 
 private:
     static la_ssize_t read_block(struct archive*, void* data, const void** block) {
@@ -110,15 +150,15 @@ std::string decompressed_name(const char* dos_path) {
 bool visit_members(HandleArchive& archive, HostArchiveVisitor visit, void* context, bool& damaged) {
     struct archive_entry* entry = nullptr;
     int status;
-    while ((status = archive_read_next_header(archive.get(), &entry)) == ARCHIVE_OK || status == ARCHIVE_WARN) {
+    while ((status = library.archive_read_next_header(archive.get(), &entry)) == ARCHIVE_OK || status == ARCHIVE_WARN) {
         HostArchiveMember member{};
-        member.path = archive_entry_pathname(entry);
+        member.path = library.archive_entry_pathname(entry);
         if (member.path == nullptr)
             continue;
-        member.directory = archive_entry_filetype(entry) == AE_IFDIR;
-        member.size = member.directory || !archive_entry_size_is_set(entry) ? 0 : uint64_t(archive_entry_size(entry));
-        member.mode = uint32_t(archive_entry_perm(entry));
-        dos_date_time_of_unix_time(archive_entry_mtime(entry), member.date, member.time);
+        member.directory = library.archive_entry_filetype(entry) == AE_IFDIR;
+        member.size = member.directory || !library.archive_entry_size_is_set(entry) ? 0 : uint64_t(library.archive_entry_size(entry));
+        member.mode = uint32_t(library.archive_entry_perm(entry));
+        dos_date_time_of_unix_time(library.archive_entry_mtime(entry), member.date, member.time);
         if (!visit(member, context))
             return true;
     }
@@ -129,7 +169,7 @@ bool visit_members(HandleArchive& archive, HostArchiveVisitor visit, void* conte
 bool visit_compressed_file(const char* dos_path, HandleArchive& archive, HostArchiveVisitor visit, void* context,
                            bool& damaged) {
     struct archive_entry* entry = nullptr;
-    if (archive_read_next_header(archive.get(), &entry) != ARCHIVE_OK)
+    if (library.archive_read_next_header(archive.get(), &entry) != ARCHIVE_OK)
         return false;
     HostArchiveMember member{};
     const std::string name = decompressed_name(dos_path);
@@ -142,7 +182,7 @@ bool visit_compressed_file(const char* dos_path, HandleArchive& archive, HostArc
     }
     char block[READ_CHUNK];
     la_ssize_t got;
-    while ((got = archive_read_data(archive.get(), block, sizeof block)) > 0)
+    while ((got = library.archive_read_data(archive.get(), block, sizeof block)) > 0)
         member.size += uint64_t(got);
     damaged = got < 0;
     visit(member, context);
@@ -152,11 +192,13 @@ bool visit_compressed_file(const char* dos_path, HandleArchive& archive, HostArc
 }  // namespace
 
 HostArchiveKind host_archive_kind(const char* dos_path) {
+    if (!archive_library_loaded())
+        return HostArchiveKind::NONE;
     {
         HandleArchive members(dos_path, HandleArchive::Formats::MEMBERS);
         struct archive_entry* entry = nullptr;
         if (members.opened()) {
-            const int status = archive_read_next_header(members.get(), &entry);
+            const int status = library.archive_read_next_header(members.get(), &entry);
             // An empty file reads as an archive without members: it takes one to be one.
             if (status == ARCHIVE_OK || status == ARCHIVE_WARN)
                 return HostArchiveKind::ARCHIVE;
@@ -164,7 +206,7 @@ HostArchiveKind host_archive_kind(const char* dos_path) {
     }
     HandleArchive raw(dos_path, HandleArchive::Formats::RAW);
     struct archive_entry* entry = nullptr;
-    if (raw.opened() && archive_read_next_header(raw.get(), &entry) == ARCHIVE_OK && raw.compressed())
+    if (raw.opened() && library.archive_read_next_header(raw.get(), &entry) == ARCHIVE_OK && raw.compressed())
         return HostArchiveKind::COMPRESSED_FILE;
     return HostArchiveKind::NONE;
 }
