@@ -533,7 +533,7 @@ void read_directory() {
     FindData* caller_area = dos_get_transfer_area();
     dos_set_transfer_area(&search_area);
     install_error_guard();
-    DosError error = dos_find_first(pattern, DOS_SEARCH_ALL);
+    DosError error = dos_find_first(pattern, DOS_SEARCH_ALL, StoredBits::LEFT_UNREAD);
     bool table_full = false;
     while (error == DOS_OK) {
         if (!file_table.make_room(row + 1)) {
@@ -545,6 +545,7 @@ void read_directory() {
         entry.attr = search_area.attribute;
         file_table.set_size(row, dos_found_size(search_area));
         file_table.set_dot_name(row, dos_found_dot_name(search_area));
+        file_table.set_stored_bits_left(row, dos_found_stored_bits_left(search_area));
         entry.date = search_area.date;
         entry.time = search_area.time;
         if (row >= rows_before)
@@ -565,6 +566,24 @@ void read_directory() {
         last_error = ERR_NO_MEMORY;
         show_error_box(BoxAfterwards::CLOSED);
     }
+}
+
+void read_stored_bits(int row) {
+    if (archive_browsing || row < drive_count || row >= entry_count || !file_table.stored_bits_left(row))
+        return;
+    file_table.set_stored_bits_left(row, false);
+    FileEntry& entry = file_table[row];
+    char path[PATH_BUFFER_SIZE];
+    current_path(path);
+    append_entry_name(path, sizeof path, 1, row);
+    uint16_t attributes = 0;
+    if (!(entry.attr & ATTR_PSEUDO_ENTRY) && path[0] != 0 && dos_get_attributes(path, attributes) == DOS_OK)
+        entry.attr = uint8_t(attributes);
+}
+
+void read_all_stored_bits() {
+    for (int row = drive_count; row < entry_count; ++row)
+        read_stored_bits(row);
 }
 
 int directory_changed_since_read() {

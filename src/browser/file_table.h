@@ -80,6 +80,10 @@ public:
     // Whether the row's host name begins with a dot (a view: shown in the hidden colour).
     bool dot_name(int row) const { return const_cast<FileTable&>(*this).at(row).dot_name; }
     void set_dot_name(int row, bool dot_name) { at(row).dot_name = dot_name; }
+    // Whether the row's attr still lacks the bits its host file keeps (hidden, system, archive):
+    // read_stored_bits reads them.
+    bool stored_bits_left(int row) const { return const_cast<FileTable&>(*this).at(row).stored_bits_left; }
+    void set_stored_bits_left(int row, bool left) { at(row).stored_bits_left = left; }
     // Exchanges two rows whole, their host sizes with them.
     void swap_rows(int a, int b);
 
@@ -88,6 +92,7 @@ private:
         FileEntry entry;
         uint64_t host_size;
         bool dot_name;
+        bool stored_bits_left;
     };
     Row& at(int row) {
         if (row < FILE_TABLE_FIRST_ROWS)
@@ -207,8 +212,13 @@ void remove_drive_row(char letter);
 
 // The current directory through the current mask into the rows after the drive rows. A
 // directory past FILE_TABLE_ROW_LIMIT rows (or the memory) is listed up to there and
-// "Insuffient Memory" is shown.
+// "Insuffient Memory" is shown. The bits the host keeps beside a file's mode are left to
+// read_stored_bits: a row has them once it is drawn, and every row before a command runs.
 void read_directory();
+// The row's attr made whole with the bits its host file keeps, where read_directory left them.
+void read_stored_bits(int row);
+// The same for every row in use.
+void read_all_stored_bits();
 // 1 when the names in the current directory changed since read_directory last read it (by
 // another program, or by a command that has not read it again), else 0.
 int directory_changed_since_read();

@@ -154,6 +154,7 @@ void row_position(int row, int& x, int& y) {
 }
 
 int row_color(int row) {
+    read_stored_bits(row);
     const uint8_t attr = file_table[row].attr;
     if (attr & ATTR_PSEUDO_ENTRY)
         return config.color_parent_entry;

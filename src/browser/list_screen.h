@@ -20,7 +20,8 @@ void compute_layout();
 // Screen column and row of table row `row` on its page.
 void row_position(int row, int& x, int& y);
 // The row's kind colour (drive/"."/"..", hidden or system or a host name with a leading dot,
-// read-only or label, directory, file).
+// read-only or label, directory, file). Every drawing of a row asks it first: the row's stored
+// bits are read here (read_stored_bits).
 int row_color(int row);
 
 void draw_frame();

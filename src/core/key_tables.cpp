@@ -406,6 +406,13 @@ void dispatch_plain_key(uint16_t ch) {
 
 }  // namespace
 
+bool moves_cursor_only(uint16_t ch) {
+    switch (ch) {
+    case KEY_ROLL_DOWN: case KEY_ROLL_UP: case KEY_UP: case KEY_DOWN: case KEY_LEFT: case KEY_RIGHT: return true;
+    default: return false;
+    }
+}
+
 bool is_function_key(KeyCode code) {
     for (KeyCode function_key : FUNCTION_KEY_CODES)
         if (code == function_key)

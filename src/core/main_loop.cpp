@@ -145,21 +145,27 @@ void quen_main(const char* argument) {
             open_grph_popup();
         else if (key_bank != KEY_BANK_GRPH && grph_popup_is_open())
             close_grph_popup();
+        // A command sees every row whole; a cursor key reads only the rows it draws.
         if (grph_popup_is_open()) {
             const int row = grph_row_for_key(held);
-            if (row >= 0)
+            if (row >= 0) {
+                read_all_stored_bits();
                 run_grph_row(row);
-            else
+            } else {
                 idle_for_key();
+            }
             continue;
         }
         if (is_function_key(held)) {
+            read_all_stored_bits();
             dispatch_function_key(held);
             continue;
         }
         const KeyCode ch = read_command_key(bank);
         key_bank = KeyBank(bank);
         if (ch != 0) {
+            if (!moves_cursor_only(ch))
+                read_all_stored_bits();
             dispatch_key(ch);
         } else if (directory_check_due() && directory_changed_since_read()) {
             follow_directory_changes();

@@ -39,4 +39,20 @@ run 'DOWN DOWN DOWN a RIGHT RET "991231235957" RET'
 run 'DOWN SPC SPC a RIGHT RET "050131093026" RET'
 [ "$(mtime a.txt)" = "2005-01-31 09:30:26" ] || fail "A.TXT's time stamp: $(mtime a.txt)"
 [ "$(mtime b.txt)" = "2005-01-31 09:30:26" ] || fail "B.TXT's time stamp: $(mtime b.txt)"
+
+# Bits kept in user.DOSATTRIB (hidden, archive) where the file system keeps them: a row that is
+# drawn shows them, and a command sees them on rows never drawn (F300 is on the last page).
+many=$TEST_DIR/many
+mkdir -p "$many"
+for i in $(seq -w 1 300); do echo x > "$many/f$i.txt"; done
+if python3 -c 'import os, sys; [os.setxattr(f, "user.DOSATTRIB", b"0x22\0") for f in sys.argv[1:]]' \
+    "$many/f001.txt" "$many/f300.txt" 2> /dev/null; then
+    "$QUEN" --headless --drive "A=$many" --keys 'DOWN SCREEN' > "$TEST_DIR/out"
+    expect_line "$TEST_DIR/out" 'File:  F001    .TXT .* _ H _ A' "a drawn row shows its stored hidden bit"
+    # Every file marked but F001, then deleted: the hidden F300 is refused.
+    "$QUEN" --headless --drive "A=$many" --keys '* DOWN SPC d y RET' > "$TEST_DIR/out"
+    [ -e "$many/f300.txt" ] || fail "the hidden F300, never drawn, is refused by the delete"
+    [ -e "$many/f299.txt" ] && fail "the marked F299 is deleted"
+    [ -e "$many/f001.txt" ] || fail "the unmarked F001 stays"
+fi
 finish

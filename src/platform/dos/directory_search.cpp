@@ -16,11 +16,12 @@ namespace {
 
 constexpr int SEARCH_LIMIT = 64;
 constexpr uint32_t SEARCH_MAGIC = 0x51534552;   // marks a transfer area we filled
-// A filled area's private part: the magic, the search's id, the entry's 64-bit size, then
-// whether its host name begins with a dot.
+// A filled area's private part: the magic, the search's id, the entry's 64-bit size, whether
+// its host name begins with a dot, then whether the bits kept with the host file are left out.
 constexpr size_t FOUND_SIZE_OFFSET = 8;
 constexpr size_t FOUND_DOT_NAME_OFFSET = FOUND_SIZE_OFFSET + sizeof(uint64_t);
-static_assert(FOUND_DOT_NAME_OFFSET < sizeof(FindData::reserved));
+constexpr size_t FOUND_STORED_BITS_OFFSET = FOUND_DOT_NAME_OFFSET + 1;
+static_assert(FOUND_STORED_BITS_OFFSET < sizeof(FindData::reserved));
 
 // What a search reports of one entry.
 struct Found {
@@ -30,12 +31,14 @@ struct Found {
     uint16_t time = 0;
     uint64_t size = 0;
     bool dot_name = false;   // a host name with a leading dot
+    bool stored_bits_left = false;   // `attribute` lacks the bits kept with the host file
 };
 
 struct Search {
     uint32_t id = 0;
     char pattern[11];
     uint8_t attributes = 0;
+    StoredBits stored_bits = StoredBits::READ;
     size_t next = 0;   // host: 0 ".", 1 "..", then 2 + index into view; image: index into found
     // A host directory, whose entries are looked at one by one as the search comes to them.
     std::string host_directory;
@@ -126,6 +129,7 @@ void fill_area(FindData* area, const Search& s, const Found& found) {
     area->size = found.size > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(found.size);
     std::memcpy(area->reserved + FOUND_SIZE_OFFSET, &found.size, sizeof found.size);
     area->reserved[FOUND_DOT_NAME_OFFSET] = found.dot_name ? 1 : 0;
+    area->reserved[FOUND_STORED_BITS_OFFSET] = found.stored_bits_left ? 1 : 0;
     std::memset(area->name, 0, sizeof area->name);
     std::memcpy(area->name, found.name.data(), std::min(found.name.size(), sizeof area->name - 1));
 }
@@ -187,11 +191,14 @@ DosError search_step(Search& s) {
         struct stat st {};
         if (!directory.entry_status(entry.host, st))
             continue;
-        const uint8_t attributes = directory.entry_attributes(entry.host, st);
+        const bool read_stored = s.stored_bits == StoredBits::READ && directory.may_store_attributes();
+        const uint8_t attributes = read_stored ? directory.entry_attributes(entry.host, st)
+                                               : dos_attributes_of(st.st_mode, false, 0);
         if (!entry_wanted(attributes, s.attributes))
             continue;
         Found found = host_found(entry.dos, attributes, st);
         found.dot_name = entry.host[0] == '.';
+        found.stored_bits_left = !read_stored && directory.may_store_attributes();
         fill_area(area, s, found);
         return DOS_OK;
     }
@@ -202,6 +209,10 @@ DosError start_search(Search s, const std::string& last, uint8_t attributes) {
     s.id = next_search_id++;
     fcb_form(last.empty() ? "*.*" : last, s.pattern);
     s.attributes = attributes;
+    // Which entries are found must not hang on bits left unread.
+    constexpr uint8_t STORED_SPECIAL_BITS = DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM;
+    if ((attributes & STORED_SPECIAL_BITS) != STORED_SPECIAL_BITS)
+        s.stored_bits = StoredBits::READ;
     if (searches.size() >= SEARCH_LIMIT) {
         let_go_of_directory(searches.front());
         searches.erase(searches.begin());
@@ -225,7 +236,7 @@ bool image_entry_wanted(const FatDirEntry& e, const char pattern[11], uint8_t at
 void dos_set_transfer_area(FindData* area) { transfer_area = area ? area : &default_transfer_area; }
 FindData* dos_get_transfer_area() { return transfer_area; }
 
-DosError host_find_first(const char* pattern, uint8_t attributes) {
+DosError host_find_first(const char* pattern, uint8_t attributes, StoredBits stored_bits) {
     Resolved r;
     const DosError e = resolve(pattern, true, r);
     if (e != DOS_OK)
@@ -235,6 +246,7 @@ DosError host_find_first(const char* pattern, uint8_t attributes) {
     Search s;
     s.host_directory = r.host_directory;
     s.root = r.dos_directory.empty();
+    s.stored_bits = stored_bits;
     if (names_one_entry(r.last)) {
         // Looked up, not searched for: a command naming one file in a big directory does not
         // walk all of it.
@@ -280,6 +292,12 @@ bool dos_found_dot_name(const FindData& area) {
     uint32_t magic;
     std::memcpy(&magic, area.reserved, 4);
     return magic == SEARCH_MAGIC && area.reserved[FOUND_DOT_NAME_OFFSET] != 0;
+}
+
+bool dos_found_stored_bits_left(const FindData& area) {
+    uint32_t magic;
+    std::memcpy(&magic, area.reserved, 4);
+    return magic == SEARCH_MAGIC && area.reserved[FOUND_STORED_BITS_OFFSET] != 0;
 }
 
 DosError dos_find_next() {

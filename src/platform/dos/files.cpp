@@ -47,8 +47,8 @@ uint64_t dos_directory_version(const char* path) {
     return on_image(path) ? image_directory_version(path) : host_directory_version(path);
 }
 
-DosError dos_find_first(const char* pattern, uint8_t attributes) {
-    return on_image(pattern) ? image_find_first(pattern, attributes) : host_find_first(pattern, attributes);
+DosError dos_find_first(const char* pattern, uint8_t attributes, StoredBits stored_bits) {
+    return on_image(pattern) ? image_find_first(pattern, attributes) : host_find_first(pattern, attributes, stored_bits);
 }
 
 // ---- handles ----

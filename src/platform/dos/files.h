@@ -81,9 +81,15 @@ static_assert(sizeof(FindData) == 43);
 // Functions 1Ah and 2Fh: the transfer area that find first and find next fill.
 void dos_set_transfer_area(FindData* area);
 FindData* dos_get_transfer_area();
+// Whether a search reads the bits a host file keeps beside its mode (hidden, system, archive)
+// with each entry, or leaves them to dos_get_attributes of the entries that are needed. They
+// are left only by a search whose mask finds hidden and system entries alike (what it finds
+// does not hang on them); an entry whose bits were left answers dos_found_stored_bits_left,
+// its attribute saying what its mode says, with archive on for a file.
+enum class StoredBits { READ, LEFT_UNREAD };
 // Function 4Eh: the first entry matching `pattern` ("DIR\*.TXT") with the attribute mask
 // (hidden, system and directory entries only when asked; the volume label alone with 08h).
-DosError dos_find_first(const char* pattern, uint8_t attributes);
+DosError dos_find_first(const char* pattern, uint8_t attributes, StoredBits stored_bits = StoredBits::READ);
 // Function 4Fh: the next entry of the search held in the transfer area.
 DosError dos_find_next();
 // The host's size of the entry a search put in `area`: its size field, or where that stops
@@ -93,6 +99,8 @@ uint64_t dos_found_size(const FindData& area);
 // Whether the host name of the entry a search put in `area` begins with a dot (a file the
 // host's own listings leave out, shown in the hidden colour; no attribute bit of it).
 bool dos_found_dot_name(const FindData& area);
+// Whether the search that put the entry in `area` left its stored bits unread (StoredBits).
+bool dos_found_stored_bits_left(const FindData& area);
 
 // ---- handles ----
 constexpr uint8_t DOS_OPEN_READ = 0;

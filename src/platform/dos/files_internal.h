@@ -160,7 +160,7 @@ DosError host_change_directory(const char* path);
 DosError image_change_directory(const char* path);
 uint64_t host_directory_version(const char* path);
 uint64_t image_directory_version(const char* path);
-DosError host_find_first(const char* pattern, uint8_t attributes);
+DosError host_find_first(const char* pattern, uint8_t attributes, StoredBits stored_bits);
 DosError image_find_first(const char* pattern, uint8_t attributes);
 
 DosError host_open(const char* path, uint8_t mode, uint16_t& handle);

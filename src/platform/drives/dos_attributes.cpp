@@ -248,6 +248,15 @@ uint8_t HostDirectory::entry_attributes(const std::string& name, const struct st
     return dos_attributes_of(st.st_mode, has_stored, stored);
 }
 
+bool HostDirectory::may_store_attributes() const {
+    if (stored_ == Stored::UNKNOWN) {
+        char value[256];
+        const bool unsupported = getxattr(path_.c_str(), DOSATTRIB, value, sizeof value) < 0 && errno == ENOTSUP;
+        stored_ = unsupported ? Stored::NEVER : Stored::POSSIBLE;
+    }
+    return stored_ == Stored::POSSIBLE;
+}
+
 void store_attributes(const std::string& host_path, uint8_t attributes) {
     const std::string value = format_dos_attrib_xattr(uint8_t(attributes & STORED_BITS));
     setxattr(host_path.c_str(), DOSATTRIB, value.data(), value.size(), 0);

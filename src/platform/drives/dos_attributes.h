@@ -45,10 +45,14 @@ public:
     bool entry_status(const std::string& name, struct stat& st) const;
     // As attributes_of, for the entry `name`, whose status is `st`.
     uint8_t entry_attributes(const std::string& name, const struct stat& st) const;
+    // False where the file system keeps no extended attributes: no entry has stored bits.
+    bool may_store_attributes() const;
 
 private:
+    enum class Stored : uint8_t { UNKNOWN, POSSIBLE, NEVER };
     std::string path_;
     int fd_ = -1;
+    mutable Stored stored_ = Stored::UNKNOWN;
 };
 
 // Stores the hidden, system and archive bits of `attributes` with the host entry `host_path`,
