@@ -40,7 +40,7 @@ test: deps
 bench:
 	@bash scripts/install-deps.sh bench
 	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUEN_BENCHMARKS=ON -DQUEN_TESTS=OFF >/dev/null
-	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target list_benchmark copy_benchmark archive_benchmark headless_listing_benchmark floppy_copy_benchmark headless_archive_benchmark big_archive_benchmark host_format_benchmark image_copy_benchmark quen
+	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target list_benchmark copy_benchmark archive_benchmark headless_listing_benchmark floppy_copy_benchmark headless_archive_benchmark big_archive_benchmark host_format_benchmark image_copy_benchmark first_screen_benchmark quen
 	@$(BENCH_BUILD)/list_benchmark
 	@$(BENCH_BUILD)/copy_benchmark
 	@$(BENCH_BUILD)/archive_benchmark
@@ -50,6 +50,7 @@ bench:
 	@$(BENCH_BUILD)/big_archive_benchmark
 	@$(BENCH_BUILD)/host_format_benchmark
 	@$(BENCH_BUILD)/image_copy_benchmark
+	@$(BENCH_BUILD)/first_screen_benchmark
 	@bash bench/terminal_walks.sh $(BENCH_BUILD)/quen
 	@KILLS=200 bash tests/scenarios/image_kills.sh $(BENCH_BUILD)/quen
 

@@ -13,7 +13,8 @@ set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-dev libgtest-dev tmux python3 zip unzip jlha-utils lhasa arj arc
     unar tar gzip findutils sensible-utils less dosfstools mtools e2fsprogs
     pkg-config libarchive-dev xz-utils bzip2 zstd 7zip)
-[ "${1:-}" = bench ] && packages+=(libbenchmark-dev)
+# nnn is the peer whose first screen the first-screen benchmark times.
+[ "${1:-}" = bench ] && packages+=(libbenchmark-dev nnn)
 
 missing=()
 for p in "${packages[@]}"; do
