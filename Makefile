@@ -53,6 +53,10 @@ bench:
 	@$(BENCH_BUILD)/first_screen_benchmark
 	@bash bench/terminal_walks.sh $(BENCH_BUILD)/quen
 	@KILLS=200 bash tests/scenarios/image_kills.sh $(BENCH_BUILD)/quen
+	@# The random operations on image drives against their model, longer than in make test.
+	@cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUEN_SANITIZE=ON >/dev/null
+	@cmake --build $(TEST_BUILD) -j $(JOBS) --target unit_tests
+	@QUEN_IMAGE_STEPS=1000 QUEN_IMAGE_SEEDS=1,2 $(TEST_BUILD)/unit_tests --gtest_filter='*ImageDifferential*'
 
 install: all
 	@$(MAKE) --no-print-directory install-built

@@ -4,6 +4,7 @@
 #include "support/temp_drive.h"
 
 #include <cstdio>
+#include <fcntl.h>
 #include <sstream>
 #include <stdexcept>
 #include <unistd.h>
@@ -133,13 +134,37 @@ void write_volume_bytes(const FatImage& image, const std::vector<unsigned char>&
     write_bytes(image.path, file);
 }
 
+namespace {
+
+// The volume's bytes into the file open as `target`, copied by the kernel (no bytes pass
+// through here); false where it cannot.
+bool copy_volume_into(const FatImage& image, int target) {
+    const int source = open(image.path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (source < 0)
+        return false;
+    loff_t from = loff_t(image.volume_offset);
+    size_t left = image.volume_size;
+    while (left > 0) {
+        const ssize_t n = copy_file_range(source, &from, target, nullptr, left, 0);
+        if (n <= 0)
+            break;
+        left -= size_t(n);
+    }
+    close(source);
+    return left == 0;
+}
+
+}  // namespace
+
 bool volume_is_clean(const FatImage& image, std::string& report) {
     char pattern[] = "/tmp/quen-volume-XXXXXX";
     const int fd = mkstemp(pattern);
     if (fd < 0)
         throw std::runtime_error("mkstemp failed");
+    const bool copied = copy_volume_into(image, fd);
     close(fd);
-    write_bytes(pattern, volume_bytes(image));
+    if (!copied)
+        write_bytes(pattern, volume_bytes(image));
     bool succeeded = false;
     report = capture("fsck.fat -n " + quoted(pattern), succeeded);
     std::remove(pattern);
