@@ -150,6 +150,7 @@ TEST_F(ImageWriteOrder, NoClusterIsLostOnceTheDiskIsMountedAgain) {
              EXPECT_EQ(dos_create("B:\\OLD.TXT", 0, handle), DOS_OK);
              dos_close(handle);
          }},
+        {"a directory made", {"mmd ::/SUB"}, [] { EXPECT_EQ(dos_make_directory("B:\\SUB\\NEW"), DOS_OK); }},
     };
     for (const Operation& op : operations)
         check(op, true);

@@ -141,8 +141,12 @@ DosError make_directory_in(const ImageResolved& r, const FatName& name, const st
         return DOS_ERR_PATH_NOT_FOUND;
     uint16_t date = 0, time = 0;
     time_stamp_now(date, time);
+    uint16_t cluster = 0;
+    if (const FatStatus st = r.volume->take_cluster(cluster); st != FatStatus::OK)
+        return image_error(st, r.drive);
+    const ChainsInFlight in_flight(r.drive, {cluster});
     FatEntry made;
-    return image_error(r.volume->make_directory(r.directory, name, long_name, date, time, made), r.drive);
+    return image_error(r.volume->make_directory(r.directory, name, long_name, cluster, date, time, made), r.drive);
 }
 
 }  // namespace

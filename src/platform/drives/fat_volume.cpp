@@ -742,11 +742,10 @@ FatStatus FatVolume::long_name(const FatEntry& entry, std::u16string& name) {
     return FatStatus::OK;
 }
 
+FatStatus FatVolume::take_cluster(uint16_t& cluster) { return allocate(0, cluster); }
+
 FatStatus FatVolume::make_directory(uint16_t parent, const FatName& name, const std::vector<FatDirEntry>& long_name,
-                                    uint16_t date, uint16_t time, FatEntry& made) {
-    uint16_t cluster = 0;
-    if (const FatStatus st = allocate(0, cluster); st != FatStatus::OK)
-        return st;
+                                    uint16_t cluster, uint16_t date, uint16_t time, FatEntry& made) {
     std::vector<uint8_t> data(geometry_.cluster_bytes(), 0);
     FatDirEntry self;
     std::memset(self.bytes, ' ', 11);

@@ -218,10 +218,14 @@ public:
     FatStatus remove_entry(const FatEntry& entry);
     // Marks the pieces of the entry's long name free: its name is to change.
     FatStatus remove_long_name(FatEntry& entry);
-    // A new directory `name` in `parent`: its cluster with "." and "..", then the table,
-    // then its entry in the parent, with the pieces `long_name` of a long name before it.
-    FatStatus make_directory(uint16_t parent, const FatName& name, const std::vector<FatDirEntry>& long_name, uint16_t date,
-                             uint16_t time, FatEntry& made);
+    // A free cluster taken as a chain of its own, in the table in memory alone (DISK_FULL when
+    // there is none): for make_directory.
+    FatStatus take_cluster(uint16_t& cluster);
+    // A new directory `name` in `parent` in the cluster `cluster` (take_cluster): the cluster
+    // with "." and "..", then the table, then its entry in the parent, with the pieces
+    // `long_name` of a long name before it.
+    FatStatus make_directory(uint16_t parent, const FatName& name, const std::vector<FatDirEntry>& long_name,
+                             uint16_t cluster, uint16_t date, uint16_t time, FatEntry& made);
     // True when the directory holds nothing but "." and "..".
     FatStatus is_empty(uint16_t directory, bool& empty);
     // Removes the entry, then frees its clusters.
