@@ -151,10 +151,12 @@ void check_line(const std::string& host_path, const std::string& host_name, cons
     const std::string dos_line = head + before + name + after;
     std::string host_line;
     const DosError e = host_command_line(dos_line.c_str(), host_line);
-    // A word with a byte that is not ASCII may have no UTF-8 form: refusing the line is sound.
-    const bool ascii = !search_word || std::all_of(search_word->begin(), search_word->end(),
-                                                   [](char c) { return uint8_t(c) < 0x80; });
-    if (e == DOS_ERR_BAD_FORMAT && !ascii)
+    // A word with a byte that is not ASCII may have no UTF-8 form, and one holding the mark of
+    // spelt host bytes spells none: refusing the line is sound.
+    const bool plain = !search_word || std::all_of(search_word->begin(), search_word->end(), [](char c) {
+                           return uint8_t(c) < 0x80 && c != HOST_BYTES_MARK;
+                       });
+    if (e == DOS_ERR_BAD_FORMAT && !plain)
         return;
     if (e != DOS_OK)
         fail("the line is refused", dos_line, host_line);

@@ -340,14 +340,12 @@ private:
     void flush() {
         for (size_t i = 0; i < pending_.size();) {
             if (pending_[i] == HOST_BYTES_MARK) {
-                // A mark that spells no bytes (one typed, or in a name) is a character like any other.
                 const size_t end = pending_.find(HOST_BYTES_MARK, i + 1);
                 std::string bytes;
-                if (end != std::string::npos && host_bytes_of_hex(pending_.substr(i + 1, end - i - 1), bytes)) {
-                    line_ += bytes;
-                    i = end + 1;
-                    continue;
-                }
+                ok_ = end != std::string::npos && host_bytes_of_hex(pending_.substr(i + 1, end - i - 1), bytes) && ok_;
+                line_ += bytes;
+                i = end == std::string::npos ? pending_.size() : end + 1;
+                continue;
             }
             std::string utf8;
             ok_ = shift_jis_to_utf8(pending_.substr(i, shift_jis_char_length(pending_, i)), utf8) && ok_;
