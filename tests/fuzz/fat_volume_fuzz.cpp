@@ -100,7 +100,7 @@ void change(FatVolume& volume, Walk& w) {
     }
     FatName directory;
     std::memcpy(directory.data(), "FUZZDIR    ", 11);
-    volume.make_directory(0, directory, 0, 0, made);
+    volume.make_directory(0, directory, {}, 0, 0, made);
     if (w.found_file)
         volume.remove_with_clusters(w.first_file);
     walk(w, 0, 0);
