@@ -53,7 +53,9 @@ wait_for '^  LATER +\.TXT' "the file shows once the prompt is done"
 mkdir -p "$dir/outer/inner/deep"
 tmux_session vanish "env -i PATH=$PATH TERM=tmux-256color HOME=$TEST_DIR '$QUEN' --drive A=$dir 'A:\\OUTER\\INNER\\DEEP'"
 wait_for 'Path = A:\\OUTER\\INNER\\DEEP ' "started in the deep directory"
-rm -r "$dir/outer/inner"
+# Moved out of the drive in one step: an rm -r would go in steps, and the list could meet INNER
+# still there on its way up.
+mv "$dir/outer/inner" "$TEST_DIR/removed-inner"
 wait_for 'Drive or Path Error' "the vanished directory is told"
 pane | grep -q 'Path = A:\\OUTER ' || fail "the list went to the nearest existing parent A:\\OUTER"
 tmux send-keys -t $session Enter
