@@ -31,6 +31,15 @@ run "$FIRST_FILE S-F9 \"B:\" RET RET"
 [ "$(cat "$b/x.txt" 2>/dev/null)" = data ] || fail "SHIFT+f9 moves the cursor file"
 [ ! -e "$a/x.txt" ] || fail "a move deletes its source"
 
+# ---- a long copy on a slow disk (virtual time) ----
+# Three seconds of writing: the copy is whole, and its figure went with the message line.
+fresh
+head -c 3000000 /dev/urandom > "$a/big.bin"
+"$QUEN" --headless --write-rate 1000000 --drive "A=$a" --drive "B=$b" --keys "$FIRST_FILE c \"B:\" RET RET SCREEN" "$a" > "$out"
+cmp -s "$a/big.bin" "$b/big.bin" || fail "a copy on a slow disk is whole"
+screen 1 "$out" | grep -q "%  " && fail "the progress figure is gone once the copy is done"
+screen 1 "$out" | grep -q Copying && fail "the copy's line is gone once it is done"
+
 # ---- the same-name menu ----
 fresh
 echo new > "$a/x.txt"
