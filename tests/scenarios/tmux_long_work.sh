@@ -3,12 +3,13 @@
 # (--write-rate): the line a command draws is on the terminal while its file is copied, the
 # progress figure follows it, and ESC stops the work in the middle of the file with
 # "User Break" and nothing of it left, for a copy, a copy onto a file, a move, a directory copy
-# (whose "is Made." notice shows) and a split. How soon ESC stops is measured by
+# (whose "is Made." notice shows) and a split; a short directory copy shows both its notices. How soon ESC stops is measured by
 # bench/terminal_walks.sh, not here.
 source "$(dirname "$0")/../support/scenario.sh"
 source "$(dirname "$0")/../support/tmux_session.sh"
 src=$TEST_DIR/src
-mkdir -p "$src/tree" "$TEST_DIR/dst"
+mkdir -p "$src/tree" "$src/zsmall" "$TEST_DIR/dst"
+echo small > "$src/zsmall/small.txt"
 # 4 MB: two seconds of writing.
 head -c 4000000 /dev/urandom > "$src/big.bin"
 cp "$src/big.bin" "$src/tree/big.bin"
@@ -97,5 +98,15 @@ wait_for 'Input desired Number' "the number box"
 tmux send-keys -t "$session" BSpace BSpace BSpace 1000 Enter
 stop_at_figure split 'Making split file B:\\BIG\.000'
 [ "$(left_in "$TEST_DIR/dst")" = "new " ] || fail "a stopped split leaves no piece: $(left_in "$TEST_DIR/dst")"
+
+# ---- the notices of a short directory copy, each shown for 20 frames ----
+tmux send-keys -t "$session" Down Down c
+wait_for '\[Dircopy\] Input Drive, Path >' "the second directory copy prompt"
+tmux send-keys -t "$session" 'B:\SMALL' Enter
+wait_for 'OK \(y/n\)' "the second directory copy question"
+tmux send-keys -t "$session" Enter
+wait_for 'Directory B:\\SMALL is Made\.' "the notice of the directory made"
+wait_for 'Directory Copy Success' "the notice of the end"
+[ "$(cat "$TEST_DIR/dst/small/small.txt")" = small ] || fail "the short directory copy is done"
 
 finish
