@@ -65,8 +65,8 @@ void copy_cut(char* out, const char* text, const char* end, size_t limit) {
         const size_t step = char_length(p);
         if (n + step > limit)
             break;
-        for (size_t i = 0; i < step; ++i)
-            out[n++] = p[i];
+        std::memcpy(out + n, p, step);
+        n += step;
         p += step;
     }
     out[n] = 0;

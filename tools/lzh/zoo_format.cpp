@@ -49,8 +49,10 @@ std::string short_name(const std::string& name) {
     const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
     const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
     std::string cut = cut_shift_jis(stem, 8);
-    if (dot != std::string::npos)
-        cut += "." + cut_shift_jis(extension, 3);
+    if (dot != std::string::npos) {
+        cut += '.';
+        cut += cut_shift_jis(extension, 3);
+    }
     return cut;
 }
 
