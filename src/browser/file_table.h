@@ -88,12 +88,15 @@ public:
     void swap_rows(int a, int b);
 
 private:
+    // 40 bytes a row, the size first so that the entry needs no padding before it: a directory
+    // of 100,000 entries takes 4 MB.
     struct Row {
-        FileEntry entry;
         uint64_t host_size;
+        FileEntry entry;
         bool dot_name;
         bool stored_bits_left;
     };
+    static_assert(sizeof(Row) == 40);
     Row& at(int row) {
         if (row < FILE_TABLE_FIRST_ROWS)
             return first_[row];

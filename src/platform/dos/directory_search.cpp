@@ -39,10 +39,14 @@ struct Search {
     char pattern[11];
     uint8_t attributes = 0;
     StoredBits stored_bits = StoredBits::READ;
-    size_t next = 0;   // host: 0 ".", 1 "..", then 2 + index into view; image: index into found
-    // A host directory, whose entries are looked at one by one as the search comes to them.
+    size_t next = 0;   // host: 0 ".", 1 "..", then the entries; image: index into found
+    // A host directory, whose entries are looked at one by one as the search comes to them: those
+    // of the view it began with, held as it was then, or the one entry a name without wild cards
+    // stands for.
     std::string host_directory;
-    std::vector<ShortName> view;
+    std::shared_ptr<const ShortNameTable> view;
+    ShortNameTable::const_iterator next_entry;
+    std::optional<ShortName> named;
     bool root = false;
     // An image's directory, whose matching entries were all taken at the first call.
     bool on_image = false;
@@ -157,6 +161,23 @@ void let_go_of_directory(const Search& s) {
         held_directory.reset();
 }
 
+// The next entry of the search's host directory into `entry`; false after the last.
+bool take_next_entry(Search& s, ShortName& entry) {
+    if (s.view) {
+        if (s.next_entry == s.view->end())
+            return false;
+        entry.host = s.next_entry->first;
+        entry.dos = s.next_entry->second;
+        ++s.next_entry;
+        return true;
+    }
+    if (!s.named)
+        return false;
+    entry = std::move(*s.named);
+    s.named.reset();
+    return true;
+}
+
 DosError search_step(Search& s) {
     FindData* area = transfer_area;
     if (s.on_image) {
@@ -166,6 +187,7 @@ DosError search_step(Search& s) {
         return DOS_OK;
     }
     const HostDirectory& directory = directory_of(s);
+    ShortName entry;
     while (true) {
         if (s.next < 2) {
             const size_t which = s.next++;
@@ -180,12 +202,10 @@ DosError search_step(Search& s) {
             fill_area(area, s, host_found(name, DOS_ATTR_DIRECTORY, st));
             return DOS_OK;
         }
-        const size_t index = s.next++ - 2;
-        if (index >= s.view.size()) {
+        if (!take_next_entry(s, entry)) {
             let_go_of_directory(s);
             return DOS_ERR_NO_MORE_FILES;
         }
-        const ShortName& entry = s.view[index];
         if (!fcb_match(s.pattern, entry.dos))
             continue;
         struct stat st {};
@@ -250,10 +270,10 @@ DosError host_find_first(const char* pattern, uint8_t attributes, StoredBits sto
     if (names_one_entry(r.last)) {
         // Looked up, not searched for: a command naming one file in a big directory does not
         // walk all of it.
-        if (const std::optional<ShortName> entry = r.directory_view->find(r.last))
-            s.view.push_back(*entry);
+        s.named = r.directory_view->find(r.last);
     } else {
-        s.view = r.directory_view->entries();
+        s.view = r.directory_view;
+        s.next_entry = s.view->begin();
     }
     return start_search(std::move(s), r.last, attributes);
 }

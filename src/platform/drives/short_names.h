@@ -49,6 +49,11 @@ public:
     void remove(const std::string& host_name);
     // Every entry, sorted by host name (byte order); "." and ".." are not part of it.
     std::vector<ShortName> entries() const;
+    // The same entries without a copy: host names (first) and DOS names (second), valid while
+    // the table is unchanged.
+    using const_iterator = std::map<std::string, std::string>::const_iterator;
+    const_iterator begin() const { return dos_of_host_.begin(); }
+    const_iterator end() const { return dos_of_host_.end(); }
     // The same entries: host names and their DOS names.
     bool operator==(const ShortNameTable& other) const { return dos_of_host_ == other.dos_of_host_; }
 
