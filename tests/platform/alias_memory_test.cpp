@@ -50,19 +50,16 @@ protected:
     bool had_state = false;
 };
 
-const char* dos_name(const ShortNameTable& view, const char* host) {
-    const std::string* dos = view.dos_name_of(host);
-    return dos ? dos->c_str() : "";
-}
+std::string dos_name(const ShortNameTable& view, const char* host) { return view.dos_name_of(host).value_or(""); }
 
 TEST_F(AliasMemory, AViewGivesItsNamesToTheNextRunsListing) {
     remember_view("/d", ShortNameTable({"README.TXT", "ReadMe.txt"}));
     next_run();
     // READMe.txt sorts before ReadMe.txt; the names ReadMe.txt had stay with it.
     const ShortNameTable listed({"README.TXT", "ReadMe.txt", "READMe.txt"}, remembered_view("/d"));
-    EXPECT_STREQ(dos_name(listed, "README.TXT"), "README.TXT");
-    EXPECT_STREQ(dos_name(listed, "ReadMe.txt"), "README~1.TXT");
-    EXPECT_STREQ(dos_name(listed, "READMe.txt"), "README~2.TXT");
+    EXPECT_EQ(dos_name(listed, "README.TXT"), "README.TXT");
+    EXPECT_EQ(dos_name(listed, "ReadMe.txt"), "README~1.TXT");
+    EXPECT_EQ(dos_name(listed, "READMe.txt"), "README~2.TXT");
     EXPECT_EQ(remembered_view("/other").entries().size(), 0u);
 }
 
@@ -70,8 +67,8 @@ TEST_F(AliasMemory, ANameShownInCapitalsStaysWhenAnotherSpellingComes) {
     remember_view("/d", ShortNameTable({"Notes.txt"}));
     next_run();
     const ShortNameTable listed({"NOTES.TXT", "Notes.txt"}, remembered_view("/d"));
-    EXPECT_STREQ(dos_name(listed, "Notes.txt"), "NOTES.TXT");
-    EXPECT_STREQ(dos_name(listed, "NOTES.TXT"), "NOTES~1.TXT");
+    EXPECT_EQ(dos_name(listed, "Notes.txt"), "NOTES.TXT");
+    EXPECT_EQ(dos_name(listed, "NOTES.TXT"), "NOTES~1.TXT");
 }
 
 TEST_F(AliasMemory, FilesThatWentAreDroppedAndNamesThatAreThemselvesNotKept) {
@@ -120,7 +117,7 @@ TEST_F(AliasMemory, AFileNotOfTheFormIsTakenAsEmpty) {
     forget_remembered_views();
     const ShortNameTable view = remembered_view("/d");
     ASSERT_EQ(view.entries().size(), 1u);
-    EXPECT_STREQ(dos_name(view, "c"), "SAME.TXT");
+    EXPECT_EQ(dos_name(view, "c"), "SAME.TXT");
 }
 
 }  // namespace

@@ -169,7 +169,7 @@ TEST(ShortNames, Find) {
         const std::optional<ShortName> found = table.find(c.dos);
         EXPECT_EQ(found ? found->host : "", c.host) << c.dos;
         if (found) {
-            ASSERT_NE(table.dos_name_of(found->host), nullptr);
+            ASSERT_TRUE(table.dos_name_of(found->host).has_value());
             EXPECT_EQ(*table.dos_name_of(found->host), found->dos);
         }
     }
@@ -228,7 +228,7 @@ TEST(ShortNames, NamesKeepTheirDosNamesWhileOthersComeAndGo) {
                 for (const auto& [host, dos] : given)
                     taken.insert(dos);
                 table.add(name);
-                ASSERT_NE(table.dos_name_of(name), nullptr) << name;
+                ASSERT_TRUE(table.dos_name_of(name).has_value()) << name;
                 given[name] = *table.dos_name_of(name);
                 const std::vector<ShortName> alone = build_short_names({name});
                 if (alone[0].dos.find('~') == std::string::npos && !taken.count(alone[0].dos)) {
@@ -247,6 +247,36 @@ TEST(ShortNames, NamesKeepTheirDosNamesWhileOthersComeAndGo) {
             for (const auto& [host, dos] : given)
                 present.push_back(host);
             ASSERT_EQ(ShortNameTable(present, table).entries(), table.entries()) << "listed again";
+        }
+    }
+}
+
+// Thousands of names, most of them going and new ones coming in their place: every DOS name
+// shown finds its entry, and one given up finds nothing, however the index's runs of places
+// were filled.
+TEST(ShortNames, EveryShownNameIsFoundAfterThousandsComeAndGo) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 3000; ++i)
+        names.push_back(i % 2 ? "long name " + std::to_string(i) + ".txt" : "f" + std::to_string(i) + ".c");
+    ShortNameTable table(names);
+    std::set<std::string> given_up;
+    for (int i = 0; i < 3000; ++i) {
+        if (i % 3 == 0)
+            continue;
+        given_up.insert(*table.dos_name_of(names[size_t(i)]));
+        table.remove(names[size_t(i)]);
+    }
+    for (int i = 0; i < 1000; ++i)
+        table.add("new name " + std::to_string(i) + ".txt");
+    std::set<std::string> shown;
+    for (const ShortName& entry : table.entries()) {
+        ASSERT_EQ(table.find(entry.dos), std::optional<ShortName>(entry)) << entry.host;
+        shown.insert(entry.dos);
+    }
+    ASSERT_EQ(shown.size(), 2000u);
+    for (const std::string& dos : given_up) {
+        if (!shown.count(dos)) {
+            ASSERT_EQ(table.find(dos), std::nullopt) << dos;
         }
     }
 }

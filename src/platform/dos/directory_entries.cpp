@@ -216,7 +216,7 @@ DosError host_make_directory(const char* path) {
     const std::string host_name = host_path.substr(host_path.rfind('/') + 1);
     ShortNameTable with_it(*r.directory_view);   // the name the view will give it
     with_it.add(host_name);
-    const std::string* shown = with_it.dos_name_of(host_name);
+    const std::optional<std::string> shown = with_it.dos_name_of(host_name);
     if (!shown || join_dos(r.dos_directory).size() + 1 + shown->size() > DOS_DIRECTORY_PATH_MAX)
         return DOS_ERR_PATH_NOT_FOUND;
     changes.add(host_path);
@@ -233,7 +233,7 @@ DosError host_make_directory_after(const char* directory, const char* source) {
         return DOS_ERR_ACCESS_DENIED;
     ShortNameTable with_it(*n.directory.directory_view);   // the name the view will give it
     with_it.add(n.host_name);
-    const std::string* shown = with_it.dos_name_of(n.host_name);
+    const std::optional<std::string> shown = with_it.dos_name_of(n.host_name);
     if (!shown || join_dos(n.directory.dos_directory).size() + 1 + shown->size() > DOS_DIRECTORY_PATH_MAX)
         return DOS_ERR_PATH_NOT_FOUND;
     const std::string host_path = host_join(n.directory.host_directory, n.host_name);

@@ -45,7 +45,7 @@ struct Search {
     // stands for.
     std::string host_directory;
     std::shared_ptr<const ShortNameTable> view;
-    ShortNameTable::const_iterator next_entry;
+    size_t next_entry = 0;
     std::optional<ShortName> named;
     bool root = false;
     // An image's directory, whose matching entries were all taken at the first call.
@@ -164,11 +164,9 @@ void let_go_of_directory(const Search& s) {
 // The next entry of the search's host directory into `entry`; false after the last.
 bool take_next_entry(Search& s, ShortName& entry) {
     if (s.view) {
-        if (s.next_entry == s.view->end())
+        if (s.next_entry == s.view->size())
             return false;
-        entry.host = s.next_entry->first;
-        entry.dos = s.next_entry->second;
-        ++s.next_entry;
+        entry = s.view->entry(s.next_entry++);
         return true;
     }
     if (!s.named)
@@ -273,7 +271,6 @@ DosError host_find_first(const char* pattern, uint8_t attributes, StoredBits sto
         s.named = r.directory_view->find(r.last);
     } else {
         s.view = r.directory_view;
-        s.next_entry = s.view->begin();
     }
     return start_search(std::move(s), r.last, attributes);
 }

@@ -124,7 +124,7 @@ bool walk_host_components(std::string host, const std::string& relative, Step st
             continue;
         struct stat st {};
         const auto table = directory_view(host, stat(host.c_str(), &st) == 0 ? &st : nullptr);
-        const std::string* dos = table->dos_name_of(component);
+        const std::optional<std::string> dos = table->dos_name_of(component);
         host = host_join(host, component);
         if (!dos || !step(*dos, host))
             return false;
@@ -279,7 +279,7 @@ void find_namesake(const LandingName& landing, Namesake& n) {
     n.exists = view.contains(n.host_name);
     n.dos_name.clear();
     if (n.exists) {
-        const std::string* dos = view.dos_name_of(n.host_name);
+        const std::optional<std::string> dos = view.dos_name_of(n.host_name);
         n.dos_name = dos ? *dos : "";
     } else if (shows_as_itself(n.host_name, landing.shown)) {
         if (const std::optional<ShortName> entry = view.find(landing.shown)) {

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/text_encoding.h"
 
@@ -221,6 +222,14 @@ std::string alias_of(const AliasParts& parts, unsigned number) {
 
 bool is_dot_entry(const std::string& name) { return name.empty() || name == "." || name == ".."; }
 
+// FNV-1a: the DOS names are short and already in capitals.
+size_t hash_of(std::string_view dos) {
+    uint64_t hash = 14695981039346656037ull;
+    for (const char c : dos)
+        hash = (hash ^ uint8_t(c)) * 1099511628211ull;
+    return size_t(hash ^ hash >> 32);
+}
+
 // The name a host name shows as when it needs no alias: its exact spelling, upper-cased, when
 // that is a valid 8.3 name.
 std::optional<std::string> plain_name_of(const Spelling& spelling) {
@@ -240,67 +249,183 @@ ShortNameTable::ShortNameTable(const std::vector<std::string>& host_names)
 ShortNameTable::ShortNameTable(const std::vector<std::string>& host_names, const ShortNameTable& previous) {
     std::vector<const std::string*> names;
     names.reserve(host_names.size());
+    size_t bytes = 0;
     for (const std::string& name : host_names)
-        if (!is_dot_entry(name))
+        if (!is_dot_entry(name)) {
             names.push_back(&name);
+            bytes += name.size();
+        }
     std::sort(names.begin(), names.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
     names.erase(std::unique(names.begin(), names.end(), [](const std::string* a, const std::string* b) { return *a == *b; }),
                 names.end());
-    host_of_dos_.reserve(names.size());
+    names_.reserve(bytes);
+    slots_.reserve(names.size());
+    order_.reserve(names.size());
+    while (dos_index_.size() < 2 * names.size())
+        grow_dos_index();
 
     // The names `previous` knew keep their DOS names (both run in sorted order); the others
     // are named after them, so that they fit in around.
-    std::vector<std::string> dos(names.size());
-    std::vector<NewName> new_names;
-    auto known = previous.dos_of_host_.begin();
-    for (size_t i = 0; i < names.size(); ++i) {
-        while (known != previous.dos_of_host_.end() && known->first < *names[i])
+    std::vector<uint32_t> new_slots;
+    size_t known = 0;
+    for (const std::string* name : names) {
+        const uint32_t slot = new_slot(*name);
+        order_.push_back(slot);
+        while (known < previous.order_.size() && previous.host_of(previous.order_[known]) < *name)
             ++known;
-        if (known == previous.dos_of_host_.end() || known->first != *names[i]) {
-            new_names.push_back({names[i], &dos[i]});
+        if (known == previous.order_.size() || previous.host_of(previous.order_[known]) != *name) {
+            new_slots.push_back(slot);
             continue;
         }
-        dos[i] = known->second;
-        if (!dos[i].empty())
-            host_of_dos_.emplace(dos[i], *names[i]);
+        const Entry& kept = previous.slots_[previous.order_[known]];
+        std::memcpy(slots_[slot].dos, kept.dos, sizeof kept.dos);
+        slots_[slot].dos_length = kept.dos_length;
+        if (kept.dos_length != 0)
+            take_dos_name(dos_of(slot), slot);
     }
-    name_new_hosts(new_names);
-    for (size_t i = 0; i < names.size(); ++i)
-        dos_of_host_.emplace_hint(dos_of_host_.end(), *names[i], std::move(dos[i]));
+    name_new_hosts(new_slots);
 }
 
 ShortNameTable ShortNameTable::of_entries(const std::vector<ShortName>& entries) {
     ShortNameTable table;
+    size_t bytes = 0;
+    for (const ShortName& entry : entries)
+        bytes += entry.host.size();
+    table.names_.reserve(bytes);   // the host names stay where they are while the table fills
+    std::unordered_set<std::string_view> hosts;
     for (const ShortName& entry : entries) {
         if (is_dot_entry(entry.host) || !is_valid_short_name(entry.dos) || with_ascii_case(entry.dos, true) != entry.dos ||
-            table.contains(entry.host) || !table.host_of_dos_.emplace(entry.dos, entry.host).second)
+            hosts.count(entry.host) != 0 || table.slot_of_dos(entry.dos) != NO_SLOT)
             continue;
-        table.dos_of_host_.emplace(entry.host, entry.dos);
+        const uint32_t slot = table.new_slot(entry.host);
+        Entry& given = table.slots_[slot];
+        std::memcpy(given.dos, entry.dos.data(), entry.dos.size());
+        given.dos_length = uint8_t(entry.dos.size());
+        table.take_dos_name(table.dos_of(slot), slot);
+        hosts.insert(table.host_of(slot));
+        table.order_.push_back(slot);
     }
+    std::sort(table.order_.begin(), table.order_.end(),
+              [&](uint32_t a, uint32_t b) { return table.host_of(a) < table.host_of(b); });
     return table;
 }
 
-void ShortNameTable::name_new_hosts(const std::vector<NewName>& names) {
-    std::vector<std::pair<const NewName*, std::string>> needs_alias;   // name, spelling
-    for (const NewName& name : names) {
-        const Spelling spelling = spelling_of(*name.host);
-        std::optional<std::string> plain = plain_name_of(spelling);
-        if (plain && host_of_dos_.try_emplace(*plain, *name.host).second) {
-            *name.dos = std::move(*plain);
+std::string_view ShortNameTable::host_of(uint32_t slot) const {
+    const Entry& e = slots_[slot];
+    return std::string_view(names_).substr(e.host_at, e.host_length);
+}
+
+std::string_view ShortNameTable::dos_of(uint32_t slot) const {
+    const Entry& e = slots_[slot];
+    return std::string_view(e.dos, e.dos_length);
+}
+
+size_t ShortNameTable::place_of(std::string_view host) const {
+    return size_t(std::lower_bound(order_.begin(), order_.end(), host,
+                                   [&](uint32_t slot, std::string_view name) { return host_of(slot) < name; }) -
+                  order_.begin());
+}
+
+uint32_t ShortNameTable::slot_of_host(std::string_view host) const {
+    const size_t place = place_of(host);
+    return place < order_.size() && host_of(order_[place]) == host ? order_[place] : NO_SLOT;
+}
+
+uint32_t ShortNameTable::new_slot(std::string_view host) {
+    const uint32_t slot = uint32_t(slots_.size());
+    slots_.push_back({uint32_t(names_.size()), uint16_t(host.size()), 0, {}});
+    names_.append(host);
+    return slot;
+}
+
+uint32_t ShortNameTable::slot_of_dos(std::string_view dos) const {
+    if (dos_index_.empty())
+        return NO_SLOT;
+    const size_t mask = dos_index_.size() - 1;
+    for (size_t at = hash_of(dos) & mask; dos_index_[at] != 0; at = (at + 1) & mask)
+        if (dos_of(dos_index_[at] - 1) == dos)
+            return dos_index_[at] - 1;
+    return NO_SLOT;
+}
+
+void ShortNameTable::grow_dos_index() {
+    std::vector<uint32_t> old = std::move(dos_index_);
+    dos_index_.assign(old.empty() ? 16 : 2 * old.size(), 0);
+    const size_t mask = dos_index_.size() - 1;
+    for (const uint32_t held : old) {
+        if (held == 0)
+            continue;
+        size_t at = hash_of(dos_of(held - 1)) & mask;
+        while (dos_index_[at] != 0)
+            at = (at + 1) & mask;
+        dos_index_[at] = held;
+    }
+}
+
+bool ShortNameTable::take_dos_name(std::string_view dos, uint32_t slot) {
+    if (slot_of_dos(dos) != NO_SLOT)
+        return false;
+    if (2 * (dos_names_ + 1) > dos_index_.size())
+        grow_dos_index();
+    const size_t mask = dos_index_.size() - 1;
+    size_t at = hash_of(dos) & mask;
+    while (dos_index_[at] != 0)
+        at = (at + 1) & mask;
+    dos_index_[at] = slot + 1;
+    ++dos_names_;
+    return true;
+}
+
+void ShortNameTable::give_up_dos_name(std::string_view dos) {
+    if (dos_index_.empty())
+        return;
+    const size_t mask = dos_index_.size() - 1;
+    size_t at = hash_of(dos) & mask;
+    while (dos_index_[at] != 0 && dos_of(dos_index_[at] - 1) != dos)
+        at = (at + 1) & mask;
+    if (dos_index_[at] == 0)
+        return;
+    dos_index_[at] = 0;
+    --dos_names_;
+    // The names after it in its run move back where their probe would reach them first.
+    for (size_t next = (at + 1) & mask; dos_index_[next] != 0; next = (next + 1) & mask) {
+        const size_t home = hash_of(dos_of(dos_index_[next] - 1)) & mask;
+        const bool reached_before_the_gap = at <= next ? (at < home && home <= next) : (at < home || home <= next);
+        if (reached_before_the_gap)
+            continue;
+        dos_index_[at] = dos_index_[next];
+        dos_index_[next] = 0;
+        at = next;
+    }
+}
+
+void ShortNameTable::name_new_hosts(const std::vector<uint32_t>& slots) {
+    const auto give = [&](uint32_t slot, const std::string& dos) {
+        Entry& e = slots_[slot];
+        std::memcpy(e.dos, dos.data(), dos.size());
+        e.dos_length = uint8_t(dos.size());
+        take_dos_name(dos_of(slot), slot);
+    };
+    std::vector<std::pair<uint32_t, std::string>> needs_alias;   // slot, spelling
+    for (const uint32_t slot : slots) {
+        const Spelling spelling = spelling_of(std::string(host_of(slot)));
+        const std::optional<std::string> plain = plain_name_of(spelling);
+        if (plain && slot_of_dos(*plain) == NO_SLOT) {
+            give(slot, *plain);
             continue;
         }
-        needs_alias.emplace_back(&name, spelling.shift_jis);
+        needs_alias.emplace_back(slot, spelling.shift_jis);
     }
 
     // Next number to try for each base and extension; lower numbers are all taken.
     std::unordered_map<std::string, unsigned> next_number;
-    for (const auto& [name, shift_jis] : needs_alias) {
+    for (const auto& [slot, shift_jis] : needs_alias) {
         const AliasParts parts = alias_parts(shift_jis);
         unsigned& number = next_number.try_emplace(parts.base + "." + parts.extension, 1u).first->second;
         for (; number <= MAX_ALIAS_NUMBER; ++number) {
-            std::string alias = alias_of(parts, number);
-            if (host_of_dos_.try_emplace(alias, *name->host).second) {
-                *name->dos = std::move(alias);
+            const std::string alias = alias_of(parts, number);
+            if (slot_of_dos(alias) == NO_SLOT) {
+                give(slot, alias);
                 ++number;
                 break;
             }
@@ -312,64 +437,82 @@ void ShortNameTable::name_new_hosts(const std::vector<NewName>& names) {
 std::optional<ShortName> ShortNameTable::find(const std::string& dos_name) const {
     if (dos_name.empty())
         return std::nullopt;
-    const auto it = host_of_dos_.find(with_ascii_case(dos_name, true));
-    if (it == host_of_dos_.end())
+    const uint32_t slot = slot_of_dos(with_ascii_case(dos_name, true));
+    if (slot == NO_SLOT)
         return std::nullopt;
-    return ShortName{it->second, it->first};
+    return ShortName{std::string(host_of(slot)), std::string(dos_of(slot))};
 }
 
 std::optional<ShortName> ShortNameTable::find_long_name(const std::string& long_name) const {
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    const auto same_but_for_case = [&](const std::string& host) {
+    const auto same_but_for_case = [&](std::string_view host) {
         return host.size() == long_name.size() &&
                std::equal(host.begin(), host.end(), long_name.begin(),
                           [&](char a, char b) { return lower(a) == lower(b); });
     };
-    std::optional<ShortName> found;
-    if (const auto it = dos_of_host_.find(long_name); it != dos_of_host_.end()) {
-        found = ShortName{it->first, it->second};
-    } else {
-        for (const auto& [host, dos] : dos_of_host_) {
-            if (!same_but_for_case(host))
+    uint32_t found = slot_of_host(long_name);
+    if (found == NO_SLOT) {
+        for (const uint32_t slot : order_) {
+            if (!same_but_for_case(host_of(slot)))
                 continue;
-            if (found)
+            if (found != NO_SLOT)
                 return std::nullopt;
-            found = ShortName{host, dos};
+            found = slot;
         }
     }
-    if (found && found->dos.empty())
+    if (found == NO_SLOT || slots_[found].dos_length == 0)
         return std::nullopt;
-    return found;
+    return ShortName{std::string(host_of(found)), std::string(dos_of(found))};
 }
 
-const std::string* ShortNameTable::dos_name_of(const std::string& host_name) const {
-    const auto it = dos_of_host_.find(host_name);
-    return it == dos_of_host_.end() || it->second.empty() ? nullptr : &it->second;
+std::optional<std::string> ShortNameTable::dos_name_of(const std::string& host_name) const {
+    const uint32_t slot = slot_of_host(host_name);
+    if (slot == NO_SLOT || slots_[slot].dos_length == 0)
+        return std::nullopt;
+    return std::string(dos_of(slot));
 }
+
+bool ShortNameTable::contains(const std::string& host_name) const { return slot_of_host(host_name) != NO_SLOT; }
 
 void ShortNameTable::add(const std::string& host_name) {
     if (is_dot_entry(host_name) || contains(host_name))
         return;
-    std::string dos;
-    name_new_hosts({{&host_name, &dos}});
-    dos_of_host_.emplace(host_name, std::move(dos));
+    const size_t place = place_of(host_name);
+    const uint32_t slot = new_slot(host_name);
+    order_.insert(order_.begin() + std::ptrdiff_t(place), slot);
+    name_new_hosts({slot});
 }
 
 void ShortNameTable::remove(const std::string& host_name) {
-    const auto it = dos_of_host_.find(host_name);
-    if (it == dos_of_host_.end())
+    const size_t place = place_of(host_name);
+    if (place == order_.size() || host_of(order_[place]) != host_name)
         return;
-    if (!it->second.empty())
-        host_of_dos_.erase(it->second);
-    dos_of_host_.erase(it);
+    const uint32_t slot = order_[place];
+    if (slots_[slot].dos_length != 0)
+        give_up_dos_name(dos_of(slot));
+    order_.erase(order_.begin() + std::ptrdiff_t(place));
+}
+
+ShortName ShortNameTable::entry(size_t index) const {
+    const uint32_t slot = order_[index];
+    return ShortName{std::string(host_of(slot)), std::string(dos_of(slot))};
 }
 
 std::vector<ShortName> ShortNameTable::entries() const {
     std::vector<ShortName> view;
-    view.reserve(dos_of_host_.size());
-    for (const auto& [host, dos] : dos_of_host_)
-        view.push_back({host, dos});
+    view.reserve(order_.size());
+    for (size_t i = 0; i < order_.size(); ++i)
+        view.push_back(entry(i));
     return view;
+}
+
+bool ShortNameTable::operator==(const ShortNameTable& other) const {
+    if (order_.size() != other.order_.size())
+        return false;
+    for (size_t i = 0; i < order_.size(); ++i)
+        if (host_of(order_[i]) != other.host_of(other.order_[i]) || dos_of(order_[i]) != other.dos_of(other.order_[i]))
+            return false;
+    return true;
 }
 
 bool host_name_for_new(const std::string& dos_name, std::string& host_name) {

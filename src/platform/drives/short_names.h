@@ -6,10 +6,10 @@
 // (Shift-JIS) on the DOS side and UTF-8 (or raw bytes) on the host side.
 #pragma once
 
-#include <map>
+#include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 struct ShortName {
@@ -41,34 +41,54 @@ public:
     // name: the one spelt exactly, else the only one spelt so but for case; none when two are,
     // or when the entry has no DOS name.
     std::optional<ShortName> find_long_name(const std::string& long_name) const;
-    // The DOS name `host_name` shows as; null when the directory has no such entry or the
+    // The DOS name `host_name` shows as; none when the directory has no such entry or the
     // entry has no DOS name (aliases run out after millions of names on one base).
-    const std::string* dos_name_of(const std::string& host_name) const;
-    bool contains(const std::string& host_name) const { return dos_of_host_.count(host_name) != 0; }
+    std::optional<std::string> dos_name_of(const std::string& host_name) const;
+    bool contains(const std::string& host_name) const;
     void add(const std::string& host_name);
     void remove(const std::string& host_name);
     // Every entry, sorted by host name (byte order); "." and ".." are not part of it.
     std::vector<ShortName> entries() const;
-    // The same entries without a copy: host names (first) and DOS names (second), valid while
-    // the table is unchanged.
-    using const_iterator = std::map<std::string, std::string>::const_iterator;
-    const_iterator begin() const { return dos_of_host_.begin(); }
-    const_iterator end() const { return dos_of_host_.end(); }
+    // The same entries one by one, `index` from 0 to size() - 1; a DOS name "" for an entry
+    // without one.
+    size_t size() const { return order_.size(); }
+    ShortName entry(size_t index) const;
     // The same entries: host names and their DOS names.
-    bool operator==(const ShortNameTable& other) const { return dos_of_host_ == other.dos_of_host_; }
+    bool operator==(const ShortNameTable& other) const;
 
 private:
-    // A host name not in the table, and where its DOS name goes.
-    struct NewName {
-        const std::string* host;
-        std::string* dos;
+    // An entry: its host name in names_, and its DOS name, dos_length 0 for none. 20 bytes.
+    struct Entry {
+        uint32_t host_at;
+        uint16_t host_length;
+        uint8_t dos_length;
+        char dos[12];
     };
-    // Gives each of `names` (sorted by host name) its DOS name, taken in host_of_dos_; "" when
-    // none is left.
-    void name_new_hosts(const std::vector<NewName>& names);
+    static constexpr uint32_t NO_SLOT = UINT32_MAX;
 
-    std::map<std::string, std::string> dos_of_host_;   // "" for an entry without a DOS name
-    std::unordered_map<std::string, std::string> host_of_dos_;
+    std::string_view host_of(uint32_t slot) const;
+    std::string_view dos_of(uint32_t slot) const;
+    // The first place in order_ whose host name is not below `host`.
+    size_t place_of(std::string_view host) const;
+    // The slot of the entry of host name `host`, or NO_SLOT.
+    uint32_t slot_of_host(std::string_view host) const;
+    uint32_t new_slot(std::string_view host);
+    // The DOS name index: the slot that holds `dos`, or NO_SLOT; `dos` given to `slot` when no
+    // entry has it (false when one has); `dos` given up.
+    uint32_t slot_of_dos(std::string_view dos) const;
+    bool take_dos_name(std::string_view dos, uint32_t slot);
+    void give_up_dos_name(std::string_view dos);
+    void grow_dos_index();
+    // Gives each of `slots` (new entries, in sorted order of their host names) its DOS name:
+    // plain names first, then the aliases; none when none is left.
+    void name_new_hosts(const std::vector<uint32_t>& slots);
+
+    std::string names_;                 // the host names, one after another
+    std::vector<Entry> slots_;          // the entries as they came; a removed one stays unused
+    std::vector<uint32_t> order_;       // the slots in use, by host name
+    // Open addressing by the DOS names' hash: slot + 1, 0 for a free place; at most half full.
+    std::vector<uint32_t> dos_index_;
+    size_t dos_names_ = 0;
 };
 
 // The host spelling for a new file or directory named `dos_name`: lower case, UTF-8.
