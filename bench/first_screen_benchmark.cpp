@@ -136,9 +136,10 @@ ScreenRun first_screen(const std::vector<std::string>& words, const std::string&
     read_terminal(master, output, 5000, ignored, nullptr, mark);
     int status = 0;
     struct rusage usage {};
-    if (waitpid(pid, &status, WNOHANG) == 0)
+    if (wait4(pid, &status, WNOHANG, &usage) == 0) {
         kill(pid, SIGKILL);
-    wait4(pid, &status, 0, &usage);
+        wait4(pid, &status, 0, &usage);
+    }
     close(master);
     run.succeeded = marked && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     run.peak_rss_kb = usage.ru_maxrss;
