@@ -37,6 +37,7 @@ struct Found {
 struct Search {
     uint32_t id = 0;
     char pattern[11];
+    bool any_name = false;   // the pattern is all wild cards
     uint8_t attributes = 0;
     StoredBits stored_bits = StoredBits::READ;
     size_t next = 0;   // host: 0 ".", 1 "..", then the entries; image: index into found
@@ -204,7 +205,7 @@ DosError search_step(Search& s) {
             let_go_of_directory(s);
             return DOS_ERR_NO_MORE_FILES;
         }
-        if (!fcb_match(s.pattern, entry.dos))
+        if (!s.any_name && !fcb_match(s.pattern, entry.dos))
             continue;
         struct stat st {};
         if (!directory.entry_status(entry.host, st))
@@ -226,6 +227,7 @@ DosError search_step(Search& s) {
 DosError start_search(Search s, const std::string& last, uint8_t attributes) {
     s.id = next_search_id++;
     fcb_form(last.empty() ? "*.*" : last, s.pattern);
+    s.any_name = std::all_of(std::begin(s.pattern), std::end(s.pattern), [](char c) { return c == '?'; });
     s.attributes = attributes;
     // Which entries are found must not hang on bits left unread.
     constexpr uint8_t STORED_SPECIAL_BITS = DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM;

@@ -362,9 +362,7 @@ void ShortNameTable::grow_dos_index() {
     }
 }
 
-bool ShortNameTable::take_dos_name(std::string_view dos, uint32_t slot) {
-    if (slot_of_dos(dos) != NO_SLOT)
-        return false;
+void ShortNameTable::take_dos_name(std::string_view dos, uint32_t slot) {
     if (2 * (dos_names_ + 1) > dos_index_.size())
         grow_dos_index();
     const size_t mask = dos_index_.size() - 1;
@@ -373,7 +371,6 @@ bool ShortNameTable::take_dos_name(std::string_view dos, uint32_t slot) {
         at = (at + 1) & mask;
     dos_index_[at] = slot + 1;
     ++dos_names_;
-    return true;
 }
 
 void ShortNameTable::give_up_dos_name(std::string_view dos) {

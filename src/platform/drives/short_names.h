@@ -73,10 +73,10 @@ private:
     // The slot of the entry of host name `host`, or NO_SLOT.
     uint32_t slot_of_host(std::string_view host) const;
     uint32_t new_slot(std::string_view host);
-    // The DOS name index: the slot that holds `dos`, or NO_SLOT; `dos` given to `slot` when no
-    // entry has it (false when one has); `dos` given up.
+    // The DOS name index: the slot that holds `dos`, or NO_SLOT; `dos`, which no entry has,
+    // given to `slot`; `dos` given up.
     uint32_t slot_of_dos(std::string_view dos) const;
-    bool take_dos_name(std::string_view dos, uint32_t slot);
+    void take_dos_name(std::string_view dos, uint32_t slot);
     void give_up_dos_name(std::string_view dos);
     void grow_dos_index();
     // Gives each of `slots` (new entries, in sorted order of their host names) its DOS name:
