@@ -129,6 +129,23 @@ python3 "$hostile" zipu "$dir/M.ZIP" 'sub/EVIL7=THROUGH'
 run "$dir" "$(down_to "$dir" 'M       \.ZIP') u \"A:\\\\OUT2\" RET RET SPC"
 nothing_outside "$dir/out2" "a member through a link in the destination"
 
+# arj on this host never finishes with a name that begins with a dot: a freeze into H.ARJ
+# (which holds ..\..\EVIL3) is refused at once and leaves it as it was, and a dot-file given
+# to ARJ a is left out of the new archive.
+dir=$TEST_DIR/arj-dots
+mkdir -p "$dir"
+cp "$TEST_DIR/arj.pristine" "$dir/H.ARJ"
+echo new > "$dir/new.txt"
+echo hidden > "$dir/.hidden"
+sum=$(md5sum < "$dir/H.ARJ")
+run "$dir" "$(down_to "$dir" 'NEW     \.TXT') DEL DEL DEL f \"H\" RET RET SPC"
+[ "$(md5sum < "$dir/H.ARJ")" = "$sum" ] || fail "a freeze into an ARJ holding ..\\..\\EVIL3 leaves it as it was"
+grep -q 'holds a member whose name begins with a dot' "$log" || fail "and says why: $(cat "$log")"
+(cd "$dir" && timeout 20 "$TEST_DIR/adapters/ARJ" a -e NEW.ARJ .hidden new.txt > "$log" 2>&1) ||
+    fail "ARJ a with a dot-file ends: $(cat "$log")"
+[ "$(lsar "$dir/NEW.ARJ" 2> /dev/null | sed 1d)" = new.txt ] || fail "the dot-file is left out: $(cat "$log")"
+grep -q '.hidden: its name begins with a dot' "$log" || fail "and is reported: $(cat "$log")"
+
 # Bytes that begin no Shift-JIS character (85h, a lead byte at the end of its name): the
 # member is named by the spelling the tools give it ("%85"), typed, and extracted under it.
 dir=$TEST_DIR/bytes
