@@ -55,7 +55,7 @@ const ArchiverEntry& archiver() { return archiver_entry(browsed_archiver); }
 // The archive as a DOS path, for the readers.
 void archive_path(char (&path)[PATH_BUFFER_SIZE]) {
     current_path(path);
-    append_entry_name(path, sizeof path, 1, FILE_TABLE_SPARE_ROW);
+    append_entry_name(path, sizeof path, ENTRY_NAME_IN_DIRECTORY, FILE_TABLE_SPARE_ROW);
 }
 
 // "NAME.EXT" of the archive, for the questions.
@@ -137,7 +137,8 @@ bool run_on_members(const char* program, const char* before, MemberJoin join = M
 // The destination asked for (or the current path taken) and the extraction confirmed; false
 // after ESC, "no", or a destination that fails its check, whose error is shown.
 bool confirm_extraction(bool to_destination) {
-    if (input_path_prompt(to_destination ? 1 : 0, 0, archive_prompt_text(12), "") != 1) {
+    if (input_path_prompt(to_destination ? PathPrompt::ASKED : PathPrompt::CURRENT_PATH, PromptPrefix::NONE,
+                          archive_prompt_text(PROMPT_EXTRACT_DRIVE), "") != 1) {
         show_error_box(BoxAfterwards::CLOSED);
         return false;
     }
@@ -174,7 +175,7 @@ int not_here() {
 
 int delete_key() {
     delete_members();
-    return reread_archive_level(browsed_archiver, 1) ? REDRAW_FULL : LEAVE;
+    return reread_archive_level(browsed_archiver, LevelToList::THIS_OR_ABOVE) ? REDRAW_FULL : LEAVE;
 }
 
 int extract_key() {
@@ -195,7 +196,7 @@ int enter_level() {
     if (!archive_dir.empty())
         archive_dir += separator;
     archive_dir += member_stored_name(cursor_index);
-    if (!reread_archive_level(browsed_archiver, 1))
+    if (!reread_archive_level(browsed_archiver, LevelToList::THIS_OR_ABOVE))
         return LEAVE;
     cursor_index = 0;
     return REDRAW_LIST;
@@ -240,7 +241,7 @@ int root_key(bool) {
 }
 
 int up_key(bool) {
-    return reread_archive_level(browsed_archiver, 0) ? REDRAW_LIST : LEAVE;
+    return reread_archive_level(browsed_archiver, LevelToList::ONE_UP) ? REDRAW_LIST : LEAVE;
 }
 
 // A cursor or mark operation of the list, which draws what it changes.
@@ -425,12 +426,12 @@ void archive_browse_redraw(int mode) {
     pause_frames(10);
 }
 
-bool reread_archive_level(int a, int strict) {
+bool reread_archive_level(int a, LevelToList level) {
     browsed_archiver = a;
-    if (strict == 0)
+    if (level == LevelToList::ONE_UP)
         cut_archive_dir();
     read_level();
-    if (strict == 1 && (last_error == ERR_DRIVE_OR_PATH || last_error == ERR_NO_ARCHIVED_FILES)) {
+    if (level == LevelToList::THIS_OR_ABOVE && (last_error == ERR_DRIVE_OR_PATH || last_error == ERR_NO_ARCHIVED_FILES)) {
         const int16_t shown = last_error;
         archive_browse_redraw(REDRAW_FULL);
         show_error_box(BoxAfterwards::KEPT);

@@ -25,12 +25,16 @@ enum BrowseRedraw : int {
 // rule; every mode but REDRAW_NOTHING ends with the bank-4 labels.
 void archive_browse_redraw(int mode);
 
-// Lists the level archive_dir of the browsed archive with archiver row `a`. strict 0: one
-// level up first. strict 1: an empty or unreadable level shows its error and the level
-// above it is listed instead. True when a level is listed; false when the mode is to end,
-// with last_error the error still to show (ERR_NONE when the level above failed with the
-// error just shown).
-bool reread_archive_level(int a, int strict);
+// Which level reread_archive_level lists.
+enum class LevelToList {
+    ONE_UP,          // the level above archive_dir
+    THIS_OR_ABOVE,   // archive_dir; when it is empty or unreadable, its error is shown and
+                     // the level above it is listed instead
+};
+// Lists the level `level` says of the browsed archive with archiver row `a`. True when a
+// level is listed; false when the mode is to end, with last_error the error still to show
+// (ERR_NONE when the level above failed with the error just shown).
+bool reread_archive_level(int a, LevelToList level);
 
 // The commands of the mode, on the marked members or else the cursor row.
 void view_member();

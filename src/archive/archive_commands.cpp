@@ -30,8 +30,6 @@ constexpr int ISH_MENU_WIDTH = 33;
 constexpr int ISH_MENU_HEIGHT = 8;
 constexpr int WSP_FREEZE_LENGTH = 6;   // "WSP -W"
 constexpr int OPTIONS_SIZE = 16;
-constexpr int PROMPT_KIND_UNPACK = 10;
-constexpr int PROMPT_KIND_SELF_EXTRACT_DRIVE = 11;
 
 // The path of the program make_self_extracting announces; between the ask and the end of
 // the command the archive or difference file the conversion is given keeps its second path.
@@ -80,8 +78,9 @@ bool confirm_archive(const char* title, int row) {
 bool ask_archive_name() {
     const int archiver = config.current_archiver;
     char program[ARCHIVER_NAME_SIZE];
-    copy_text(program, archiver_program_name(archiver, 0));
-    if (ask_archive_path(1, program, archiver == ARCHIVER_TAR ? 3 : 2) != 1)
+    copy_text(program, archiver_program_name(archiver, ArchiverLine::FREEZE));
+    const ArchivePrompt prompt = archiver == ARCHIVER_TAR ? PROMPT_COMPRESS_FILE : PROMPT_FREEZE_FILE;
+    if (ask_archive_path(PathPrompt::ASKED, program, prompt) != 1)
         return false;
     apply_archive_default_ext(input_buffer, sizeof input_buffer, archiver);
     return true;
@@ -219,9 +218,11 @@ void freeze_by_gzip() {
 void freeze_by_difference_tool(int archiver) {
     constexpr const char* DIFFERENCE_EXTS[] = {".BDF", ".LZD", ".WUP"};
     const int index = archiver - ARCHIVER_BDIFF;
+    static_assert(PROMPT_LDIFF_OLD - PROMPT_BDIFF_OLD == ARCHIVER_LDIFF - ARCHIVER_BDIFF &&
+                  PROMPT_WDIFF_OLD - PROMPT_BDIFF_OLD == ARCHIVER_WSP - ARCHIVER_BDIFF);
     char program[ARCHIVER_NAME_SIZE];
-    copy_text(program, archiver_program_name(archiver, 0));
-    if (ask_archive_path(1, program, 7 + index) != 1)
+    copy_text(program, archiver_program_name(archiver, ArchiverLine::FREEZE));
+    if (ask_archive_path(PathPrompt::ASKED, program, ArchivePrompt(PROMPT_BDIFF_OLD + index)) != 1)
         return;
     char old_file[INPUT_BUFFER_SIZE];
     copy_text(old_file, input_buffer);
@@ -303,17 +304,19 @@ int ask_self_extracting() {
     const int archiver = config.current_archiver;
     const bool difference = is_difference_program(archiver);
     if (archiver_for_file(cursor_index) != archiver) {
-        const int kind = archiver == ARCHIVER_PKZIP ? 5 : difference ? 6 : 4;
+        const ArchivePrompt kind = archiver == ARCHIVER_PKZIP ? PROMPT_SELF_EXTRACT_NAME
+                                   : difference              ? PROMPT_SELF_EXTRACT_OLD
+                                                             : PROMPT_SELF_EXTRACT_FILE;
         char program[ARCHIVER_NAME_SIZE];
-        copy_text(program, archiver_program_name(archiver, 0));
-        if (ask_archive_path(1, program, kind) != 1)
+        copy_text(program, archiver_program_name(archiver, ArchiverLine::FREEZE));
+        if (ask_archive_path(PathPrompt::ASKED, program, kind) != 1)
             return 0;
     } else {
         if (difference || archiver == ARCHIVER_ARJ || archiver == ARCHIVER_PAK) {
             current_path(input_buffer);
         } else {
             char title[ARCHIVE_PROMPT_SIZE];
-            copy_text(title, archive_prompt_text(PROMPT_KIND_SELF_EXTRACT_DRIVE));
+            copy_text(title, archive_prompt_text(PROMPT_SELF_EXTRACT_DRIVE));
             if (input_destination(title) != 1)
                 return 0;
         }
@@ -359,8 +362,9 @@ void unpack_marked() {
     }
     const ArchiverEntry& entry = archiver_entry(archiver);
     char program[ARCHIVER_NAME_SIZE];
-    copy_text(program, archiver_program_name(archiver, 1));
-    if (ask_archive_path(entry.takes_dest_dir, program, PROMPT_KIND_UNPACK) != 1)
+    copy_text(program, archiver_program_name(archiver, ArchiverLine::UNPACK));
+    const PathPrompt asking = entry.takes_dest_dir == 1 ? PathPrompt::ASKED : PathPrompt::CURRENT_PATH;
+    if (ask_archive_path(asking, program, PROMPT_UNPACK_DRIVE) != 1)
         return;
     show_destination_free(input_buffer);
     if (ask_yes_no("", nullptr, "", "[Unpack] to ", input_buffer, "", 1) != 1)
@@ -445,7 +449,7 @@ void make_self_extracting() {
                 copy_text(input_buffer, kept_path);
         } else {
             input_buffer[0] = 0;
-            append_entry_name(input_buffer, sizeof input_buffer, 2, cursor_index);
+            append_entry_name(input_buffer, sizeof input_buffer, ENTRY_NAME_ALONE, cursor_index);
         }
     }
     if (archiver == ARCHIVER_LHA || archiver == ARCHIVER_PKZIP) {

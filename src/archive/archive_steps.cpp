@@ -18,11 +18,11 @@ char prompt_title[ARCHIVE_PROMPT_SIZE];
 
 }  // namespace
 
-int ask_archive_path(int ask, const char* program, int kind) {
+int ask_archive_path(PathPrompt ask, const char* program, ArchivePrompt kind) {
     copy_text(archive_prompt, archive_prompt_text(kind));
     char name[ARCHIVER_NAME_SIZE];
     copy_text(name, program);
-    return input_path_prompt(ask, 1, name, archive_prompt);
+    return input_path_prompt(ask, PromptPrefix::BY, name, archive_prompt);
 }
 
 const char* archive_prompt_title() {

@@ -3,16 +3,19 @@
 // the pause that lets it be read.
 #pragma once
 
+#include "archive/archiver_table.h"
+#include "browser/file_table.h"
+
 constexpr int ARCHIVE_PROMPT_SIZE = 80;
 
 // The prompt text of `kind` (archive_prompt_text) last asked with; the confirmations take
 // their title from it.
 extern char archive_prompt[ARCHIVE_PROMPT_SIZE];
 
-// ask 1: "By PROGRAM " and the prompt of `kind` on the message line; the answer in
-// input_buffer, made absolute and checked. ask 0: input_buffer = the current path, no
+// ASKED: "By PROGRAM " and the prompt of `kind` on the message line; the answer in
+// input_buffer, made absolute and checked. CURRENT_PATH: input_buffer = the current path, no
 // question. 1, or -1 for ESC or a failed check (which has set last_error).
-int ask_archive_path(int ask, const char* program, int kind);
+int ask_archive_path(PathPrompt ask, const char* program, ArchivePrompt kind);
 // archive_prompt cut just after its "]": "[Freeze File]", "Make [Self Extract]".
 const char* archive_prompt_title();
 // The console handed to the archivers (enter_child_screen): a cleared screen and label row

@@ -93,7 +93,7 @@ int archive_reader_for_file(int row) {
         return archiver;
     char path[PATH_BUFFER_SIZE];
     current_path(path);
-    append_entry_name(path, sizeof path, 1, row);
+    append_entry_name(path, sizeof path, ENTRY_NAME_IN_DIRECTORY, row);
     switch (host_archive_kind(path)) {
     case HostArchiveKind::ARCHIVE: return ARCHIVER_HOST_FORMATS;
     // A compressed file of the GZIP row's extensions stays the GZIP row's.
@@ -107,13 +107,14 @@ const ArchiverEntry& archiver_entry(int row) {
     return row == ARCHIVER_HOST_FORMATS ? HOST_FORMATS_LINES : config.archivers[row];
 }
 
-const char* archiver_program_name(int row, int which) {
+const char* archiver_program_name(int row, ArchiverLine which) {
     name_buffer[0] = 0;
     if (row < 0 || (row >= ARCHIVER_ROWS && row != ARCHIVER_HOST_FORMATS))
         return name_buffer;
     const ArchiverEntry& entry = archiver_entry(row);
-    const char* source = which == 0 ? entry.freeze_cmd : entry.unpack_cmd;
-    const int size = which == 0 ? int(sizeof entry.freeze_cmd) : int(sizeof entry.unpack_cmd);
+    const bool freeze = which == ArchiverLine::FREEZE;
+    const char* source = freeze ? entry.freeze_cmd : entry.unpack_cmd;
+    const int size = freeze ? int(sizeof entry.freeze_cmd) : int(sizeof entry.unpack_cmd);
     int i = 0;
     while (i < size && i + 1 < ARCHIVER_NAME_SIZE && source[i] != 0 && source[i] != ' ') {
         name_buffer[i] = source[i];
@@ -165,7 +166,7 @@ void cycle_archiver(int up) {
 void draw_archiver_banner() {
     char text[48];
     copy_text(text, " [[ ARCHIVER = ");
-    append_text(text, archiver_program_name(config.current_archiver, 0));
+    append_text(text, archiver_program_name(config.current_archiver, ArchiverLine::FREEZE));
     while (std::strlen(text) < 24)
         append_text(text, " ");
     append_text(text, "]] ");

@@ -41,9 +41,11 @@ int archive_reader_for_file(int row);
 // ARCHIVER_HOST_FORMATS.
 struct ArchiverEntry;
 const ArchiverEntry& archiver_entry(int row);
-// freeze_cmd (which = 0) or unpack_cmd (which = 1) of the row, cut at its first blank
-// ("LHA", "PKZIP"). The text lives until the next call.
-const char* archiver_program_name(int row, int which);
+// The command line of an archiver row that archiver_program_name reads.
+enum class ArchiverLine { FREEZE, UNPACK };
+// freeze_cmd or unpack_cmd of the row, cut at its first blank ("LHA", "PKZIP"). The text
+// lives until the next call.
+const char* archiver_program_name(int row, ArchiverLine which);
 // The extension an archive of the row gets ("LZH", "ZIP", "COM" for DIET); "" for no row.
 const char* archive_default_ext(int row);
 // Cuts the extension off the file part of `path`; a dot in a directory part is not one.
@@ -60,6 +62,21 @@ void apply_archiver_conditions();
 void cycle_archiver(int up);
 // " [[ ARCHIVER = NAME ]] " in the header box, the name padded to a fixed width.
 void draw_archiver_banner();
-// The prompt of archive command kind 1-12 ("[Unpack] Input Drive, File Name > " ...); ""
-// for any other kind. The text lives until the next call.
+// The prompts of the archive commands.
+enum ArchivePrompt : int {
+    PROMPT_UNPACK_FILE = 1,          // "[Unpack] Input Drive, File Name > "
+    PROMPT_FREEZE_FILE = 2,          // "[Freeze File] Input Drive, File Name > "
+    PROMPT_COMPRESS_FILE = 3,        // "[Compress File] Input Drive, File Name > "
+    PROMPT_SELF_EXTRACT_FILE = 4,    // "Make [Self Extract] Input Drive, File Name > "
+    PROMPT_SELF_EXTRACT_NAME = 5,    // "Make [Self Extract] Input  File Name > "
+    PROMPT_SELF_EXTRACT_OLD = 6,     // "Make [Self Extract] Input Old File Name > "
+    PROMPT_BDIFF_OLD = 7,            // "Make [BDiff File] Input Old File Name > "
+    PROMPT_LDIFF_OLD = 8,            // "Make [LDiff File] ..."
+    PROMPT_WDIFF_OLD = 9,            // "Make [WDiff File] ..."
+    PROMPT_UNPACK_DRIVE = 10,        // "[Unpack] Input Drive > "
+    PROMPT_SELF_EXTRACT_DRIVE = 11,  // "Make [Self Extract] Input Drive > "
+    PROMPT_EXTRACT_DRIVE = 12,       // "[Extract] Input Drive > "
+};
+// The text of prompt `kind` (ArchivePrompt); "" for any other number. The text lives until
+// the next call.
 const char* archive_prompt_text(int kind);

@@ -280,7 +280,7 @@ void show_directory_size(int query) {
             } else if (last_error == ERR_NONE) {
                 char path[PATH_BUFFER_SIZE];
                 current_path(path);
-                append_entry_name(path, sizeof path, 1, row);
+                append_entry_name(path, sizeof path, ENTRY_NAME_IN_DIRECTORY, row);
                 dir_size_clusters = 1;
                 row_figure = guarded_directory_size(path, PATH_BUFFER_SIZE);
                 row_figure_failed = 0;

@@ -339,7 +339,7 @@ void adopt_parsed_path() {
     copy_cut(current_dir, parsed_dir, nullptr, sizeof current_dir - 1);
 }
 
-void append_entry_name(char* path, size_t path_size, int mode, int row) {
+void append_entry_name(char* path, size_t path_size, EntryNameMode mode, int row) {
     if (path_size == 0)
         return;
     const FileEntry& entry = file_table[row];
@@ -351,8 +351,8 @@ void append_entry_name(char* path, size_t path_size, int mode, int row) {
         append_text(name, sizeof name, ".");
         append_text(name, sizeof name, ext);
     }
-    size_t have = mode == 2 ? 0 : std::strlen(path);
-    const bool separator = mode == 1 && have != 0 && !ends_with_backslash(path) && std::strcmp(path, "\\") != 0;
+    size_t have = mode == ENTRY_NAME_ALONE ? 0 : std::strlen(path);
+    const bool separator = mode == ENTRY_NAME_IN_DIRECTORY && have != 0 && !ends_with_backslash(path) && std::strcmp(path, "\\") != 0;
     const size_t name_length = std::strlen(name);
     if (have + (separator ? 1 : 0) + name_length + 1 > path_size) {
         // Nothing a command could act on by mistake.
@@ -367,7 +367,7 @@ void append_entry_name(char* path, size_t path_size, int mode, int row) {
 
 const char* row_name_text(int row, char (&text)[ROW_NAME_TEXT_SIZE]) {
     text[0] = '\0';
-    append_entry_name(text, sizeof text, 2, row);
+    append_entry_name(text, sizeof text, ENTRY_NAME_ALONE, row);
     return text;
 }
 
@@ -575,7 +575,7 @@ void read_stored_bits(int row) {
     FileEntry& entry = file_table[row];
     char path[PATH_BUFFER_SIZE];
     current_path(path);
-    append_entry_name(path, sizeof path, 1, row);
+    append_entry_name(path, sizeof path, ENTRY_NAME_IN_DIRECTORY, row);
     uint16_t attributes = 0;
     if (!(entry.attr & ATTR_PSEUDO_ENTRY) && path[0] != 0 && dos_get_attributes(path, attributes) == DOS_OK)
         entry.attr = uint8_t(attributes);
@@ -668,13 +668,13 @@ int input_and_confirm_destination(const char* title, const char* question, int r
     return ask_yes_no(question, file_name, part, input_buffer, "", "", 1) == 1 ? 1 : 0;
 }
 
-int input_path_prompt(int ask, int prefix_kind, const char* text, const char* tail) {
-    if (ask != 1) {
+int input_path_prompt(PathPrompt ask, PromptPrefix prefix, const char* text, const char* tail) {
+    if (ask != PathPrompt::ASKED) {
         current_path(input_buffer);
         clear_message_line();
         return 1;
     }
-    if (prompt_input_line(prefix_kind == 1 ? "By" : "", nullptr, text, " ", tail, TreePicking::ON) == -1)
+    if (prompt_input_line(prefix == PromptPrefix::BY ? "By" : "", nullptr, text, " ", tail, TreePicking::ON) == -1)
         return -1;
     make_absolute();
     return check_destination(input_buffer);

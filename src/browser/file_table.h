@@ -162,10 +162,14 @@ enum class DestinationFree { HIDDEN, SHOWN };
 // 1 only when both succeed, else 0. row -1: no name.
 int input_and_confirm_destination(const char* title, const char* question, int row, const char* part,
                                   DestinationFree free_space);
-// ask 1: asks with the prefix ("" kind 0, "By" kind 1), `text`, a blank and `tail`, then
-// makes the answer absolute and checks it (1 or -1). ask 0: input_buffer = the current
-// path, the message line cleared, 1.
-int input_path_prompt(int ask, int prefix_kind, const char* text, const char* tail);
+// Whether a path prompt asks, or takes the current path.
+enum class PathPrompt { CURRENT_PATH, ASKED };
+// What a path prompt shows in front of its text: nothing, or "By".
+enum class PromptPrefix { NONE, BY };
+// ASKED: asks with the prefix, `text`, a blank and `tail`, then makes the answer absolute and
+// checks it (1 or -1). CURRENT_PATH: input_buffer = the current path, the message line
+// cleared, 1.
+int input_path_prompt(PathPrompt ask, PromptPrefix prefix, const char* text, const char* tail);
 // The gate of commands that need the current directory: 1 when its drive and path still
 // exist (and it is MS-DOS's current directory again); else 0 after "Drive or Path Error",
 // the list gone to the nearest existing parent when the directory vanished.
@@ -177,10 +181,15 @@ int leave_vanished_directory();
 // buf (PATH_BUFFER_SIZE bytes) = current_drive + current_dir.
 void current_path(char* buf);
 void adopt_parsed_path();
-// Mode 1: `path` + backslash (not doubled) + the row's file name; mode 0: the name appended
-// with no separator; mode 2: `path` replaced by the name. "." and ext follow when the row
-// has an extension. path_size is the size of the buffer.
-void append_entry_name(char* path, size_t path_size, int mode, int row);
+// Where append_entry_name puts the row's name.
+enum EntryNameMode : int {
+    ENTRY_NAME_APPENDED,       // after `path`, with no separator
+    ENTRY_NAME_IN_DIRECTORY,   // after `path` and a backslash (not doubled)
+    ENTRY_NAME_ALONE,          // in place of `path`
+};
+// The row's file name put into `path` as `mode` says, "." and ext following when the row has
+// an extension. path_size is the size of the buffer.
+void append_entry_name(char* path, size_t path_size, EntryNameMode mode, int row);
 // Fills the name and ext fields of table[index] from "NAME.EXT"; everything after the first
 // dot is the extension. Longer parts are cut to the fields.
 void split_name_into_entry(const char* name, FileTable& table, int index);

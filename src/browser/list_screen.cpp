@@ -436,7 +436,7 @@ void show_cursor_host_name() {
     char path[PATH_BUFFER_SIZE] = "";
     if (row >= drive_count && row < entry_count && !(file_table[row].attr & ATTR_PSEUDO_ENTRY)) {
         current_path(path);
-        append_entry_name(path, sizeof path, 1, row);
+        append_entry_name(path, sizeof path, ENTRY_NAME_IN_DIRECTORY, row);
     }
     if (std::strcmp(path, host_name_path) != 0) {
         copy_text(host_name_path, path);

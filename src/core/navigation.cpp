@@ -121,7 +121,7 @@ void enter_entry() {
         if (check_path(path, 0) > 0) {
             char below[DOS_PATH_MAX];
             copy_text(below, path);
-            append_entry_name(below, sizeof below, 1, cursor_index);
+            append_entry_name(below, sizeof below, ENTRY_NAME_IN_DIRECTORY, cursor_index);
             if (too_deep_for_a_directory(below))
                 enter_deep_directory(below);
             else if (dos_change_directory(below) == DOS_OK)

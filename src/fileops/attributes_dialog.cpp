@@ -186,7 +186,7 @@ int edit_date_time(char* date_text, char* time_text) {
 // current_dir\NAME.EXT of the row.
 void row_path(int row, char* path, size_t size) {
     current_path(path);
-    append_entry_name(path, size, 1, row);
+    append_entry_name(path, size, ENTRY_NAME_IN_DIRECTORY, row);
 }
 
 // One marked row, under the guard; the entry update's failure becomes last_error.

@@ -189,7 +189,7 @@ void join_files(int kind, int existing) {
         after = file_table[row].mark;
         char source[PATH_BUFFER_SIZE];
         current_path(source);
-        append_entry_name(source, sizeof source, 1, row);
+        append_entry_name(source, sizeof source, ENTRY_NAME_IN_DIRECTORY, row);
         if (last_error != ERR_NONE)
             break;
         newest_stamp(stamp_date, stamp_time, source);
@@ -331,7 +331,7 @@ void remove_pieces(const char* base, int count) {
 bool open_split_source(SplitState& s) {
     char source[PATH_BUFFER_SIZE];
     current_path(source);
-    append_entry_name(source, sizeof source, 1, cursor_index);
+    append_entry_name(source, sizeof source, ENTRY_NAME_IN_DIRECTORY, cursor_index);
     if (last_error != ERR_NONE)
         return false;
     install_error_guard();

@@ -38,7 +38,7 @@ void show_error_if_any() {
 // not fit.
 bool row_path(char* path, size_t size, int row) {
     current_path(path);
-    append_entry_name(path, size, 1, row);
+    append_entry_name(path, size, ENTRY_NAME_IN_DIRECTORY, row);
     return path[0] != 0;
 }
 
@@ -115,7 +115,7 @@ void delete_marked(int default_yes) {
             if (file_table[row].mark < 0)
                 continue;
             char name[ENTRY_NAME_SIZE] = "";
-            append_entry_name(name, sizeof name, 2, row);
+            append_entry_name(name, sizeof name, ENTRY_NAME_ALONE, row);
             show_status_message("Deleting ", name, {});
             if (delete_file("", "", row) == 0)
                 update_drive_figures(current_drive[0]);
@@ -240,7 +240,7 @@ void rename_command() {
         return;
     }
     char old_name[ENTRY_NAME_SIZE] = "";
-    append_entry_name(old_name, sizeof old_name, 2, row);
+    append_entry_name(old_name, sizeof old_name, ENTRY_NAME_ALONE, row);
     copy_text(input_buffer, old_name);
     if (prompt_edit_line("[Rename]", 0) == -1)
         return;

@@ -275,7 +275,7 @@ void directory_copy(int row) {
         copy_text(source, file_table[row].name);
     } else {
         current_path(source);
-        append_entry_name(source, sizeof source, 1, row);
+        append_entry_name(source, sizeof source, ENTRY_NAME_IN_DIRECTORY, row);
     }
     show_destination_free(input_buffer);
     char row_name[ROW_NAME_TEXT_SIZE];

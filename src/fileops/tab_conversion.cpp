@@ -77,7 +77,7 @@ void convert_marked(int kind, int width) {
         draw_cursor(row, CursorBar::ON_PAGE_ONLY);
         char path[PATH_BUFFER_SIZE];
         current_path(path);
-        append_entry_name(path, sizeof path, 1, row);
+        append_entry_name(path, sizeof path, ENTRY_NAME_IN_DIRECTORY, row);
         char backup[PATH_BUFFER_SIZE];
         if (last_error != ERR_NONE) {
             // the path did not fit

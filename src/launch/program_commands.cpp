@@ -39,7 +39,7 @@ void print_search_progress(const char* word, int row) {
     append_text(line, word);
     append_text(line, " from ");
     char name[PATH_BUFFER_SIZE] = "";
-    append_entry_name(name, sizeof name, 2, row);
+    append_entry_name(name, sizeof name, ENTRY_NAME_ALONE, row);
     append_text(line, name);
     console_print(line);
     print_new_line();
@@ -58,7 +58,7 @@ void execute_cursor(int stay_resident) {
 void execute_line(int not_executable, int stay_resident) {
     (void)stay_resident;   // no resident loader here: every line runs while QUEN waits
     char name[PATH_BUFFER_SIZE] = "";
-    append_entry_name(name, sizeof name, 2, cursor_index);
+    append_entry_name(name, sizeof name, ENTRY_NAME_ALONE, cursor_index);
     int cursor_column;
     if (not_executable) {
         copy_text(input_buffer, " ");

@@ -193,7 +193,7 @@ int build_key_command(int row) {
     field_text(input_buffer, entry.command);
     // A blank and the cursor row's NAME.EXT, or NAME alone under ROW_STRIP_EXT.
     char piece[1 + ENTRY_NAME_SIZE] = " ";
-    append_entry_name(piece, sizeof piece, 0, cursor_index);
+    append_entry_name(piece, sizeof piece, ENTRY_NAME_APPENDED, cursor_index);
     if ((flags & ROW_STRIP_EXT) != 0 && file_table[cursor_index].ext[0] != 0)
         if (char* dot = std::strrchr(piece, '.'))
             *dot = 0;

@@ -29,7 +29,7 @@ constexpr int ENTRY_NAME_SIZE = FILE_NAME_SIZE + FILE_EXT_SIZE;   // "NAME.EXT" 
 // NAME.EXT of the row.
 void entry_name(int row, char (&name)[ENTRY_NAME_SIZE]) {
     name[0] = 0;
-    append_entry_name(name, sizeof name, 2, row);
+    append_entry_name(name, sizeof name, ENTRY_NAME_ALONE, row);
 }
 
 // "command is " and the line on the message line, cut at the screen's edge; any key goes on.

@@ -346,19 +346,19 @@ TEST_F(FileTableTest, AppendEntryName) {
     const int row = drive_count;
     const struct {
         const char* path;
-        int mode;
+        EntryNameMode mode;
         const char* name;
         const char* ext;
         const char* result;
     } cases[] = {
-        {"A:\\SUB", 1, "MEMO", "TXT", "A:\\SUB\\MEMO.TXT"},
-        {"A:\\", 1, "MEMO", "TXT", "A:\\MEMO.TXT"},
-        {"\\", 1, "README", "", "\\README"},
-        {"", 1, "README", "", "README"},
-        {"A:\\\x83\x5C", 1, "X", "", "A:\\\x83\x5C\\X"},
-        {"A:", 0, "MEMO", "TXT", "A:MEMO.TXT"},
-        {"", 0, "MEMO", "", "MEMO"},
-        {"A:\\SUB", 2, "MEMO", "TXT", "MEMO.TXT"},
+        {"A:\\SUB", ENTRY_NAME_IN_DIRECTORY, "MEMO", "TXT", "A:\\SUB\\MEMO.TXT"},
+        {"A:\\", ENTRY_NAME_IN_DIRECTORY, "MEMO", "TXT", "A:\\MEMO.TXT"},
+        {"\\", ENTRY_NAME_IN_DIRECTORY, "README", "", "\\README"},
+        {"", ENTRY_NAME_IN_DIRECTORY, "README", "", "README"},
+        {"A:\\\x83\x5C", ENTRY_NAME_IN_DIRECTORY, "X", "", "A:\\\x83\x5C\\X"},
+        {"A:", ENTRY_NAME_APPENDED, "MEMO", "TXT", "A:MEMO.TXT"},
+        {"", ENTRY_NAME_APPENDED, "MEMO", "", "MEMO"},
+        {"A:\\SUB", ENTRY_NAME_ALONE, "MEMO", "TXT", "MEMO.TXT"},
     };
     for (const auto& c : cases) {
         std::strcpy(file_table[row].name, c.name);
@@ -372,7 +372,7 @@ TEST_F(FileTableTest, AppendEntryName) {
     char small[8] = "A:\\SUB";
     std::strcpy(file_table[row].name, "MEMO");
     std::strcpy(file_table[row].ext, "TXT");
-    append_entry_name(small, sizeof small, 1, row);
+    append_entry_name(small, sizeof small, ENTRY_NAME_IN_DIRECTORY, row);
     EXPECT_STREQ(small, "");
     EXPECT_EQ(last_error, ERR_DRIVE_OR_PATH);
 }

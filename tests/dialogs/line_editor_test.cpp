@@ -655,19 +655,19 @@ TEST_F(LineEditorTest, InputPathPrompt) {
     std::strcpy(current_dir, "\\SUB");
     put_text(0, message_row, 7, "something");
     std::strcpy(input_buffer, "x");
-    EXPECT_EQ(input_path_prompt(0, 1, "Freeze", "to"), 1);
+    EXPECT_EQ(input_path_prompt(PathPrompt::CURRENT_PATH, PromptPrefix::BY, "Freeze", "to"), 1);
     EXPECT_STREQ(input_buffer, "A:\\SUB");
     EXPECT_EQ(row_text(capture_screen(), message_row), "");
     EXPECT_EQ(feeder.seen.size(), 0u) << "no key read";
 
     struct Case {
-        int kind;
+        PromptPrefix prefix;
         const char* prompt;
     };
-    for (const Case& c : {Case{0, "  Freeze to"}, Case{1, "  By Freeze to"}}) {
+    for (const Case& c : {Case{PromptPrefix::NONE, "  Freeze to"}, Case{PromptPrefix::BY, "  By Freeze to"}}) {
         feeder.keys.assign({key_of('w'), RETURN});
         feeder.seen.clear();
-        EXPECT_EQ(input_path_prompt(1, c.kind, "Freeze", "to"), 1);
+        EXPECT_EQ(input_path_prompt(PathPrompt::ASKED, c.prefix, "Freeze", "to"), 1);
         EXPECT_STREQ(input_buffer, "A:\\SUB\\w");
         EXPECT_EQ(row_text(feeder.seen[0], message_row), c.prompt);
     }
