@@ -185,7 +185,7 @@ PathKind path_kind(const char* path) {
     return (attributes & DOS_ATTR_DIRECTORY) ? PATH_DIRECTORY : PATH_FILE;
 }
 
-int same_name_state(const char* source_dir, const char* target_dir, const char* name) {
+SameNameState same_name_state(const char* source_dir, const char* target_dir, const char* name) {
     Path source_path, path;
     FindData target{}, source{};
     if (!join_path(source_path, sizeof source_path, source_dir, name) || !find_namesake(source_path, target_dir, path) ||
@@ -312,13 +312,14 @@ int input_new_name(const char* name, const char* target_dir, char* new_name) {
     return result;
 }
 
-void check_free_space(const char* source_dir, const char* name, const char* target, int state) {
+void check_free_space(const char* source_dir, const char* name, const char* target, SameNameState state) {
     const char letter = target_letter(target);
     if (is_network_target(letter))
         return;
     const int choice = same_name_choice;
-    const bool fresh = (state == STATE_NO_TARGET && choice != CHOICE_ONTO_FILE) || (state > 0 && choice == CHOICE_RENAME);
-    const bool overwrite = (state > 0 && choice == CHOICE_OVERWRITE) ||
+    const bool fresh =
+        (state == STATE_NO_TARGET && choice != CHOICE_ONTO_FILE) || (has_namesake(state) && choice == CHOICE_RENAME);
+    const bool overwrite = (has_namesake(state) && choice == CHOICE_OVERWRITE) ||
                            (state == STATE_TARGET_OLDER && choice == CHOICE_NEWER) || choice == CHOICE_ONTO_FILE;
     if (!fresh && !overwrite)
         return;
@@ -370,8 +371,8 @@ int copy_one(const char* source_dir, const char* target, const char* name, int i
     }
 
     const bool named_target = same_name_choice == CHOICE_ONTO_FILE || same_name_choice == CHOICE_NEW_NAME;
-    int d = named_target ? STATE_NO_TARGET : same_name_state(source_dir, target, name);
-    if (d > 0) {
+    const SameNameState state = named_target ? STATE_NO_TARGET : same_name_state(source_dir, target, name);
+    if (has_namesake(state)) {
         const bool ask = same_name_choice == CHOICE_NOT_CHOSEN || config.stepwise_asking ||
                          (target_abnormal && (same_name_choice == CHOICE_NEWER || same_name_choice == CHOICE_OVERWRITE));
         if (ask)
@@ -386,28 +387,30 @@ int copy_one(const char* source_dir, const char* target, const char* name, int i
     const uint8_t verify = uint8_t(config.verify_copy ? 1 : 0);
     const uint8_t keep = uint8_t(config.preserve_attrib ? 1 : 0);
 
-    if (d == STATE_NO_TARGET || (d > 0 && choice == CHOICE_OVERWRITE) || (d == STATE_TARGET_OLDER && choice == CHOICE_NEWER)) {
-        check_free_space(source_dir, name, target, d);
+    if (state == STATE_NO_TARGET || (has_namesake(state) && choice == CHOICE_OVERWRITE) ||
+        (state == STATE_TARGET_OLDER && choice == CHOICE_NEWER)) {
+        check_free_space(source_dir, name, target, state);
         if (last_error != ERR_NONE)
             return 0;
-        // Into the target directory the copy goes under the source's host name.
+        // Into the target directory the copy goes under the source's host name, replacing the
+        // namesake; a target the user named is replaced whenever it is there.
+        const bool target_exists = named_target || has_namesake(state);
         Path target_path;
         copy_text(target_path, target_dir);
         if (named_target) {
             strip_trailing_backslash(target_path);
-            d = 3;
             show_progress("Copying ", name, " to ", target_path);
         } else {
             show_progress("Copying ", name, " to ", target_dir);
         }
-        const CopyFlags flags = {.verify = verify, .keep_attributes = keep, .target_exists = uint8_t(d)};
+        const CopyFlags flags = {.verify = verify, .keep_attributes = keep, .target_exists = uint8_t(target_exists)};
         const ErrorCode error = copy_file(source_file, target_path, flags);
         if (error != ERR_NONE)
             last_error = error;
         else if (kind == COPY_KIND_MOVE)
             finish_moved_source(source_file, name);
-    } else if (d > 0 && choice == CHOICE_RENAME) {
-        check_free_space(source_dir, name, target, d);
+    } else if (has_namesake(state) && choice == CHOICE_RENAME) {
+        check_free_space(source_dir, name, target, state);
         if (last_error != ERR_NONE)
             return 0;
         char new_name[NEW_NAME_SIZE];
@@ -425,7 +428,8 @@ int copy_one(const char* source_dir, const char* target, const char* name, int i
             return 0;
         }
         show_progress("Renamecopying ", source_file, " to ", target_path);
-        const CopyFlags flags = {.verify = verify, .keep_attributes = keep, .archive_only = 1, .target_exists = uint8_t(d)};
+        // The new name's check left an empty file of that name: the target exists.
+        const CopyFlags flags = {.verify = verify, .keep_attributes = keep, .archive_only = 1, .target_exists = 1};
         const ErrorCode error = copy_file(source_file, target_path, flags);
         if (error != ERR_NONE) {
             last_error = error;

@@ -29,6 +29,10 @@ enum SameNameState : int {
     STATE_TARGET_NOT_OLDER = 5,
     STATE_TARGET_OLDER = 9,
 };
+// Whether the state is one of a target of the same name.
+constexpr bool has_namesake(SameNameState state) {
+    return state == STATE_TARGET_NOT_OLDER || state == STATE_TARGET_OLDER;
+}
 
 extern int16_t& same_name_choice;   // a SameNameChoice
 extern int16_t& target_abnormal;    // the last compared target's attribute is neither 0 nor 0x20
@@ -40,9 +44,9 @@ void copy_command(int kind);
 // CHOICE_ONTO_FILE and CHOICE_NEW_NAME. Into a directory the copy keeps the source's host name,
 // and the file of that host name there (dos_find_namesake) is the one of the same name.
 int copy_one(const char* source_dir, const char* target, const char* name, int index, int kind);
-// A SameNameState of the file `name` of `source_dir` and its namesake in `target_dir`; also
-// sets target_abnormal.
-int same_name_state(const char* source_dir, const char* target_dir, const char* name);
+// The state of the file `name` of `source_dir` against its namesake in `target_dir`; also sets
+// target_abnormal.
+SameNameState same_name_state(const char* source_dir, const char* target_dir, const char* name);
 // 0-3, or -1 after ESC (ERR_USER_BREAK set).
 int choose_copy_condition(const char* name);
 // Rename Copy's new name as typed, and its NUL.
@@ -66,7 +70,7 @@ enum PathKind : int {
 PathKind path_kind(const char* path);
 // ERR_DISK_FULL when the target drive has too little room for the file; state is the
 // file's SameNameState.
-void check_free_space(const char* source_dir, const char* name, const char* target, int state);
+void check_free_space(const char* source_dir, const char* name, const char* target, SameNameState state);
 // The end of a copy command: the destination's free space when `attempted`, the beep, the
 // error box, the pause, the bottom rule and the message line, and the repaint request.
 void finish_copy_command(int kind, int attempted);
