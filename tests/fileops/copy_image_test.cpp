@@ -85,6 +85,46 @@ TEST_P(CopyImage, FilesGoInAndComeBackAsTheyWere) {
     EXPECT_TRUE(volume_is_clean(image, report)) << report;
 }
 
+// A host name that is no 8.3 name goes into the image as a long name (one that needs several
+// pieces, one that fills its pieces to the last unit, one outside ASCII), and comes back out
+// as that host name; one that no long name can hold keeps its 8.3 name alone.
+TEST_P(CopyImage, HostNamesComeBackAsTheyWent) {
+    const struct {
+        const char* host_name;
+        const char* listed;   // by mdir; null: not compared (its characters are not ASCII)
+        const char* back;     // the host name a copy out of the image gets
+    } cases[] = {
+        {"Thirteen char", "::/Thirteen char", "Thirteen char"},
+        {"Twenty-six characters.txt", "::/Twenty-six characters.txt", "Twenty-six characters.txt"},
+        {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE5\x90\x8D\xE5\x89\x8D.txt", nullptr,
+         "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE5\x90\x8D\xE5\x89\x8D.txt"},
+        {"readme.txt", "::/README.TXT", "readme.txt"},
+    };
+    drive.make_directory("out");
+    make_image();
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host_name);
+        const std::string directory = "in" + std::to_string(n++);
+        drive.make_directory(directory);
+        drive.write_file(directory + "/" + c.host_name, c.host_name);
+        FindData found{};
+        dos_set_transfer_area(&found);
+        ASSERT_EQ(dos_find_first(("A:\\" + directory + "\\*.*").c_str(), 0), DOS_OK);
+        const std::string source = "A:\\" + directory + "\\" + found.name;
+        ASSERT_EQ(copy_file(source.c_str(), "B:\\", {}), ERR_NONE);
+        const std::vector<std::string> listed = listed_paths(image);
+        if (c.listed) {
+            EXPECT_NE(std::find(listed.begin(), listed.end(), c.listed), listed.end()) << testing::PrintToString(listed);
+        }
+        const std::string on_image = "B:\\" + std::string(found.name);
+        ASSERT_EQ(copy_file(on_image.c_str(), "A:\\OUT\\", {}), ERR_NONE);
+        EXPECT_EQ(drive.read_file(std::string("out/") + c.back), c.host_name);
+    }
+    std::string report;
+    EXPECT_TRUE(volume_is_clean(image, report)) << report;
+}
+
 TEST_P(CopyImage, ACopyOntoAFullImageLeavesNothingOfItself) {
     make_image();
     DiskFreeSpace space{};

@@ -57,6 +57,10 @@ void append(const char* path, const std::string& bytes) {
 class ImageWriteOrder : public ::testing::Test {
 protected:
     TempDrive drive;
+    // The records of chains in flight that stopped changes leave go to a state directory of
+    // the test's own.
+    ImageWriteOrder() { setenv("XDG_STATE_HOME", drive.host("state").c_str(), 1); }
+    ~ImageWriteOrder() override { unsetenv("XDG_STATE_HOME"); }
 
     // Runs `op` once in full, then once for every count of writes it makes, stopped after
     // that many; each stopped disk must hold no harm, the full one none at all. With
@@ -132,11 +136,6 @@ TEST_F(ImageWriteOrder, EveryStepOfAChangeLeavesASoundDisk) {
 TEST_F(ImageWriteOrder, NoClusterIsLostOnceTheDiskIsMountedAgain) {
     drive.write_file("src.dat", std::string(3000, 's'));
     drive.write_file("old.txt", std::string(5000, 'o'));
-    // The record of chains in flight goes to a state directory of the test's own.
-    struct StateDirectory {
-        explicit StateDirectory(const std::string& path) { setenv("XDG_STATE_HOME", path.c_str(), 1); }
-        ~StateDirectory() { unsetenv("XDG_STATE_HOME"); }
-    } state(drive.host("state"));
     const Operation operations[] = {
         {"a copy into the image", {"mcopy " + drive.host("old.txt") + " ::/OTHER.TXT"},
          [] { EXPECT_EQ(copy_file("A:\\SRC.DAT", "B:\\", {}), ERR_NONE); }},

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <set>
 #include <sys/stat.h>
@@ -117,8 +118,15 @@ void free_chains_left_in_flight(const DiskImage& image, FatVolume& volume) {
     if (record.empty() || records_held.contains(record) || !host_read_file(record.c_str(), text, sizeof text - 1, size))
         return;
     text[size] = 0;
+    // The first line names the image the record is of; a record of another file (whose place
+    // this one took) is dropped.
+    char* const line_end = std::strchr(text, '\n');
+    if (!line_end || std::string(text, line_end) != image.path()) {
+        std::remove(record.c_str());
+        return;
+    }
     std::vector<uint16_t> heads;
-    for (char* p = text; *p;) {
+    for (char* p = line_end + 1; *p;) {
         char* end = nullptr;
         const unsigned long head = std::strtoul(p, &end, 10);
         if (end == p)
@@ -145,8 +153,10 @@ ChainsInFlight::ChainsInFlight(int drive, const std::vector<uint16_t>& heads) {
     // A record a stop left and no mount has read yet keeps what it names.
     char left[4096];
     size_t size = 0;
-    if (!record_.empty() && host_read_file(record_.c_str(), left, sizeof left, size))
-        text.insert(0, left, size);
+    if (!record_.empty() && host_read_file(record_.c_str(), left, sizeof left, size) &&
+        std::string(left, size).starts_with(image->path() + "\n"))
+        text.insert(0, left + image->path().size() + 1, size - image->path().size() - 1);
+    text.insert(0, image->path() + "\n");
     if (record_.empty() || records_held.contains(record_) || !host_write_file(record_.c_str(), text.data(), text.size()))
         record_.clear();
     else
