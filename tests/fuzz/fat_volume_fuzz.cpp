@@ -100,7 +100,9 @@ void change(FatVolume& volume, Walk& w) {
     }
     FatName directory;
     std::memcpy(directory.data(), "FUZZDIR    ", 11);
-    volume.make_directory(0, directory, {}, 0, 0, made);
+    uint16_t cluster = 0;
+    if (volume.take_cluster(cluster) == FatStatus::OK)
+        volume.make_directory(0, directory, {}, cluster, 0, 0, made);
     if (w.found_file)
         volume.remove_with_clusters(w.first_file);
     walk(w, 0, 0);
