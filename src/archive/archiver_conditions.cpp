@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr KeyCode CHAR_RETURN = 0x0D;
-constexpr KeyCode CHAR_ESC = 0x1B;
 
 constexpr int ROW_RESTORE_BY_MAJ = 0;
 constexpr int ROW_HIGH_SPEED_PKZIP = 1;

@@ -47,6 +47,11 @@ constexpr KeyCode KEY_DOWN = 0x18;
 constexpr KeyCode KEY_HOME_CLR = 0x0F;
 constexpr KeyCode KEY_HELP = 0x0C;
 constexpr KeyCode KEY_SHIFT_HOME_CLR = 0x11;
+// The console characters of keys that have no key code of their own.
+constexpr KeyCode CHAR_BS = 0x08;
+constexpr KeyCode CHAR_TAB = 0x09;
+constexpr KeyCode CHAR_RETURN = 0x0D;
+constexpr KeyCode CHAR_ESC = 0x1B;
 
 // All 56 key definitions in the MS-DOS extension's key-number order.
 constexpr size_t FUNCTION_KEY_SET_SIZE = 786;

@@ -56,10 +56,31 @@ constexpr KeyCode VF_KEY_CODES[5] = {KEY_VF1, KEY_VF2, KEY_VF3, KEY_VF4, KEY_VF5
 
 using Command = void (*)();
 
+// What a key needs before its command runs: the current directory still there
+// (check_current_directory), always or in some cases only.
+enum class Gate : uint8_t {
+    NONE,
+    CURRENT_DIRECTORY,
+    UNLESS_ON_CONTAINER,   // unless the cursor row is a directory or a drive
+    UNSHIFTED,             // in every bank but SHIFT
+    SHIFTED,               // with SHIFT only
+};
+
+bool needs_current_directory(Gate gate) {
+    switch (gate) {
+    case Gate::NONE: return false;
+    case Gate::CURRENT_DIRECTORY: return true;
+    case Gate::UNLESS_ON_CONTAINER: return !cursor_row_is_container();
+    case Gate::UNSHIFTED: return key_bank != KEY_BANK_SHIFT;
+    case Gate::SHIFTED: return key_bank == KEY_BANK_SHIFT;
+    }
+    return false;
+}
+
 // The commands of a function key in the banks none, SHIFT and CTRL; with GRPH the pop-up has it.
 struct FunctionKeyRow {
     KeyCode code;
-    bool gate;
+    Gate gate;
     Command banks[KEY_BANK_GRPH];
 };
 
@@ -80,25 +101,20 @@ void grep_after_pause() {
     grep_files();
 }
 
-constexpr FunctionKeyRow FUNCTION_KEYS[10] = {
-    {KEY_F1, true, {mask_command<0>, current_change_command, freeze_command}},
-    {KEY_F2, true, {mask_command<1>, make_dir_command, tree_freeze_command}},
-    {KEY_F3, true, {mask_command<2>, copy_command_plain, make_self_extracting}},
-    {KEY_F4, true, {mask_command<3>, make_dir_copy_command, list_archive}},
-    {KEY_F5, true, {mask_command<4>, delete_command, unpack_archives}},
-    {KEY_F6, true, {mask_command<5>, show_pictures, browse_archive}},
-    {KEY_F7, true, {mask_command<6>, play_marked, undo_self_extracting_command}},
-    {KEY_F8, true, {mask_command<7>, rename_command, grep_after_pause}},
-    {KEY_F9, true, {mask_command<8>, move_command, edit_file}},
-    {KEY_F10, true, {input_wild_mask, directory_size_command, sort_menu}},
-};
+constexpr Gate ALWAYS = Gate::CURRENT_DIRECTORY;
 
-// f·1 is gated in banks 0 and 2 only.
-bool function_key_gated(int k, KeyBank bank) {
-    if (k == 0)
-        return bank == KEY_BANK_NONE || bank == KEY_BANK_CTRL;
-    return FUNCTION_KEYS[k].gate;
-}
+constexpr FunctionKeyRow FUNCTION_KEYS[10] = {
+    {KEY_F1, Gate::UNSHIFTED, {mask_command<0>, current_change_command, freeze_command}},
+    {KEY_F2, ALWAYS, {mask_command<1>, make_dir_command, tree_freeze_command}},
+    {KEY_F3, ALWAYS, {mask_command<2>, copy_command_plain, make_self_extracting}},
+    {KEY_F4, ALWAYS, {mask_command<3>, make_dir_copy_command, list_archive}},
+    {KEY_F5, ALWAYS, {mask_command<4>, delete_command, unpack_archives}},
+    {KEY_F6, ALWAYS, {mask_command<5>, show_pictures, browse_archive}},
+    {KEY_F7, ALWAYS, {mask_command<6>, play_marked, undo_self_extracting_command}},
+    {KEY_F8, ALWAYS, {mask_command<7>, rename_command, grep_after_pause}},
+    {KEY_F9, ALWAYS, {mask_command<8>, move_command, edit_file}},
+    {KEY_F10, ALWAYS, {input_wild_mask, directory_size_command, sort_menu}},
+};
 
 void dispatch_vf_key(int k) {
     if (key_bank == KEY_BANK_SHIFT)
@@ -140,79 +156,145 @@ void return_key() {
     open_entry(0);
 }
 
+bool shifted() { return key_bank == KEY_BANK_SHIFT; }
+
+// The commands of plain keys that give a command its argument, or run another one with
+// SHIFT or CTRL.
+void up_key() { shifted() ? next_page() : cursor_up(); }
+void down_key() { shifted() ? previous_page() : cursor_down(); }
+void tab_key() {
+    if (key_bank == KEY_BANK_SHIFT)
+        tab_command(TAB_DETAB);
+    else if (key_bank == KEY_BANK_CTRL)
+        tab_command(TAB_ENTAB);
+    else
+        toggle_mark_and_redraw();
+}
+void mark_all_key() { clear_or_mark_all(1); }
+template <int SLOT> void directory_slot_key() {
+    if (shifted())
+        save_directory_slot(SLOT, SlotSaving::ANNOUNCED);
+    else
+        go_to_directory_slot(SLOT);
+}
+void save_slot_2_key() { save_directory_slot(1, SlotSaving::ANNOUNCED); }
+void attributes_key() { shifted() ? option_menu() : attribute_command(); }
+void background_key() {
+    if (shifted())
+        toggle_background();
+}
+void copy_key() { shifted() ? make_dir_copy_command() : copy_command_plain(); }
+void freeze_key() { shifted() ? show_free_space(1) : freeze_files(0); }
+void grep_key() { shifted() ? show_pictures() : grep_files(); }
+void typed_command_key() { run_typed_command(key_bank); }
+void drive_free_space_key() {
+    if (shifted())
+        toggle_drive_free_space();
+}
+void sort_key() { shifted() ? show_directory_size(1) : sort_menu(); }
+void view_key() { view_text(0); }
+void execute_key() { execute_cursor(key_bank == KEY_BANK_NONE ? 1 : 0); }
+void recursive_freeze_key() { freeze_files(1); }
+void previous_archiver_key() { cycle_archiver(0); }
+void next_archiver_key() { cycle_archiver(1); }
+void refused_key() {
+    flush_keyboard();
+    beep();
+}
+void gate_only_key() {}
+void show_key_help();
+
 struct Highlight {
     KeyBank bank;
     int k;   // -1: none
 };
 
-// Every plain key of the list: its gate, its labels and what the key help says of it; the
-// action is in dispatch_plain_key, which takes no key without a row here.
+// Every plain key of the list: its code, gate, labels, what the key help says of it and its
+// command. A key without a row beeps.
 struct PlainKeyRow {
     uint16_t ch;
-    bool gate;
+    Gate gate;
     Highlight plain;
     Highlight shifted;
     const char* help;   // null: not listed in the key help
+    Command command;
 };
 
 constexpr Highlight NONE = {KEY_BANK_NONE, -1};
 
+// The console character of CTRL with a letter: 01h for A to 1Ah for Z.
+constexpr uint16_t ctrl_key(char letter) { return uint16_t(letter - 'A' + 1); }
+
+constexpr Gate NO_GATE = Gate::NONE;
+
 constexpr PlainKeyRow PLAIN_KEYS[] = {
-    {0x05, false, NONE, NONE, "cursor up; SHIFT: next page"},
-    {0x18, false, NONE, NONE, "cursor down; SHIFT: previous page"},
-    {0x13, false, NONE, NONE, "cursor one column left"},
-    {0x04, false, NONE, NONE, "cursor one column right"},
-    {0x12, false, NONE, NONE, "next page"},
-    {0x03, false, NONE, NONE, "previous page"},
-    {0x0D, false, NONE, NONE, "open, or go in; SHIFT or CTRL: browse an archive"},
-    {0x08, true, NONE, NONE, "up to the parent directory"},
-    {'\\', true, NONE, NONE, "to the root directory"},
-    {' ', false, NONE, NONE, "mark or unmark, then cursor down"},
-    {0x09, true, NONE, NONE, "mark or unmark; SHIFT: detab; CTRL: entab"},
-    {0x0F, false, NONE, NONE, "clear all marks, or mark all files"},
-    {'*', false, NONE, NONE, "clear all marks, or mark all files"},
-    {0x11, false, NONE, NONE, "invert the marks"},
-    {'/', false, NONE, NONE, "invert the marks"},
-    {'1', false, NONE, NONE, "saved directory 1 (to 5); SHIFT: save this one there"},
-    {'2', false, NONE, NONE, nullptr},
-    {'3', false, NONE, NONE, nullptr},
-    {'4', false, NONE, NONE, nullptr},
-    {'5', false, NONE, NONE, nullptr},
-    {'@', false, NONE, NONE, "save the current directory as saved directory 2"},
-    {'A', false, NONE, NONE, "attributes and time stamps; SHIFT: option menu"},
-    {'B', false, NONE, NONE, "SHIFT: background colour on or off"},
-    {'C', true, {KEY_BANK_SHIFT, 2}, {KEY_BANK_SHIFT, 3}, "copy; SHIFT: make-directory copy"},
-    {'D', true, {KEY_BANK_SHIFT, 4}, {KEY_BANK_SHIFT, 4}, "delete"},
-    {'E', true, {KEY_BANK_CTRL, 8}, {KEY_BANK_CTRL, 8}, "edit"},
-    {'F', true, {KEY_BANK_CTRL, 0}, NONE, "freeze into an archive; SHIFT: free space of the drive row"},
-    {'G', true, {KEY_BANK_CTRL, 7}, NONE, "grep; SHIFT: show the pictures"},
-    {'H', true, NONE, NONE, "DOS command line"},
-    {'K', true, NONE, NONE, "catenate or split"},
-    {'L', false, {KEY_BANK_SHIFT, 0}, {KEY_BANK_SHIFT, 0}, "change drive and directory"},
-    {'M', true, {KEY_BANK_SHIFT, 1}, {KEY_BANK_SHIFT, 1}, "make directory"},
-    {'N', false, NONE, NONE, "SHIFT: free space on the drive rows on or off"},
-    {'P', true, {KEY_BANK_SHIFT, 6}, {KEY_BANK_SHIFT, 6}, "play the music"},
-    {'R', true, {KEY_BANK_SHIFT, 7}, {KEY_BANK_SHIFT, 7}, "rename"},
-    {'S', false, {KEY_BANK_CTRL, 9}, NONE, "sort menu; SHIFT: directory size"},
-    {'T', true, NONE, NONE, "view as text"},
-    {'U', true, {KEY_BANK_CTRL, 4}, {KEY_BANK_CTRL, 4}, "unpack archives"},
-    {'V', true, {KEY_BANK_SHIFT, 8}, {KEY_BANK_SHIFT, 8}, "move"},
-    {'W', true, {KEY_BANK_NONE, 9}, {KEY_BANK_NONE, 9}, "wild-card mask"},
-    {'X', false, NONE, NONE, "execute the program"},
-    {'Z', false, {KEY_BANK_SHIFT, 9}, {KEY_BANK_SHIFT, 9}, "full or brief listing"},
-    {0x01, false, NONE, NONE, "archiver conditions"},
-    {0x02, true, NONE, NONE, "MS-DOS disk copy"},
-    {0x06, true, {KEY_BANK_CTRL, 1}, {KEY_BANK_CTRL, 1}, "recursive freeze"},
-    {0x0A, false, NONE, NONE, "previous archiver"},
-    {0x0B, false, NONE, NONE, "next archiver"},
-    {0x0E, false, NONE, NONE, nullptr},
-    {0x10, false, NONE, NONE, nullptr},
-    {0x15, true, NONE, NONE, nullptr},   // the gate check alone
-    {0x0C, false, NONE, NONE, "this list of keys"},
-    {'?', false, NONE, NONE, "this list of keys"},
-    {0x1B, false, NONE, NONE, "quit; SHIFT: quit in this directory"},
-    {'Q', false, NONE, NONE, "quit"},
+    {KEY_UP, NO_GATE, NONE, NONE, "cursor up; SHIFT: next page", up_key},
+    {KEY_DOWN, NO_GATE, NONE, NONE, "cursor down; SHIFT: previous page", down_key},
+    {KEY_LEFT, NO_GATE, NONE, NONE, "cursor one column left", cursor_left},
+    {KEY_RIGHT, NO_GATE, NONE, NONE, "cursor one column right", cursor_right},
+    {KEY_ROLL_UP, NO_GATE, NONE, NONE, "next page", next_page},
+    {KEY_ROLL_DOWN, NO_GATE, NONE, NONE, "previous page", previous_page},
+    {CHAR_RETURN, Gate::UNLESS_ON_CONTAINER, NONE, NONE, "open, or go in; SHIFT or CTRL: browse an archive", return_key},
+    {CHAR_BS, ALWAYS, NONE, NONE, "up to the parent directory", go_up},
+    {'\\', ALWAYS, NONE, NONE, "to the root directory", change_to_root},
+    {' ', NO_GATE, NONE, NONE, "mark or unmark, then cursor down", toggle_mark_and_step},
+    {CHAR_TAB, ALWAYS, NONE, NONE, "mark or unmark; SHIFT: detab; CTRL: entab", tab_key},
+    {KEY_HOME_CLR, NO_GATE, NONE, NONE, "clear all marks, or mark all files", mark_all_key},
+    {'*', NO_GATE, NONE, NONE, "clear all marks, or mark all files", mark_all_key},
+    {KEY_SHIFT_HOME_CLR, NO_GATE, NONE, NONE, "invert the marks", invert_marks},
+    {'/', NO_GATE, NONE, NONE, "invert the marks", invert_marks},
+    {'1', NO_GATE, NONE, NONE, "saved directory 1 (to 5); SHIFT: save this one there", directory_slot_key<0>},
+    {'2', NO_GATE, NONE, NONE, nullptr, directory_slot_key<1>},
+    {'3', NO_GATE, NONE, NONE, nullptr, directory_slot_key<2>},
+    {'4', NO_GATE, NONE, NONE, nullptr, directory_slot_key<3>},
+    {'5', NO_GATE, NONE, NONE, nullptr, directory_slot_key<4>},
+    // SHIFT+2 of a US keyboard, sent as the character.
+    {'@', NO_GATE, NONE, NONE, "save the current directory as saved directory 2", save_slot_2_key},
+    {'A', Gate::UNSHIFTED, NONE, NONE, "attributes and time stamps; SHIFT: option menu", attributes_key},
+    {'B', NO_GATE, NONE, NONE, "SHIFT: background colour on or off", background_key},
+    {'C', ALWAYS, {KEY_BANK_SHIFT, 2}, {KEY_BANK_SHIFT, 3}, "copy; SHIFT: make-directory copy", copy_key},
+    {'D', ALWAYS, {KEY_BANK_SHIFT, 4}, {KEY_BANK_SHIFT, 4}, "delete", delete_command},
+    {'E', ALWAYS, {KEY_BANK_CTRL, 8}, {KEY_BANK_CTRL, 8}, "edit", edit_file},
+    {'F', ALWAYS, {KEY_BANK_CTRL, 0}, NONE, "freeze into an archive; SHIFT: free space of the drive row", freeze_key},
+    {'G', ALWAYS, {KEY_BANK_CTRL, 7}, NONE, "grep; SHIFT: show the pictures", grep_key},
+    {'H', ALWAYS, NONE, NONE, "DOS command line", typed_command_key},
+    {'K', ALWAYS, NONE, NONE, "catenate or split", catenate_split_menu},
+    {'L', NO_GATE, {KEY_BANK_SHIFT, 0}, {KEY_BANK_SHIFT, 0}, "change drive and directory", current_change_command},
+    {'M', ALWAYS, {KEY_BANK_SHIFT, 1}, {KEY_BANK_SHIFT, 1}, "make directory", make_dir_command},
+    {'N', NO_GATE, NONE, NONE, "SHIFT: free space on the drive rows on or off", drive_free_space_key},
+    {'P', ALWAYS, {KEY_BANK_SHIFT, 6}, {KEY_BANK_SHIFT, 6}, "play the music", play_marked},
+    {'R', ALWAYS, {KEY_BANK_SHIFT, 7}, {KEY_BANK_SHIFT, 7}, "rename", rename_command},
+    {'S', Gate::SHIFTED, {KEY_BANK_CTRL, 9}, NONE, "sort menu; SHIFT: directory size", sort_key},
+    {'T', ALWAYS, NONE, NONE, "view as text", view_key},
+    {'U', ALWAYS, {KEY_BANK_CTRL, 4}, {KEY_BANK_CTRL, 4}, "unpack archives", unpack_archives},
+    {'V', ALWAYS, {KEY_BANK_SHIFT, 8}, {KEY_BANK_SHIFT, 8}, "move", move_command},
+    {'W', ALWAYS, {KEY_BANK_NONE, 9}, {KEY_BANK_NONE, 9}, "wild-card mask", input_wild_mask},
+    {'X', Gate::UNLESS_ON_CONTAINER, NONE, NONE, "execute the program", execute_key},
+    {'Z', NO_GATE, {KEY_BANK_SHIFT, 9}, {KEY_BANK_SHIFT, 9}, "full or brief listing", toggle_detail_view},
+    {ctrl_key('A'), NO_GATE, NONE, NONE, "archiver conditions", archiver_conditions_menu},
+    {ctrl_key('B'), ALWAYS, NONE, NONE, "MS-DOS disk copy", disk_copy_command},
+    {ctrl_key('F'), ALWAYS, {KEY_BANK_CTRL, 1}, {KEY_BANK_CTRL, 1}, "recursive freeze", recursive_freeze_key},
+    {KEY_INS, NO_GATE, NONE, NONE, "previous archiver", previous_archiver_key},
+    {KEY_DEL, NO_GATE, NONE, NONE, "next archiver", next_archiver_key},
+    {ctrl_key('N'), NO_GATE, NONE, NONE, nullptr, refused_key},
+    {ctrl_key('P'), NO_GATE, NONE, NONE, nullptr, refused_key},
+    {ctrl_key('U'), ALWAYS, NONE, NONE, nullptr, gate_only_key},
+    {KEY_HELP, NO_GATE, NONE, NONE, "this list of keys", show_key_help},
+    {'?', NO_GATE, NONE, NONE, "this list of keys", show_key_help},
+    {CHAR_ESC, NO_GATE, NONE, NONE, "quit; SHIFT: quit in this directory", quit_program},
+    {'Q', NO_GATE, NONE, NONE, "quit", quit_program},
 };
+
+// No key has two rows: the first would hide the second.
+constexpr bool each_key_once() {
+    constexpr size_t rows = sizeof PLAIN_KEYS / sizeof PLAIN_KEYS[0];
+    for (size_t i = 0; i < rows; ++i)
+        for (size_t j = i + 1; j < rows; ++j)
+            if (PLAIN_KEYS[i].ch == PLAIN_KEYS[j].ch)
+                return false;
+    return true;
+}
+static_assert(each_key_once());
 
 // ---- the key help (HELP or "?") ----
 
@@ -224,10 +306,22 @@ void plain_key_name(uint16_t ch, char (&name)[20]) {
         const char* name;
     };
     constexpr Named NAMED[] = {
-        {0x05, "UP"}, {0x18, "DOWN"}, {0x13, "LEFT"}, {0x04, "RIGHT"},
-        {0x12, "ROLL UP (PgDn)"}, {0x03, "ROLL DOWN (PgUp)"}, {0x0D, "RETURN"}, {0x08, "BS"},
-        {0x09, "TAB"}, {0x0F, "HOME/CLR (Home)"}, {0x11, "SHIFT+HOME/CLR"}, {0x0A, "INS (Insert)"},
-        {0x0B, "DEL (Delete)"}, {0x0C, "HELP (End)"}, {0x1B, "ESC"}, {' ', "SPACE"},
+        {KEY_UP, "UP"},
+        {KEY_DOWN, "DOWN"},
+        {KEY_LEFT, "LEFT"},
+        {KEY_RIGHT, "RIGHT"},
+        {KEY_ROLL_UP, "ROLL UP (PgDn)"},
+        {KEY_ROLL_DOWN, "ROLL DOWN (PgUp)"},
+        {CHAR_RETURN, "RETURN"},
+        {CHAR_BS, "BS"},
+        {CHAR_TAB, "TAB"},
+        {KEY_HOME_CLR, "HOME/CLR (Home)"},
+        {KEY_SHIFT_HOME_CLR, "SHIFT+HOME/CLR"},
+        {KEY_INS, "INS (Insert)"},
+        {KEY_DEL, "DEL (Delete)"},
+        {KEY_HELP, "HELP (End)"},
+        {CHAR_ESC, "ESC"},
+        {' ', "SPACE"},
     };
     for (const Named& n : NAMED)
         if (n.ch == ch) {
@@ -310,7 +404,7 @@ void show_key_help() {
             put_field(box_left + 1, box_top + 1 + i, config.color_dialog_text, lines[page * per_page + i],
                       HELP_BOX_WIDTH - 2);
         const KeyCode key = wait_for_command_key();
-        if (key == 0x1B)
+        if (key == CHAR_ESC)
             break;
         if ((key == KEY_ROLL_UP || key == KEY_DOWN) && page + 1 < pages)
             ++page;
@@ -325,83 +419,6 @@ const PlainKeyRow* plain_key_row(uint16_t ch) {
         if (row.ch == ch)
             return &row;
     return nullptr;
-}
-
-// Gates that depend on the key bank or the cursor row.
-bool plain_key_gated(uint16_t ch, const PlainKeyRow* row) {
-    if (ch == 0x0D || ch == 'X')
-        return !cursor_row_is_container();
-    if (ch == 'A')
-        return key_bank != KEY_BANK_SHIFT;
-    if (ch == 'S')
-        return key_bank == KEY_BANK_SHIFT;
-    return row && row->gate;
-}
-
-void dispatch_plain_key(uint16_t ch) {
-    const bool shift = key_bank == KEY_BANK_SHIFT;
-    switch (ch) {
-    case 0x03: previous_page(); break;
-    case 0x04: cursor_right(); break;
-    case 0x05: if (shift) next_page(); else cursor_up(); break;
-    case 0x08: go_up(); break;
-    case 0x09:
-        if (key_bank == KEY_BANK_SHIFT)
-            tab_command(TAB_DETAB);
-        else if (key_bank == KEY_BANK_CTRL)
-            tab_command(TAB_ENTAB);
-        else
-            toggle_mark_and_redraw();
-        break;
-    case 0x01: archiver_conditions_menu(); break;
-    case 0x0A: cycle_archiver(0); break;
-    case 0x0B: cycle_archiver(1); break;
-    case 0x0D: return_key(); break;
-    case 0x0E:
-    case 0x10: flush_keyboard(); beep(); break;
-    case 0x0F:
-    case '*': clear_or_mark_all(1); break;
-    case 0x11:
-    case '/': invert_marks(); break;
-    case 0x12: next_page(); break;
-    case 0x13: cursor_left(); break;
-    case 0x15: break;
-    case 0x18: if (shift) previous_page(); else cursor_down(); break;
-    case 0x1B:
-    case 'Q': quit_program(); break;
-    case ' ': toggle_mark_and_step(); break;
-    case '1': case '2': case '3': case '4': case '5':
-        if (shift) save_directory_slot(ch - '1', SlotSaving::ANNOUNCED); else go_to_directory_slot(ch - '1');
-        break;
-    case '@': save_directory_slot(1, SlotSaving::ANNOUNCED); break;   // SHIFT+2 of a US keyboard, sent as the character
-    case 'B': if (shift) toggle_background(); break;
-    case 'F': if (shift) show_free_space(1); else freeze_files(0); break;
-    case 'A': if (shift) option_menu(); else attribute_command(); break;
-    case 'C': if (shift) make_dir_copy_command(); else copy_command_plain(); break;
-    case 'D': delete_command(); break;
-    case 'E': edit_file(); break;
-    case 'G': if (shift) show_pictures(); else grep_files(); break;
-    case 'H': run_typed_command(key_bank); break;
-    case 'K': catenate_split_menu(); break;
-    case 'L': current_change_command(); break;
-    case 'M': make_dir_command(); break;
-    case 'R': rename_command(); break;
-    case 'V': move_command(); break;
-    case 'T': view_text(0); break;
-    case 'X': execute_cursor(key_bank == KEY_BANK_NONE ? 1 : 0); break;
-    case 'P': play_marked(); break;
-    case 'N': if (shift) toggle_drive_free_space(); break;
-    case 'S': if (shift) show_directory_size(1); else sort_menu(); break;
-    case 'W': input_wild_mask(); break;
-    case 'Z': toggle_detail_view(); break;
-    case '\\': change_to_root(); break;
-    case 0x06: freeze_files(1); break;
-    case 'U': unpack_archives(); break;
-    case 0x02: disk_copy_command(); break;
-    case 0x0C:
-    case '?': show_key_help(); break;
-    default: beep(); break;
-    }
 }
 
 }  // namespace
@@ -436,7 +453,7 @@ void dispatch_function_key(uint16_t code) {
         if (bank == KEY_BANK_GRPH)
             return;
         highlight_label(bank, k);
-        if (function_key_gated(k, bank) && !check_current_directory())
+        if (needs_current_directory(FUNCTION_KEYS[k].gate) && !check_current_directory())
             return;
         FUNCTION_KEYS[k].banks[bank]();
         return;
@@ -454,18 +471,16 @@ void dispatch_key(uint16_t ch) {
         if (ch == uint8_t(SHIFTED_DIGITS[i]))
             ch = uint16_t('1' + i);
     const PlainKeyRow* row = plain_key_row(ch);
-    if (row) {
-        const Highlight h = key_bank == KEY_BANK_SHIFT ? row->shifted : row->plain;
-        if (h.k >= 0)
-            highlight_label(h.bank, h.k);
-    }
     if (!row) {
         beep();
         return;
     }
-    if (plain_key_gated(ch, row) && !check_current_directory())
+    const Highlight h = key_bank == KEY_BANK_SHIFT ? row->shifted : row->plain;
+    if (h.k >= 0)
+        highlight_label(h.bank, h.k);
+    if (needs_current_directory(row->gate) && !check_current_directory())
         return;
-    dispatch_plain_key(ch);
+    row->command();
 }
 
 bool grph_popup_is_open() { return grph_popup_open; }

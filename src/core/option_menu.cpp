@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr KeyCode CHAR_RETURN = 0x0D;
-constexpr KeyCode CHAR_ESC = 0x1B;
 
 constexpr int BACK_COLOR_ROW = 3;
 constexpr int SORT_DIR_ROW = 6;

@@ -17,10 +17,6 @@ char (&line_history)[HISTORY_ENTRIES][HISTORY_ENTRY_SIZE] = dialog_state.line_hi
 
 namespace {
 
-constexpr KeyCode CHAR_BS = 0x08;
-constexpr KeyCode CHAR_TAB = 0x09;
-constexpr KeyCode CHAR_RETURN = 0x0D;
-constexpr KeyCode CHAR_ESC = 0x1B;
 
 constexpr int SCREEN_WIDTH = 80;
 constexpr ColourNumber BLANK_COLOUR = 7;

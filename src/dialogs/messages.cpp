@@ -54,8 +54,6 @@ int16_t& box_top = dialog_state.box_top;
 
 namespace {
 
-constexpr KeyCode CHAR_RETURN = 0x0D;
-constexpr KeyCode CHAR_ESC = 0x1B;
 
 constexpr int SCREEN_WIDTH = 80;
 constexpr int PLAIN_COLOUR = 7;

@@ -30,8 +30,6 @@ bool& floppy_destination_incomplete = disk_state.floppy_destination_incomplete;
 
 namespace {
 
-constexpr KeyCode CHAR_ESC = 0x1B;
-constexpr KeyCode CHAR_RETURN = 0x0D;
 constexpr int PLAIN_COLOUR = 7;
 
 enum FormatNumber : int { FORMAT_1_25MB = 1, FORMAT_1_20MB = 2, FORMAT_1_44MB = 3, FORMAT_2DD = 4 };

@@ -19,9 +19,6 @@ const uint8_t ATTR_DIALOG_BITS[ATTR_DIALOG_ROWS] = {
 
 namespace {
 
-constexpr KeyCode CHAR_BS = 0x08;
-constexpr KeyCode CHAR_RETURN = 0x0D;
-constexpr KeyCode CHAR_ESC = 0x1B;
 
 constexpr int BOX_WIDTH = 34;
 constexpr int BOX_HEIGHT = 14;

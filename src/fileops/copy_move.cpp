@@ -30,7 +30,6 @@ int16_t& target_abnormal = fileops_state.target_abnormal;
 
 namespace {
 
-constexpr KeyCode CHAR_RETURN = 0x0D;
 
 constexpr int PLAIN_COLOUR = 7;
 constexpr int MESSAGE_COLUMN = 2;

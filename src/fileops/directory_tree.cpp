@@ -27,8 +27,6 @@ char (&tree_result)[TREE_PATH_SIZE] = fileops_state.tree_result;
 
 namespace {
 
-constexpr KeyCode CHAR_RETURN = 0x0D;
-constexpr KeyCode CHAR_ESC = 0x1B;
 
 constexpr uint8_t SEARCH_DIRECTORIES = DOS_ATTR_READ_ONLY | DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM | DOS_ATTR_VOLUME |
                                        DOS_ATTR_DIRECTORY;
