@@ -66,11 +66,13 @@ std::string user_directory(const char* variable, const char* fallback) {
 
 bool host_read_file(const char* path, void* buffer, size_t size, size_t& done) {
     done = 0;
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    // Not blocking in the open: a FIFO there would hold the caller until someone wrote to it.
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
-    bool ok = true;
-    while (done < size) {
+    struct stat st {};
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    while (ok && done < size) {
         const ssize_t n = ::read(fd, static_cast<char*>(buffer) + done, size - done);
         if (n < 0 && errno == EINTR)
             continue;

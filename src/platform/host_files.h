@@ -7,7 +7,8 @@
 constexpr size_t HOST_PATH_MAX = 4096;   // PATH_MAX, NUL included
 
 // Reads at most `size` bytes of `path` into `buffer`; `done` receives the count. False when
-// the file cannot be opened or read (nothing is then promised about `buffer`).
+// the file cannot be opened or read, or is no regular file (nothing is then promised about
+// `buffer`).
 bool host_read_file(const char* path, void* buffer, size_t size, size_t& done);
 // Creates or truncates `path` and writes `size` bytes of `data`. False on any failure.
 bool host_write_file(const char* path, const void* data, size_t size);

@@ -31,5 +31,16 @@ grep -q "^quen: $settings line $line: a flag is neither 0 nor 1; QUEN runs with 
     fail "the refused file is reported with its line: $(cat "$err")"
 expect_line "$out" '\*\.OBJ +\*\.BAK' "a refused file leaves the program's own values"
 
+# A settings path that is no file to read (a FIFO no one writes) is refused at once: the start
+# never waits on it.
+rm "$settings"
+mkfifo "$settings"
+status=0
+timeout 20 "$QUEN" --headless --drive "A=$dir" --keys 'SCREEN' "$dir" > "$out" 2> "$err" || status=$?
+[ "$status" -ne 124 ] || fail "a FIFO as QUEN.CNF holds the start"
+grep -q "^quen: $settings: the file cannot be read; QUEN runs with its own settings\$" "$err" ||
+    fail "a FIFO as QUEN.CNF is reported: $(cat "$err")"
+expect_line "$out" '\*\.OBJ +\*\.BAK' "a FIFO as QUEN.CNF leaves the program's own values"
+
 "$QUEN" --help | grep -q 'XDG_CONFIG_HOME/quen/QUEN.CNF' || fail "--help tells where the settings are read"
 finish
