@@ -130,6 +130,7 @@ with tarfile.open(path, "w") as t:
     def add(name, kind=tarfile.REGTYPE, link=""):
         info = tarfile.TarInfo(name)
         info.type, info.linkname = kind, link
+        info.devmajor, info.devminor = 1, 3
         data = b"evil\n" if kind == tarfile.REGTYPE else b""
         info.size = len(data)
         t.addfile(info, io.BytesIO(data))
@@ -139,7 +140,10 @@ with tarfile.open(path, "w") as t:
     add("lnk/THROUGH")
     add("hard", tarfile.LNKTYPE, "../../ESCAPED")
     add("-x")
+    add("dev", tarfile.CHRTYPE)
+    add("fifo", tarfile.FIFOTYPE)
     add("good.txt")
+    add("twin", tarfile.LNKTYPE, "good.txt")
 EOF
 run "$h" evil.tar 'u "DST" RET y SPC ESC'
 for f in "$TEST_DIR/ESCAPED" "$TEST_DIR/ABSOLUTE" "$TEST_DIR/target/THROUGH" "$h/ESCAPED"; do
@@ -147,5 +151,12 @@ for f in "$TEST_DIR/ESCAPED" "$TEST_DIR/ABSOLUTE" "$TEST_DIR/target/THROUGH" "$h
 done
 [ -f "$h/DST/good.txt" ] || fail "the hostile tar's good member is unpacked"
 [ -f "$h/DST/-x" ] || fail "a member named -x is a member, not a switch"
+# Run as root, a device node from an archive would open the host's devices to whoever may read
+# the destination: devices and FIFOs are never made.
+[ "$(stat -c %h "$h/DST/good.txt")" = 2 ] && cmp -s "$h/DST/good.txt" "$h/DST/twin" ||
+    fail "a hard link to a member made before it is made"
+for f in dev fifo; do
+    [ -e "$h/DST/$f" ] && fail "the hostile tar made its $f member: $(ls -l "$h/DST/$f")"
+done
 
 finish

@@ -11,8 +11,9 @@
 // A member is named by its stored name, never by a pattern: the name as stored, else with
 // backslashes read as slashes, else the same letters in another case. A directory names the
 // members under it. Nothing is ever written outside DIR: names with "..", absolute names and
-// writes through links are refused. Exit status 0 when all was done, 1 when something was
-// refused or missing (reported), 2 when the archive cannot be read.
+// writes through links are refused, and devices, FIFOs and sockets are not made. Exit status
+// 0 when all was done, 1 when something was refused or missing (reported), 2 when the
+// archive cannot be read.
 #include <archive.h>
 #include <archive_entry.h>
 
@@ -265,6 +266,14 @@ std::string place_of(struct archive_entry* entry, bool with_paths) {
     return file_part(stored);
 }
 
+// Files, directories and links (a hard link names a member made before it); never a device,
+// FIFO or socket, which an archive of unknown origin could use to open the host's devices to
+// whoever reads the destination.
+bool made_on_disk(struct archive_entry* entry) {
+    const auto type = archive_entry_filetype(entry);
+    return archive_entry_hardlink(entry) != nullptr || type == AE_IFREG || type == AE_IFDIR || type == AE_IFLNK;
+}
+
 int extract(Archive& archive, const std::string& destination, Wanted& wanted, bool with_paths) {
     if (mkdir(destination.c_str(), 0777) != 0 && errno != EEXIST) {
         report(destination + ": " + std::strerror(errno));
@@ -287,6 +296,11 @@ int extract(Archive& archive, const std::string& destination, Wanted& wanted, bo
         const std::string place = place_of(entry, with_paths);
         if (place.empty())
             continue;
+        if (!made_on_disk(entry)) {
+            report(stored + ": a device, FIFO or socket is not made");
+            status = 1;
+            continue;
+        }
         archive_entry_set_pathname(entry, place.c_str());
         if (const char* target = archive_entry_hardlink(entry); target != nullptr && !with_paths)
             archive_entry_set_hardlink(entry, file_part(normal_name(target)).c_str());
