@@ -209,7 +209,8 @@ DosError image_rename_replace(const char* old_path, const char* new_path) {
     const uint16_t replaced = to.entry.raw.first_cluster();
     const ChainsInFlight in_flight(from.drive, {replaced, from.entry.raw.first_cluster()});
     FatEntry target = to.entry;
-    std::memcpy(target.raw.bytes + 0x0B, from.entry.raw.bytes + 0x0B, sizeof target.raw.bytes - 0x0B);
+    std::memcpy(target.raw.bytes + DIR_ATTRIBUTE, from.entry.raw.bytes + DIR_ATTRIBUTE,
+                sizeof target.raw.bytes - DIR_ATTRIBUTE);
     if (const FatStatus st = volume.remove_entry(from.entry); st != FatStatus::OK)
         return image_error(st, from.drive);
     if (const FatStatus st = volume.write_entry(target); st != FatStatus::OK) {

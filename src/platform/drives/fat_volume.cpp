@@ -49,16 +49,16 @@ uint8_t zeros[4096];
 
 // ---- entries and names ----
 
-uint16_t FatDirEntry::time() const { return load_le16(bytes + 0x16); }
-uint16_t FatDirEntry::date() const { return load_le16(bytes + 0x18); }
-uint16_t FatDirEntry::first_cluster() const { return load_le16(bytes + 0x1A); }
-uint32_t FatDirEntry::size() const { return load_le32(bytes + 0x1C); }
+uint16_t FatDirEntry::time() const { return load_le16(bytes + DIR_TIME); }
+uint16_t FatDirEntry::date() const { return load_le16(bytes + DIR_DATE); }
+uint16_t FatDirEntry::first_cluster() const { return load_le16(bytes + DIR_FIRST_CLUSTER); }
+uint32_t FatDirEntry::size() const { return load_le32(bytes + DIR_FILE_SIZE); }
 void FatDirEntry::set_time(uint16_t date, uint16_t time) {
-    store_le16(bytes + 0x16, time);
-    store_le16(bytes + 0x18, date);
+    store_le16(bytes + DIR_TIME, time);
+    store_le16(bytes + DIR_DATE, date);
 }
-void FatDirEntry::set_first_cluster(uint16_t cluster) { store_le16(bytes + 0x1A, cluster); }
-void FatDirEntry::set_size(uint32_t size) { store_le32(bytes + 0x1C, size); }
+void FatDirEntry::set_first_cluster(uint16_t cluster) { store_le16(bytes + DIR_FIRST_CLUSTER, cluster); }
+void FatDirEntry::set_size(uint32_t size) { store_le32(bytes + DIR_FILE_SIZE, size); }
 
 bool fat_name_of(const std::string& dos_name, FatName& name) {
     if (!is_valid_short_name(dos_name))
@@ -120,9 +120,9 @@ bool long_name_pieces_of(const std::u16string& name, const uint8_t* short_name, 
     const uint8_t sum = long_name_checksum(short_name);
     for (size_t n = count; n >= 1; --n) {   // the last piece comes first
         FatDirEntry piece;
-        piece.bytes[0] = uint8_t(n | (n == count ? LAST_PIECE : 0));
-        piece.bytes[0x0B] = FAT_ATTR_LONG_NAME;
-        piece.bytes[0x0D] = sum;
+        piece.bytes[PIECE_NUMBER] = uint8_t(n | (n == count ? LAST_PIECE : 0));
+        piece.bytes[DIR_ATTRIBUTE] = FAT_ATTR_LONG_NAME;
+        piece.bytes[PIECE_CHECKSUM] = sum;
         for (size_t k = 0; k < 13; ++k) {
             const size_t at = (n - 1) * 13 + k;
             const char16_t c = at < name.size() ? name[at] : at == name.size() ? u'\0' : char16_t(0xFFFF);
@@ -137,15 +137,15 @@ bool long_name_pieces_of(const std::u16string& name, const uint8_t* short_name, 
 
 bool parse_boot_sector(const uint8_t* boot, uint16_t sector_size, uint32_t sector_count, FatGeometry& g) {
     g = FatGeometry{};
-    g.bytes_per_sector = load_le16(boot + 0x0B);
-    g.sectors_per_cluster = boot[0x0D];
-    g.reserved_sectors = load_le16(boot + 0x0E);
-    g.fat_count = boot[0x10];
-    g.root_entries = load_le16(boot + 0x11);
-    const uint16_t small_total = load_le16(boot + 0x13);
-    g.total_sectors = small_total != 0 ? small_total : load_le32(boot + 0x20);
-    g.media = boot[0x15];
-    g.sectors_per_fat = load_le16(boot + 0x16);
+    g.bytes_per_sector = load_le16(boot + BOOT_BYTES_PER_SECTOR);
+    g.sectors_per_cluster = boot[BOOT_SECTORS_PER_CLUSTER];
+    g.reserved_sectors = load_le16(boot + BOOT_RESERVED_SECTORS);
+    g.fat_count = boot[BOOT_TABLE_COPIES];
+    g.root_entries = load_le16(boot + BOOT_ROOT_ENTRIES);
+    const uint16_t small_total = load_le16(boot + BOOT_SMALL_SECTOR_COUNT);
+    g.total_sectors = small_total != 0 ? small_total : load_le32(boot + BOOT_SECTOR_COUNT);
+    g.media = boot[BOOT_MEDIA];
+    g.sectors_per_fat = load_le16(boot + BOOT_SECTORS_PER_TABLE);
     if (g.bytes_per_sector != sector_size || !is_power_of_two(g.bytes_per_sector) || g.bytes_per_sector < 128 ||
         g.bytes_per_sector > 4096 || !is_power_of_two(g.sectors_per_cluster) || g.reserved_sectors == 0 ||
         g.fat_count == 0 || g.root_entries == 0 || g.sectors_per_fat == 0 || g.media < 0xF0 ||
@@ -506,13 +506,13 @@ FatStatus FatVolume::visit_entries(uint16_t directory, Visit visit) {
             return st;
         for (uint16_t offset = 0; offset < sector_bytes && slots > 0; offset = uint16_t(offset + ENTRY_SIZE), --slots) {
             const uint8_t* entry = bytes + offset;
-            if (entry[0] == END_OF_DIRECTORY)
+            if (entry[DIR_NAME] == END_OF_DIRECTORY)
                 return FatStatus::OK;
-            if (entry[0] == FREE_ENTRY) {
+            if (entry[DIR_NAME] == FREE_ENTRY) {
                 run.clear();
-            } else if ((entry[0x0B] & 0x3F) == FAT_ATTR_LONG_NAME) {
+            } else if ((entry[DIR_ATTRIBUTE] & 0x3F) == FAT_ATTR_LONG_NAME) {
                 run.places.push_back({sector, offset});
-                run.checksums.push_back(entry[0x0D]);
+                run.checksums.push_back(entry[PIECE_CHECKSUM]);
             } else {
                 if (visit(entry, EntryPlace{sector, offset}, run))
                     return FatStatus::OK;
@@ -534,7 +534,7 @@ FatStatus FatVolume::list(uint16_t directory, std::vector<FatEntry>& entries) {
 FatStatus FatVolume::find(uint16_t directory, const FatName& name, FatEntry& entry) {
     bool found = false;
     const FatStatus st = visit_entries(directory, [&](const uint8_t* raw, EntryPlace place, const PieceRun& run) {
-        if ((raw[0x0B] & DOS_ATTR_VOLUME) || !names(raw, name))
+        if ((raw[DIR_ATTRIBUTE] & DOS_ATTR_VOLUME) || !names(raw, name))
             return false;
         entry = entry_at(raw, place, run.of(raw), directory);
         found = true;
@@ -548,7 +548,7 @@ FatStatus FatVolume::find(uint16_t directory, const FatName& name, FatEntry& ent
 FatStatus FatVolume::find_label(FatEntry& entry) {
     bool found = false;
     const FatStatus st = visit_entries(0, [&](const uint8_t* raw, EntryPlace place, const PieceRun&) {
-        if (!(raw[0x0B] & DOS_ATTR_VOLUME))
+        if (!(raw[DIR_ATTRIBUTE] & DOS_ATTR_VOLUME))
             return false;
         entry = entry_at(raw, place, {}, 0);
         found = true;
@@ -727,12 +727,12 @@ FatStatus FatVolume::long_name(const FatEntry& entry, std::u16string& name) {
         return st;
     // The last piece first, numbered down to 1; the name ends at a NUL or the last unit.
     const size_t count = pieces.size();
-    if (count == 0 || pieces[0].bytes[0] != (LAST_PIECE | count))
+    if (count == 0 || pieces[0].bytes[PIECE_NUMBER] != (LAST_PIECE | count))
         return FatStatus::OK;
     std::u16string units;
     for (size_t n = 1; n <= count; ++n) {
         const FatDirEntry& piece = pieces[count - n];
-        if ((piece.bytes[0] & ~LAST_PIECE) != n)
+        if ((piece.bytes[PIECE_NUMBER] & ~LAST_PIECE) != n)
             return FatStatus::OK;
         for (const uint8_t at : PIECE_CHARACTER_AT)
             units.push_back(char16_t(load_le16(piece.bytes + at)));

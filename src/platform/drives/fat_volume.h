@@ -43,17 +43,17 @@ public:
 
 // ---- the boot sector ----
 
-// The figures of the boot sector and what follows from them.
+// The figures of the boot sector (FatGeometry has them and what follows from them).
 //   OFFSET SIZE MEANING
-//   0Bh    2    bytes per sector
-//   0Dh    1    sectors per cluster
-//   0Eh    2    reserved sectors, the boot sector among them: the first table follows
-//   10h    1    copies of the table
-//   11h    2    entries of the root directory, which follows the last table
-//   13h    2    sectors of the volume (0: the count at 20h)
-//   15h    1    media descriptor
-//   16h    2    sectors per table
-//   20h    4    sectors of the volume, where 13h is 0
+constexpr size_t BOOT_BYTES_PER_SECTOR = 0x0B;     // 2
+constexpr size_t BOOT_SECTORS_PER_CLUSTER = 0x0D;  // 1
+constexpr size_t BOOT_RESERVED_SECTORS = 0x0E;     // 2  the boot sector among them: the first table follows
+constexpr size_t BOOT_TABLE_COPIES = 0x10;         // 1
+constexpr size_t BOOT_ROOT_ENTRIES = 0x11;         // 2  the root directory follows the last table
+constexpr size_t BOOT_SMALL_SECTOR_COUNT = 0x13;   // 2  sectors of the volume (0: BOOT_SECTOR_COUNT)
+constexpr size_t BOOT_MEDIA = 0x15;                // 1  media descriptor
+constexpr size_t BOOT_SECTORS_PER_TABLE = 0x16;    // 2
+constexpr size_t BOOT_SECTOR_COUNT = 0x20;         // 4  sectors of the volume, where 13h is 0
 struct FatGeometry {
     uint16_t bytes_per_sector = 0;
     uint8_t sectors_per_cluster = 0;
@@ -81,25 +81,27 @@ bool parse_boot_sector(const uint8_t* boot, uint16_t sector_size, uint32_t secto
 
 // One 32-byte directory entry.
 //   OFFSET SIZE MEANING
-//   00h    8    name, blank-padded; first byte 00h: the directory ends here, E5h: a free
-//                entry, 05h: the name begins with the byte E5h
-//   08h    3    extension, blank-padded
-//   0Bh    1    attribute; 0Fh: a piece of a long name (below)
+constexpr size_t DIR_NAME = 0x00;            // 8  blank-padded; first byte 00h: the directory ends
+                                             //    here, E5h: a free entry, 05h: the name begins
+                                             //    with the byte E5h
+constexpr size_t DIR_EXTENSION = 0x08;       // 3  blank-padded
+constexpr size_t DIR_ATTRIBUTE = 0x0B;       // 1  0Fh: a piece of a long name (below)
 //   0Ch    10   kept as found
-//   16h    2    time
-//   18h    2    date
-//   1Ah    2    first cluster (0: none)
-//   1Ch    4    size in bytes (0 for a directory)
+constexpr size_t DIR_TIME = 0x16;            // 2
+constexpr size_t DIR_DATE = 0x18;            // 2
+constexpr size_t DIR_FIRST_CLUSTER = 0x1A;   // 2  0: none
+constexpr size_t DIR_FILE_SIZE = 0x1C;       // 4  in bytes (0 for a directory)
 // A piece of a long name, written by other systems in the entries just before the one it
-// names: 00h its number (40h marks the last), 0Dh the checksum of the 11 name bytes of that
-// entry; the rest holds the name's characters.
+// names; the bytes not named here hold the name's characters.
+constexpr size_t PIECE_NUMBER = 0x00;        // 1  40h marks the last
+constexpr size_t PIECE_CHECKSUM = 0x0D;      // 1  of the 11 name bytes of the entry it names
 struct FatDirEntry {
     uint8_t bytes[32] = {};
 
     uint8_t* name() { return bytes; }
     const uint8_t* name() const { return bytes; }
-    uint8_t attribute() const { return bytes[0x0B]; }
-    void set_attribute(uint8_t a) { bytes[0x0B] = a; }
+    uint8_t attribute() const { return bytes[DIR_ATTRIBUTE]; }
+    void set_attribute(uint8_t a) { bytes[DIR_ATTRIBUTE] = a; }
     uint16_t time() const;
     uint16_t date() const;
     uint16_t first_cluster() const;
