@@ -247,17 +247,32 @@ ShortNameTable::ShortNameTable(const std::vector<std::string>& host_names)
     : ShortNameTable(host_names, ShortNameTable()) {}
 
 ShortNameTable::ShortNameTable(const std::vector<std::string>& host_names, const ShortNameTable& previous) {
-    std::vector<const std::string*> names;
-    names.reserve(host_names.size());
+    // Sorted by their first 8 bytes, kept beside each name, and only where these are the same
+    // by the whole names: most comparisons touch no name.
+    struct SortedName {
+        uint64_t head;
+        const std::string* name;
+    };
+    std::vector<SortedName> sorted;
+    sorted.reserve(host_names.size());
     size_t bytes = 0;
     for (const std::string& name : host_names)
         if (!is_dot_entry(name)) {
-            names.push_back(&name);
+            uint64_t head = 0;
+            for (size_t i = 0; i < 8; ++i)
+                head = head << 8 | (i < name.size() ? uint8_t(name[i]) : 0u);
+            sorted.push_back({head, &name});
             bytes += name.size();
         }
-    std::sort(names.begin(), names.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
-    names.erase(std::unique(names.begin(), names.end(), [](const std::string* a, const std::string* b) { return *a == *b; }),
-                names.end());
+    std::sort(sorted.begin(), sorted.end(), [](const SortedName& a, const SortedName& b) {
+        return a.head != b.head ? a.head < b.head : *a.name < *b.name;
+    });
+    std::vector<const std::string*> names;
+    names.reserve(sorted.size());
+    for (const SortedName& entry : sorted)
+        if (names.empty() || *names.back() != *entry.name)
+            names.push_back(entry.name);
+    sorted = {};
     names_.reserve(bytes);
     slots_.reserve(names.size());
     order_.reserve(names.size());
