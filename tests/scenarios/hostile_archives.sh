@@ -50,8 +50,8 @@ for format in lzh0 lzh1 lzh2 arj arc zoo zip zipu; do
     name=${archive_name[$format]}
     dir=$TEST_DIR/$format
     mkdir -p "$dir"
-    mapfile -t spec < <(members "$format")
-    python3 -W ignore "$hostile" "$format" "$dir/$name" "${spec[@]}"
+    mapfile -t member_names < <(members "$format")
+    python3 -W ignore "$hostile" "$format" "$dir/$name" "${member_names[@]}"
     cp "$dir/$name" "$TEST_DIR/$format.pristine"
     to_archive=$(down_to "$dir" "${name%.*} *\\.${name#*.}")
     fresh() { cp "$TEST_DIR/$format.pristine" "$dir/$name"; }
