@@ -5,9 +5,10 @@
 #include "platform/text_encoding.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -122,13 +123,21 @@ bool parse_string(const std::string& text, std::vector<ScriptToken>& tokens, std
 }  // namespace
 
 bool read_key_script_file(const char* path, std::string& script) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    script = s.str();
-    return true;
+    script.clear();
+    char block[8192];
+    ssize_t got;
+    while ((got = read(fd, block, sizeof block)) != 0) {
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            break;
+        script.append(block, size_t(got));
+    }
+    close(fd);
+    return got == 0;
 }
 
 bool parse_key_script(const std::string& script, std::vector<ScriptToken>& tokens, std::string& error) {
