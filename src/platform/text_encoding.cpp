@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <iconv.h>
 
 namespace {
@@ -18,13 +19,14 @@ iconv_t to_utf8() {
     return descriptor;
 }
 
-// Converts all of `input` through `descriptor`, from its initial state. ASCII, which both
-// encodings spell alike, is taken as it is.
-bool convert(iconv_t descriptor, const std::string& input, std::string& output) {
+// Converts all of `input` through the descriptor `direction` gives, from its initial state.
+// ASCII, which both encodings spell alike, is taken as it is, without opening a descriptor.
+bool convert(iconv_t (*direction)(), const std::string& input, std::string& output) {
     if (std::all_of(input.begin(), input.end(), [](char c) { return uint8_t(c) < 0x80; })) {
         output = input;
         return true;
     }
+    const iconv_t descriptor = direction();
     if (descriptor == iconv_t(-1))
         return false;
     iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
@@ -66,6 +68,12 @@ size_t utf8_character_length(const unsigned char* text, size_t length) {
 size_t utf8_to_shift_jis_text(const char* utf8, size_t length, char* out, size_t capacity) {
     if (capacity == 0)
         return 0;
+    if (std::all_of(utf8, utf8 + length, [](char c) { return uint8_t(c) < 0x80; })) {
+        const size_t n = std::min(length, capacity - 1);
+        std::memcpy(out, utf8, n);
+        out[n] = 0;
+        return n;
+    }
     const iconv_t descriptor = to_shift_jis();
     char* in = const_cast<char*>(utf8);
     size_t in_left = length;
@@ -112,11 +120,11 @@ size_t shift_jis_char_length(const std::string& text, size_t i) {
 }
 
 bool utf8_to_shift_jis(const std::string& utf8, std::string& shift_jis) {
-    return convert(to_shift_jis(), utf8, shift_jis);
+    return convert(to_shift_jis, utf8, shift_jis);
 }
 
 bool shift_jis_to_utf8(const std::string& shift_jis, std::string& utf8) {
-    return convert(to_utf8(), shift_jis, utf8);
+    return convert(to_utf8, shift_jis, utf8);
 }
 
 std::string spell_bytes_without_character(const std::string& shift_jis) {
