@@ -102,4 +102,44 @@ TEST(DosSearchWalk, SearchesTakingTurnsEachReadTheirOwnDirectory) {
     }
 }
 
+// A big directory, whose entries a search looks at a run at a time on several threads, reports
+// each entry as a small one does: its own size and attributes, links to nothing and
+// directories among them, and no entry that went before the search came to it.
+TEST(DosSearchWalk, ABigDirectoryReportsEveryEntryAsItIs) {
+    TempDrive drive;
+    drive.make_directory("big");
+    constexpr int ENTRIES = 20000;
+    std::vector<std::string> expected;
+    std::vector<std::string> going;
+    for (int i = 0; i < ENTRIES; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%05d.DAT", i);
+        const std::string host = drive.host(std::string("big/") + name);
+        if (i % 1000 == 7) {
+            ASSERT_EQ(symlink("nowhere", host.c_str()), 0);
+            expected.push_back(std::string(name) + " 20 7");
+        } else if (i % 1000 == 8) {
+            ASSERT_EQ(mkdir(host.c_str(), 0755), 0);
+            expected.push_back(std::string(name) + " 10 0");
+        } else {
+            drive.write_file(std::string("big/") + name, std::string(size_t(i % 97), 'x'));
+            if (i % 1000 == 9)
+                going.push_back(host);
+            else
+                expected.push_back(std::string(name) + " 20 " + std::to_string(i % 97));
+        }
+    }
+    FindData area;
+    dos_set_transfer_area(&area);
+    std::vector<std::string> found;
+    DosError e = dos_find_first("A:\\BIG\\*.*", SEARCH_DIRECTORIES);
+    for (const std::string& host : going)
+        ASSERT_EQ(unlink(host.c_str()), 0);
+    for (; e == DOS_OK; e = dos_find_next())
+        if (area.name[0] != '.')
+            found.push_back(described(area));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected);
+}
+
 }  // namespace

@@ -15,6 +15,10 @@
 namespace {
 
 constexpr int SEARCH_LIMIT = 64;
+// A search of every name in a view of at least this many entries still to come looks at them a
+// run at a time, side by side (HostDirectory::entry_statuses), instead of one by one.
+constexpr size_t STATUSES_AHEAD_FROM = 2048;
+constexpr size_t STATUS_RUN = 8192;
 constexpr uint32_t SEARCH_MAGIC = 0x51534552;   // marks a transfer area we filled
 // A filled area's private part: the magic, the search's id, the entry's 64-bit size, whether
 // its host name begins with a dot, then whether the bits kept with the host file are left out.
@@ -47,6 +51,9 @@ struct Search {
     std::string host_directory;
     std::shared_ptr<const ShortNameTable> view;
     size_t next_entry = 0;
+    // The statuses of the view's entries from ahead_from on, taken ahead.
+    size_t ahead_from = 0;
+    std::vector<EntryStatus> ahead;
     std::optional<ShortName> named;
     bool root = false;
     // An image's directory, whose matching entries were all taken at the first call.
@@ -139,13 +146,13 @@ void fill_area(FindData* area, const Search& s, const Found& found) {
     std::memcpy(area->name, found.name.data(), std::min(found.name.size(), sizeof area->name - 1));
 }
 
-// What a search reports of a host entry `name` of status `st`.
-Found host_found(const std::string& name, uint8_t attributes, const struct stat& st) {
+// What a search reports of a host entry `name` of status `status`.
+Found host_found(const std::string& name, uint8_t attributes, const EntryStatus& status) {
     Found found;
     found.name = name;
     found.attribute = attributes;
-    dos_date_time_of(st.st_mtime, found.date, found.time);
-    found.size = S_ISDIR(st.st_mode) ? 0 : uint64_t(st.st_size);
+    dos_date_time_of(status.modified, found.date, found.time);
+    found.size = S_ISDIR(status.mode) ? 0 : uint64_t(status.size);
     return found;
 }
 
@@ -160,6 +167,26 @@ const HostDirectory& directory_of(const Search& s) {
 void let_go_of_directory(const Search& s) {
     if (held_for_search == s.id)
         held_directory.reset();
+}
+
+// The status of the entry `entry` the search has just taken.
+EntryStatus status_of_taken(Search& s, const HostDirectory& directory, const ShortName& entry) {
+    if (!s.view)
+        return directory.entry_status(entry.host.c_str());
+    const size_t index = s.next_entry - 1;
+    if (index < s.ahead_from || index - s.ahead_from >= s.ahead.size()) {
+        const size_t left = s.view->size() - index;
+        if (!s.any_name || left < STATUSES_AHEAD_FROM)
+            return directory.entry_status(entry.host.c_str());
+        const size_t count = std::min(left, STATUS_RUN);
+        std::vector<std::string_view> names(count);
+        for (size_t i = 0; i < count; ++i)
+            names[i] = s.view->host_name(index + i);
+        s.ahead.resize(count);
+        directory.entry_statuses(names.data(), count, s.ahead.data());
+        s.ahead_from = index;
+    }
+    return s.ahead[index - s.ahead_from];
 }
 
 // The next entry of the search's host directory into `entry`; false after the last.
@@ -195,10 +222,10 @@ DosError search_step(Search& s) {
             const std::string name = which == 0 ? "." : "..";
             if (!fcb_match(s.pattern, name))
                 continue;
-            struct stat st {};
-            if (!directory.status(st))
+            const EntryStatus status = directory.status();
+            if (!status.found)
                 continue;
-            fill_area(area, s, host_found(name, DOS_ATTR_DIRECTORY, st));
+            fill_area(area, s, host_found(name, DOS_ATTR_DIRECTORY, status));
             return DOS_OK;
         }
         if (!take_next_entry(s, entry)) {
@@ -207,15 +234,15 @@ DosError search_step(Search& s) {
         }
         if (!s.any_name && !fcb_match(s.pattern, entry.dos))
             continue;
-        struct stat st {};
-        if (!directory.entry_status(entry.host, st))
+        const EntryStatus status = status_of_taken(s, directory, entry);
+        if (!status.found)
             continue;
         const bool read_stored = s.stored_bits == StoredBits::READ && directory.may_store_attributes();
-        const uint8_t attributes = read_stored ? directory.entry_attributes(entry.host, st)
-                                               : dos_attributes_of(st.st_mode, false, 0);
+        const uint8_t attributes = read_stored ? directory.entry_attributes(entry.host, status.mode)
+                                               : dos_attributes_of(status.mode, false, 0);
         if (!entry_wanted(attributes, s.attributes))
             continue;
-        Found found = host_found(entry.dos, attributes, st);
+        Found found = host_found(entry.dos, attributes, status);
         found.dot_name = entry.host[0] == '.';
         found.stored_bits_left = !read_stored && directory.may_store_attributes();
         fill_area(area, s, found);

@@ -18,13 +18,18 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -162,6 +167,8 @@ bool read_stored_attributes_at(int directory, const std::string& directory_path,
     return parse_stored(value, n, stored);
 }
 
+EntryStatus entry_status_of(const struct stat& st) { return {true, st.st_mode, st.st_size, st.st_mtime}; }
+
 }  // namespace
 
 bool parse_dos_attrib_xattr(const std::string& value, uint8_t& attributes) {
@@ -230,22 +237,62 @@ HostDirectory::~HostDirectory() {
         close(fd_);
 }
 
-bool HostDirectory::status(struct stat& st) const {
-    return fd_ >= 0 ? fstat(fd_, &st) == 0 : stat(path_.c_str(), &st) == 0;
+EntryStatus HostDirectory::status() const {
+    struct stat st;
+    if (fd_ >= 0 ? fstat(fd_, &st) != 0 : stat(path_.c_str(), &st) != 0)
+        return {};
+    return entry_status_of(st);
 }
 
-bool HostDirectory::entry_status(const std::string& name, struct stat& st) const {
+EntryStatus HostDirectory::entry_status(const char* name) const {
+    struct stat st;
+    bool found;
     if (fd_ < 0) {
         const std::string host_path = host_join(path_, name);
-        return stat(host_path.c_str(), &st) == 0 || lstat(host_path.c_str(), &st) == 0;
+        found = stat(host_path.c_str(), &st) == 0 || lstat(host_path.c_str(), &st) == 0;
+    } else {
+        found = fstatat(fd_, name, &st, 0) == 0 || fstatat(fd_, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
     }
-    return fstatat(fd_, name.c_str(), &st, 0) == 0 || fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    return found ? entry_status_of(st) : EntryStatus{};
 }
 
-uint8_t HostDirectory::entry_attributes(const std::string& name, const struct stat& st) const {
+void HostDirectory::entry_statuses(const std::string_view* names, size_t count, EntryStatus* statuses) const {
+    auto look_at = [&](size_t from, size_t to) {
+        char name[NAME_MAX + 1];
+        for (size_t i = from; i < to; ++i) {
+            statuses[i] = {};
+            if (names[i].size() > NAME_MAX)
+                continue;   // no host name is that long
+            std::memcpy(name, names[i].data(), names[i].size());
+            name[names[i].size()] = 0;
+            statuses[i] = entry_status(name);
+        }
+    };
+    constexpr size_t ENTRIES_PER_THREAD = 1024;
+    constexpr size_t MOST_THREADS = 8;
+    const size_t threads = std::clamp<size_t>(count / ENTRIES_PER_THREAD, 1,
+                                              std::clamp<size_t>(std::thread::hardware_concurrency(), 1, MOST_THREADS));
+    const size_t share = (count + threads - 1) / threads;
+    // This thread looks at the first share and at whatever no helper could be started for.
+    std::vector<std::thread> helpers;
+    size_t from = share;
+    for (; from < count; from += share) {
+        try {
+            helpers.emplace_back(look_at, from, std::min(count, from + share));
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    look_at(0, std::min(count, share));
+    look_at(from, count);
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
+uint8_t HostDirectory::entry_attributes(const std::string& name, mode_t mode) const {
     uint8_t stored = 0;
     const bool has_stored = read_stored_attributes_at(fd_, path_, name, stored);
-    return dos_attributes_of(st.st_mode, has_stored, stored);
+    return dos_attributes_of(mode, has_stored, stored);
 }
 
 bool HostDirectory::may_store_attributes() const {

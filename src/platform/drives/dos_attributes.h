@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -29,6 +30,14 @@ mode_t mode_for_read_only(mode_t mode, bool read_only);
 uint8_t attributes_of(const std::string& host_path, const struct stat& st);
 // The same for the file open as `fd`, of host mode `mode`.
 uint8_t attributes_of_open(int fd, mode_t mode);
+// What a listing takes of an entry's status.
+struct EntryStatus {
+    bool found = false;   // false: the entry could not be looked at (gone, or out of reach)
+    mode_t mode = 0;
+    off_t size = 0;
+    std::time_t modified = 0;
+};
+
 // A host directory held open so that its entries are read relative to it, without a walk of
 // the whole path for each; where it cannot be opened, they are read by their paths.
 class HostDirectory {
@@ -40,11 +49,14 @@ public:
 
     const std::string& path() const { return path_; }
     // The status of the directory itself.
-    bool status(struct stat& st) const;
+    EntryStatus status() const;
     // The status of the entry `name`: of what a link leads to, else of the link itself.
-    bool entry_status(const std::string& name, struct stat& st) const;
-    // As attributes_of, for the entry `name`, whose status is `st`.
-    uint8_t entry_attributes(const std::string& name, const struct stat& st) const;
+    EntryStatus entry_status(const char* name) const;
+    // The statuses of `count` entries at once, as entry_status gives them: in a big run they are
+    // looked at by a few threads side by side, the host's lookup of each being most of the time.
+    void entry_statuses(const std::string_view* names, size_t count, EntryStatus* statuses) const;
+    // As attributes_of, for the entry `name` of host mode `mode`.
+    uint8_t entry_attributes(const std::string& name, mode_t mode) const;
     // False where the file system keeps no extended attributes: no entry has stored bits.
     bool may_store_attributes() const;
 

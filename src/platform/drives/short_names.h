@@ -53,6 +53,8 @@ public:
     // without one.
     size_t size() const { return order_.size(); }
     ShortName entry(size_t index) const;
+    // The host name of entry `index` alone.
+    std::string_view host_name(size_t index) const { return host_of(order_[index]); }
     // The same entries: host names and their DOS names.
     bool operator==(const ShortNameTable& other) const;
 
