@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <map>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -22,8 +23,10 @@ constexpr char HEADER[] = "QUEN aliases 1\n";
 constexpr size_t FILE_SIZE_LIMIT = 64u << 20;
 
 struct KeptDirectory {
-    std::vector<ShortName> entries;   // each whose DOS name is not its host name
-    uint64_t kept = 0;                // larger: kept more recently
+    // Each entry whose DOS name is not its host name: the DOS name and the host name, each
+    // followed by a NUL, as the file has them.
+    std::string entries;
+    uint64_t kept = 0;   // larger: kept more recently
 };
 
 std::map<std::string, KeptDirectory> kept_directories;
@@ -51,37 +54,39 @@ std::string whole_file(const std::string& path) {
     return text;
 }
 
-// The directories of the file's text, in the order written (the most recent first).
-std::vector<std::pair<std::string, std::vector<ShortName>>> parse(const std::string& text) {
-    std::vector<std::pair<std::string, std::vector<ShortName>>> directories;
+// The next NUL-terminated field of `text` from `at` on, `at` moved past it; false at the end
+// of the text or without its NUL.
+bool next_field(std::string_view text, size_t& at, std::string_view& field) {
+    const size_t nul = text.find('\0', at);
+    if (nul == std::string_view::npos)
+        return false;
+    field = text.substr(at, nul - at);
+    at = nul + 1;
+    return true;
+}
+
+// The directories of the file's text and their entries' fields, in the order written (the
+// most recent first).
+std::vector<std::pair<std::string, std::string>> parse(const std::string& text) {
+    std::vector<std::pair<std::string, std::string>> directories;
     const size_t header = sizeof HEADER - 1;
     if (text.compare(0, header, HEADER) != 0)
         return directories;
     size_t at = header;
-    // The next NUL-terminated field; false at the end of the text or without its NUL.
-    const auto field = [&](std::string& out) {
-        const size_t nul = text.find('\0', at);
-        if (nul == std::string::npos)
-            return false;
-        out.assign(text, at, nul - at);
-        at = nul + 1;
-        return true;
-    };
     while (at < text.size()) {
-        std::string directory, dos, host;
-        if (!field(directory) || directory.empty())
+        std::string_view directory, dos, host;
+        if (!next_field(text, at, directory) || directory.empty())
             return {};
-        std::vector<ShortName> entries;
+        const size_t entries_at = at;
         for (;;) {
-            if (!field(dos))
+            if (!next_field(text, at, dos))
                 return {};
             if (dos.empty())
                 break;
-            if (!field(host) || host.empty())
+            if (!next_field(text, at, host) || host.empty())
                 return {};
-            entries.push_back({host, dos});
         }
-        directories.emplace_back(std::move(directory), std::move(entries));
+        directories.emplace_back(std::string(directory), text.substr(entries_at, at - 1 - entries_at));
     }
     return directories;
 }
@@ -93,10 +98,10 @@ void read_file_once() {
     std::string path;
     if (!aliases_file(path))
         return;
-    const auto directories = parse(whole_file(path));
+    auto directories = parse(whole_file(path));
     // The first written is the most recent: it gets the largest number.
     for (auto it = directories.rbegin(); it != directories.rend(); ++it)
-        kept_directories[it->first] = {it->second, ++keep_clock};
+        kept_directories[it->first] = {std::move(it->second), ++keep_clock};
 }
 
 }  // namespace
@@ -109,10 +114,14 @@ ShortNameTable remembered_view(const std::string& host_directory) {
 
 void remember_view(const std::string& host_directory, const ShortNameTable& view) {
     read_file_once();
-    std::vector<ShortName> entries;
-    for (ShortName& entry : view.entries())
-        if (!entry.dos.empty() && entry.dos != entry.host)
-            entries.push_back(std::move(entry));
+    std::string entries;
+    for (size_t i = 0; i < view.size(); ++i) {
+        const std::string_view dos = view.dos_name(i), host = view.host_name(i);
+        if (dos.empty() || dos == host)
+            continue;
+        entries.append(dos).push_back('\0');
+        entries.append(host).push_back('\0');
+    }
     if (entries.empty())
         kept_directories.erase(host_directory);
     else
@@ -134,12 +143,7 @@ bool save_remembered_views() {
     for (const auto* kept : order) {
         text += kept->first;
         text += '\0';
-        for (const ShortName& entry : kept->second.entries) {
-            text += entry.dos;
-            text += '\0';
-            text += entry.host;
-            text += '\0';
-        }
+        text += kept->second.entries;
         text += '\0';
     }
     // Written beside and renamed into place: a run that stops half way leaves the old file.

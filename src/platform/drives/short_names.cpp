@@ -22,10 +22,10 @@
 #include "platform/drives/short_names.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "platform/text_encoding.h"
 
@@ -301,23 +301,38 @@ ShortNameTable::ShortNameTable(const std::vector<std::string>& host_names, const
     name_new_hosts(new_slots);
 }
 
-ShortNameTable ShortNameTable::of_entries(const std::vector<ShortName>& entries) {
+ShortNameTable ShortNameTable::of_entries(std::string_view fields) {
     ShortNameTable table;
-    size_t bytes = 0;
-    for (const ShortName& entry : entries)
-        bytes += entry.host.size();
-    table.names_.reserve(bytes);   // the host names stay where they are while the table fills
-    std::unordered_set<std::string_view> hosts;
-    for (const ShortName& entry : entries) {
-        if (is_dot_entry(entry.host) || !is_valid_short_name(entry.dos) || with_ascii_case(entry.dos, true) != entry.dos ||
-            hosts.count(entry.host) != 0 || table.slot_of_dos(entry.dos) != NO_SLOT)
+    table.names_.reserve(fields.size());   // the host names stay where they are while the table fills
+    // The slots by their host names' hash, slot + 1, at most half full: a host name is taken once.
+    const size_t most = size_t(std::count(fields.begin(), fields.end(), '\0')) / 2;
+    std::vector<uint32_t> hosts(std::bit_ceil(std::max<size_t>(16, 2 * most)), 0);
+    const size_t mask = hosts.size() - 1;
+    const auto next_field = [&](size_t& at, std::string_view& field) {
+        const size_t nul = fields.find('\0', at);
+        if (nul == std::string_view::npos)
+            return false;
+        field = fields.substr(at, nul - at);
+        at = nul + 1;
+        return true;
+    };
+    std::string_view dos, host;
+    for (size_t at = 0; next_field(at, dos) && next_field(at, host);) {
+        const std::string dos_name(dos);
+        if (is_dot_entry(std::string(host)) || !is_valid_short_name(dos_name) ||
+            with_ascii_case(dos_name, true) != dos_name || table.slot_of_dos(dos) != NO_SLOT)
             continue;
-        const uint32_t slot = table.new_slot(entry.host);
+        size_t place = hash_of(host) & mask;
+        while (hosts[place] != 0 && table.host_of(hosts[place] - 1) != host)
+            place = (place + 1) & mask;
+        if (hosts[place] != 0)
+            continue;
+        const uint32_t slot = table.new_slot(host);
         Entry& given = table.slots_[slot];
-        std::memcpy(given.dos, entry.dos.data(), entry.dos.size());
-        given.dos_length = uint8_t(entry.dos.size());
+        std::memcpy(given.dos, dos.data(), dos.size());
+        given.dos_length = uint8_t(dos.size());
         table.take_dos_name(table.dos_of(slot), slot);
-        hosts.insert(table.host_of(slot));
+        hosts[place] = slot + 1;
         table.order_.push_back(slot);
     }
     std::sort(table.order_.begin(), table.order_.end(),

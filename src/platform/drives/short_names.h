@@ -30,10 +30,10 @@ public:
     // The view of a directory listed again: the host names `previous` knew keep their DOS
     // names; the new ones are given theirs as by `add`, plain names first, in sorted order.
     ShortNameTable(const std::vector<std::string>& host_names, const ShortNameTable& previous);
-    // A view of just `entries` (host names and the DOS names they were given), as a directory
-    // gave them out before: an entry whose DOS name is no upper-case 8.3 name, or whose DOS or
-    // host name an earlier entry has, is left out.
-    static ShortNameTable of_entries(const std::vector<ShortName>& entries);
+    // A view of just the entries `fields` gives (each entry's DOS name and host name, each
+    // followed by a NUL), as a directory gave them out before: an entry whose DOS name is no
+    // upper-case 8.3 name, or whose DOS or host name an earlier entry has, is left out.
+    static ShortNameTable of_entries(std::string_view fields);
 
     // The entry a DOS name (Shift-JIS, any case; an alias or a shown name) stands for.
     std::optional<ShortName> find(const std::string& dos_name) const;
@@ -53,8 +53,9 @@ public:
     // without one.
     size_t size() const { return order_.size(); }
     ShortName entry(size_t index) const;
-    // The host name of entry `index` alone.
+    // The host name and the DOS name of entry `index` alone.
     std::string_view host_name(size_t index) const { return host_of(order_[index]); }
+    std::string_view dos_name(size_t index) const { return dos_of(order_[index]); }
     // The same entries: host names and their DOS names.
     bool operator==(const ShortNameTable& other) const;
 
