@@ -7,6 +7,7 @@
 #include "archive/member_readers.h"
 #include "browser/file_table.h"
 #include "console/fields.h"
+#include "console/text_screen.h"
 #include "dialogs/messages.h"
 #include "platform/dos/file_attributes.h"
 #include "platform/text_encoding.h"
@@ -86,10 +87,7 @@ void begin_listing() {
 const char* find_separator(const char* text, char separator) {
     if (separator != '\\')
         return std::strchr(text, separator);
-    for (const char* p = text; *p != 0; p += is_kanji_lead_byte(uint8_t(*p)) && p[1] != 0 ? 2 : 1)
-        if (*p == separator)
-            return p;
-    return nullptr;
+    return find_first_char(text, separator);
 }
 
 // The component (length bytes, as stored) and its Shift-JIS form appended to the listing's

@@ -50,28 +50,6 @@ int current_drive_row() { return archive_browsing ? 0 : drive_row_index(current_
 
 constexpr size_t WILD_ANSWER_MAX = 12;
 
-// The first "." that is a character of its own, or null.
-const char* find_dot(const char* text) {
-    for (const char* p = text; *p != 0; p += char_length(p))
-        if (*p == '.')
-            return p;
-    return nullptr;
-}
-
-// Up to `limit` bytes of `text` (to its NUL or `end`) into `out` (limit + 1 bytes); a
-// double-byte character that does not fit whole is left out.
-void copy_cut(char* out, const char* text, const char* end, size_t limit) {
-    size_t n = 0;
-    for (const char* p = text; *p != 0 && (end == nullptr || p < end);) {
-        const size_t step = char_length(p);
-        if (n + step > limit)
-            break;
-        for (size_t i = 0; i < step; ++i)
-            out[n++] = *p++;
-    }
-    out[n] = 0;
-}
-
 uint64_t allocation_size(int row) { return allocated_bytes(file_table.host_size(row), cur_cluster_size); }
 
 void mark_row(int row) {
@@ -326,13 +304,13 @@ void input_wild_mask() {
             return;
         }
         upcase_ascii(input_buffer);
-        dot = find_dot(input_buffer);
+        dot = find_first_char(input_buffer, '.');
         if (dot != nullptr && std::strlen(input_buffer) <= WILD_ANSWER_MAX)
             break;
         double_beep();
     }
-    copy_cut(wild_name, input_buffer, dot, sizeof wild_name - 1);
-    copy_cut(wild_ext, dot + 1, nullptr, sizeof wild_ext - 1);
+    copy_text_before(wild_name, input_buffer, dot);
+    copy_text(wild_ext, dot + 1);
     mask_type = WILD_MASK;
     refresh_level = REFRESH_MARKS;
 }

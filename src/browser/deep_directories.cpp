@@ -6,6 +6,7 @@
 #include "browser/file_table.h"
 #include "console/drive_table.h"
 #include "console/text_buffers.h"
+#include "console/text_screen.h"
 #include "dialogs/messages.h"
 #include "platform/dos/files.h"
 

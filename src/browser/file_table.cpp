@@ -42,35 +42,8 @@ namespace {
 uint64_t& listed_version = browser_state.listed_version;
 
 constexpr uint16_t REMOTE_DRIVE_BIT = 0x1000;
-constexpr int NAME_CHARS = FILE_NAME_SIZE - 1;
-constexpr int EXT_CHARS = FILE_EXT_SIZE - 1;
 
 FindData search_area;
-
-// The first `c` that is a character of its own (never the second byte of a double-byte
-// character), or null.
-const char* find_char(const char* text, char c) {
-    for (const char* p = text; *p != 0; p += char_length(p))
-        if (*p == c)
-            return p;
-    return nullptr;
-}
-
-// At most `limit` bytes of `text` (up to its NUL or `end`) into `out`, which holds limit + 1
-// bytes; a double-byte character that would not fit whole is left out.
-void copy_cut(char* out, const char* text, const char* end, size_t limit) {
-    size_t n = 0;
-    const char* p = text;
-    while (*p != 0 && (end == nullptr || p < end)) {
-        const size_t step = char_length(p);
-        if (n + step > limit)
-            break;
-        std::memcpy(out + n, p, step);
-        n += step;
-        p += step;
-    }
-    out[n] = 0;
-}
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
@@ -95,13 +68,13 @@ void take_found_name(FileEntry& entry, const char* found) {
     std::memset(entry.name, 0, sizeof entry.name);
     std::memset(entry.ext, 0, sizeof entry.ext);
     if (found[0] == '.') {
-        copy_cut(entry.name, found, nullptr, NAME_CHARS);
+        copy_text(entry.name, found);
         return;
     }
-    const char* dot = find_char(found, '.');
-    copy_cut(entry.name, found, dot, NAME_CHARS);
+    const char* dot = find_first_char(found, '.');
+    copy_text_before(entry.name, found, dot);
     if (dot != nullptr)
-        copy_cut(entry.ext, dot + 1, nullptr, EXT_CHARS);
+        copy_text(entry.ext, dot + 1);
 }
 
 }  // namespace
@@ -132,15 +105,6 @@ void FileTable::set_size(int row, uint64_t bytes) {
 }
 
 void FileTable::swap_rows(int a, int b) { std::swap(at(a), at(b)); }
-
-char* find_last_char(char* text, char c) {
-    char* last = nullptr;
-    for (char* p = text; *p != 0; p += char_length(p))
-        if (*p == c)
-            last = p;
-    return last;
-}
-
 
 int attr_has(int row, uint8_t bits) { return (file_table[row].attr & bits) == bits ? 1 : 0; }
 
@@ -235,8 +199,8 @@ int check_path(char* path, int probe_file) {
             char ext[FILE_EXT_SIZE];
             copy_text(name, sizeof name, cut + 1);
             split_name_ext(name, ext);
-            copy_cut(restore_name, name, nullptr, NAME_CHARS);
-            copy_cut(restore_ext, ext, nullptr, EXT_CHARS);
+            copy_text(restore_name, name);
+            copy_text(restore_ext, ext);
             cut[cut == parsed_dir ? 1 : 0] = 0;
         }
     }
@@ -336,7 +300,7 @@ void current_path(char* buf) {
 
 void adopt_parsed_path() {
     copy_text(current_drive, sizeof current_drive, parsed_drive);
-    copy_cut(current_dir, parsed_dir, nullptr, sizeof current_dir - 1);
+    copy_text(current_dir, parsed_dir);
 }
 
 void append_entry_name(char* path, size_t path_size, EntryNameMode mode, int row) {
@@ -344,10 +308,10 @@ void append_entry_name(char* path, size_t path_size, EntryNameMode mode, int row
         return;
     const FileEntry& entry = file_table[row];
     char name[FILE_NAME_SIZE + FILE_EXT_SIZE];
-    copy_cut(name, entry.name, nullptr, NAME_CHARS);
+    copy_text(name, FILE_NAME_SIZE, entry.name);
     if (entry.ext[0] != 0) {
         char ext[FILE_EXT_SIZE];
-        copy_cut(ext, entry.ext, nullptr, EXT_CHARS);
+        copy_text(ext, entry.ext);
         append_text(name, sizeof name, ".");
         append_text(name, sizeof name, ext);
     }
@@ -377,28 +341,20 @@ void split_name_into_entry(const char* name, FileTable& table, int index) {
     FileEntry& entry = table[index];
     std::memset(entry.name, 0, sizeof entry.name);
     std::memset(entry.ext, 0, sizeof entry.ext);
-    const char* dot = find_char(name, '.');
-    copy_cut(entry.name, name, dot, NAME_CHARS);
+    const char* dot = find_first_char(name, '.');
+    copy_text_before(entry.name, name, dot);
     if (dot != nullptr)
-        copy_cut(entry.ext, dot + 1, nullptr, EXT_CHARS);
+        copy_text(entry.ext, dot + 1);
 }
 
 void split_name_ext(char* name, char* ext) {
     ext[0] = 0;
-    char* dot = const_cast<char*>(find_char(name, '.'));
+    char* dot = find_first_char(name, '.');
     if (dot != nullptr) {
-        copy_cut(ext, dot + 1, nullptr, EXT_CHARS);
+        copy_text(ext, FILE_EXT_SIZE, dot + 1);
         *dot = 0;
     }
-    // Cut to 8 bytes, a double-byte character whole or not at all.
-    size_t n = 0;
-    while (name[n] != 0) {
-        const size_t step = char_length(name + n);
-        if (n + step > size_t(NAME_CHARS))
-            break;
-        n += step;
-    }
-    name[n] = 0;
+    cut_text(name, FILE_NAME_SIZE);
 }
 
 int ends_with_backslash(const char* path) {
@@ -429,11 +385,11 @@ void cut_last_component(char* path) {
 
 void set_restore_name(const char* name, const char* ext, int row, int request) {
     if (row == -1) {
-        copy_cut(restore_name, name, nullptr, NAME_CHARS);
-        copy_cut(restore_ext, ext, nullptr, EXT_CHARS);
+        copy_text(restore_name, name);
+        copy_text(restore_ext, ext);
     } else {
-        copy_cut(restore_name, file_table[row].name, nullptr, NAME_CHARS);
-        copy_cut(restore_ext, file_table[row].ext, nullptr, EXT_CHARS);
+        copy_text(restore_name, file_table[row].name);
+        copy_text(restore_ext, file_table[row].ext);
     }
     restore_request = int16_t(request);
 }

@@ -200,10 +200,6 @@ const char* row_name_text(int row, char (&text)[ROW_NAME_TEXT_SIZE]);
 // there and is cut to 8 characters.
 void split_name_ext(char* name, char* ext);
 
-// The last `c` of `text` that is a character of its own (never the second byte of a
-// double-byte character), or null.
-char* find_last_char(char* text, char c);
-
 int ends_with_backslash(const char* path);
 void strip_trailing_backslash(char* path);
 void add_trailing_backslash(char* path, size_t path_size);

@@ -200,12 +200,10 @@ void draw_disk_status() {
         constexpr size_t ELIDED_TAIL = PATH_FIELD - 7;
         const char* rest = current_dir;
         while (std::strlen(rest) > ELIDED_TAIL) {
-            const char* p = rest;
-            while (*p && *p != '\\')
-                p += is_kanji_lead_byte(uint8_t(*p)) && p[1] ? 2 : 1;
-            if (*p == 0)
+            const char* separator = find_first_char(rest, '\\');
+            if (separator == nullptr)
                 break;
-            rest = p + 1;
+            rest = separator + 1;
         }
         append_text(shown, "\\...\\");
         append_text(shown, rest);
@@ -417,15 +415,7 @@ void show_long_name(int row, const char* long_name) {
     if (!differs)
         return;
     char text[LONG_NAME_CELLS + 1];
-    size_t length = 0;
-    while (long_name[length] != 0) {
-        const size_t step = is_kanji_lead_byte(uint8_t(long_name[length])) && long_name[length + 1] != 0 ? 2 : 1;
-        if (length + step > LONG_NAME_CELLS)
-            break;
-        length += step;
-    }
-    std::memcpy(text, long_name, length);
-    text[length] = 0;
+    copy_text(text, long_name);
     clear_message_line();
     put_text(LONG_NAME_COLUMN, message_row, row_color(row), text);
     long_name_cells = row_codes(message_row);

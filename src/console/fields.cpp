@@ -108,11 +108,6 @@ void format_hms(char* buffer, int hour, int minute, int second) {
     format_three(buffer, hour, minute, second, ':', true);
 }
 
-// Bytes of the character starting at text: 2 for a double-byte character, else 1.
-int character_length(const char* text) {
-    return is_kanji_lead_byte(uint8_t(text[0])) && text[1] != 0 ? 2 : 1;
-}
-
 uint8_t& last_clock_hour = console_layer_state.last_clock_hour;
 uint8_t& last_clock_minute = console_layer_state.last_clock_minute;
 uint8_t& last_clock_second = console_layer_state.last_clock_second;
@@ -265,7 +260,7 @@ void number_extension(char* path, int n, size_t path_size) {
             dot = end;
             has_dot = true;
         }
-        end += size_t(character_length(path + end));
+        end += char_length(path + end);
     }
     if (end > last)
         end = last;   // a double-byte character reaching the buffer's end

@@ -122,6 +122,25 @@ size_t char_length(const char* text, size_t length, size_t i) {
     return is_kanji_lead_byte(uint8_t(text[i])) && i + 1 < length ? 2 : 1;
 }
 
+const char* find_first_char(const char* text, char c) {
+    for (const char* p = text; *p != 0; p += char_length(p))
+        if (*p == c)
+            return p;
+    return nullptr;
+}
+
+char* find_first_char(char* text, char c) { return const_cast<char*>(find_first_char(const_cast<const char*>(text), c)); }
+
+const char* find_last_char(const char* text, char c) {
+    const char* last = nullptr;
+    for (const char* p = text; *p != 0; p += char_length(p))
+        if (*p == c)
+            last = p;
+    return last;
+}
+
+char* find_last_char(char* text, char c) { return const_cast<char*>(find_last_char(const_cast<const char*>(text), c)); }
+
 JisCode sjis_to_jis(uint8_t lead, uint8_t trail) {
     const int base = 2 * (lead & 0x3F);
     if (trail < 0x80)

@@ -43,6 +43,12 @@ size_t char_length(const char* p);
 // The same in the `length` bytes of `text`, which need not end with a NUL: 2 for a lead
 // byte at `i` whose second byte lies within them.
 size_t char_length(const char* text, size_t length, size_t i);
+// The first (last) `c` of `text` that is a character of its own, never the second byte of a
+// double-byte character; null when there is none.
+const char* find_first_char(const char* text, char c);
+char* find_first_char(char* text, char c);
+const char* find_last_char(const char* text, char c);
+char* find_last_char(char* text, char c);
 
 struct JisCode {
     uint8_t row;    // j1

@@ -156,11 +156,7 @@ void go_to_parent() {
         return;
     char saved_dir[sizeof current_dir];
     std::memcpy(saved_dir, current_dir, sizeof saved_dir);
-    // The last component, double-byte aware.
-    const char* last_backslash = nullptr;
-    for (const char* p = current_dir; *p; p += is_kanji_lead_byte(uint8_t(*p)) && p[1] ? 2 : 1)
-        if (*p == '\\')
-            last_backslash = p;
+    const char* last_backslash = find_last_char(current_dir, '\\');
     if (!last_backslash || last_backslash[1] == 0)
         return;
     char component[13];

@@ -7,6 +7,7 @@
 #include "console/keyboard.h"
 #include "console/refresh.h"
 #include "console/screen_rows.h"
+#include "console/text_buffers.h"
 #include "console/text_screen.h"
 #include "dialogs/dialog_state.h"
 #include "dialogs/line_input.h"
@@ -63,20 +64,12 @@ const char YES_SUFFIX[] = "  OK (y/n) ? Y";
 const char NO_SUFFIX[] = "  OK (y/n) ? N";
 constexpr int SUFFIX_LENGTH = int(sizeof YES_SUFFIX - 1);
 
-// Appends `text` to `buffer` (holding `length` bytes) while at most `limit` bytes are used;
-// a double-byte character that does not fit whole is left out. Returns the new length.
-int append_cut(char* buffer, int length, int limit, const char* text) {
-    if (text == nullptr)
-        return length;
-    for (int i = 0; text[i] != '\0';) {
-        const int step = is_kanji_lead_byte(uint8_t(text[i])) && text[i + 1] != '\0' ? 2 : 1;
-        if (length + step > limit)
-            break;
-        for (int k = 0; k < step; ++k)
-            buffer[length++] = text[i++];
-    }
-    buffer[length] = '\0';
-    return length;
+// `text` (nothing when null) after the text of `buffer` as far as it fits in `capacity`
+// bytes, a double-byte character whole or not at all; the new length.
+int append_cut(char* buffer, size_t capacity, const char* text) {
+    if (text != nullptr)
+        append_text(buffer, capacity, text);
+    return int(std::strlen(buffer));
 }
 
 // First and last screen row a box of that height covers.
@@ -158,8 +151,8 @@ void show_status_message(const char* text, const char* tail, StatusShowing showi
     clear_message_line();
     char line[STATUS_LINE_CELLS + 1];
     line[0] = '\0';
-    int length = append_cut(line, 0, STATUS_LINE_CELLS, text);
-    length = append_cut(line, length, STATUS_LINE_CELLS, tail);
+    append_cut(line, sizeof line, text);
+    const int length = append_cut(line, sizeof line, tail);
     put_text(STATUS_LINE_COLUMN, message_row, PLAIN_COLOUR, line);
     if (showing.cursor_after)
         move_cursor(STATUS_LINE_COLUMN + length, message_row);
@@ -179,19 +172,19 @@ int ask_yes_no(const char* title, const char* file_name, const char* part1, cons
 
     // The question is cut before the answer part, which always stays whole.
     char question[QUESTION_SIZE];
-    constexpr int body_limit = QUESTION_SIZE - 1 - SUFFIX_LENGTH;
+    constexpr size_t body_capacity = QUESTION_SIZE - SUFFIX_LENGTH;
     question[0] = '\0';
-    int length = append_cut(question, 0, body_limit, title);
-    length = append_cut(question, length, body_limit, " ");
+    append_cut(question, body_capacity, title);
+    append_cut(question, body_capacity, " ");
     if (file_name != nullptr) {
-        length = append_cut(question, length, body_limit, file_name);
-        length = append_cut(question, length, body_limit, " ");
+        append_cut(question, body_capacity, file_name);
+        append_cut(question, body_capacity, " ");
     }
-    length = append_cut(question, length, body_limit, part1);
-    length = append_cut(question, length, body_limit, part2);
-    length = append_cut(question, length, body_limit, part3);
-    length = append_cut(question, length, body_limit, part4);
-    length = append_cut(question, length, QUESTION_SIZE - 1, default_yes == 1 ? YES_SUFFIX : NO_SUFFIX);
+    append_cut(question, body_capacity, part1);
+    append_cut(question, body_capacity, part2);
+    append_cut(question, body_capacity, part3);
+    append_cut(question, body_capacity, part4);
+    const int length = append_cut(question, sizeof question, default_yes == 1 ? YES_SUFFIX : NO_SUFFIX);
 
     put_text(STATUS_LINE_COLUMN, message_row, PLAIN_COLOUR, question);
     // A question longer than the line goes on into the next row, as the text does.

@@ -48,21 +48,6 @@ void end_guard() {
         last_error = before;
 }
 
-// Index of the last backslash of `path` that is no second byte of a double-byte character,
-// or -1.
-int last_separator(const char* path) {
-    int last = -1;
-    for (int i = 0; path[i] != 0; ++i) {
-        if (is_kanji_lead_byte(uint8_t(path[i])) && path[i + 1] != 0) {
-            ++i;
-            continue;
-        }
-        if (path[i] == '\\')
-            last = i;
-    }
-    return last;
-}
-
 bool has_wildcard(const char* text) {
     for (int i = 0; text[i] != 0; ++i) {
         if (is_kanji_lead_byte(uint8_t(text[i])) && text[i + 1] != 0) {
@@ -483,9 +468,10 @@ int check_catenate_target(const char* path) {
     if (std::strlen(path) == 3)
         return TARGET_DIRECTORY;
 
-    const int cut = last_separator(path);
-    if (cut < 0)
+    const char* separator = find_last_char(path, '\\');
+    if (separator == nullptr)
         return TARGET_BAD_PATH;
+    const ptrdiff_t cut = separator - path;
     char dir[DOS_PATH_MAX];
     if (size_t(cut) + 2 > sizeof dir)
         return TARGET_BAD_PATH;

@@ -45,17 +45,8 @@ const char* const CONDITION_ITEMS[4] = {"Newer     Copy", "Rename    Copy", "Ove
 using Path = char[DOS_PATH_MAX];
 
 
-// The last backslash that is a character of its own, or null.
-const char* last_backslash(const char* text) {
-    const char* last = nullptr;
-    for (const char* p = text; *p != 0; p += char_length(p))
-        if (*p == '\\')
-            last = p;
-    return last;
-}
-
 const char* last_component(const char* path) {
-    const char* cut = last_backslash(path);
+    const char* cut = find_last_char(path, '\\');
     if (cut != nullptr)
         return cut + 1;
     return path[0] != 0 && path[1] == ':' ? path + 2 : path;
@@ -72,7 +63,7 @@ bool join_path(char* out, size_t size, const char* dir, const char* name) {
 // The directory that holds `path`; a bare drive name becomes its root.
 void parent_of(char* out, size_t size, const char* path) {
     copy_text(out, size, path);
-    const char* cut = last_backslash(out);
+    const char* cut = find_last_char(out, '\\');
     if (cut != nullptr)
         out[cut - out] = 0;
     if (std::strlen(out) == 2 && out[1] == ':')
