@@ -462,7 +462,7 @@ void view_member() {
         return;
     }
     pause_frames(1);
-    enter_child_screen(0);
+    enter_child_screen(ChildBackground::AS_CONFIGURED);
     run_tool_command(row.print_cmd, "", "", FILE_TABLE_SPARE_ROW, " ", argument, 1);
     pause_frames(5);
     wait_any_key();
@@ -511,7 +511,7 @@ void extract_members() {
 
 void show_mag_from_archive() {
     keep_marks_once = true;
-    enter_child_screen(1);
+    enter_child_screen(ChildBackground::RESET);
     run_tool_command("team -k -u", "", "", FILE_TABLE_SPARE_ROW, "", "", 1);
     leave_child_screen();
 }

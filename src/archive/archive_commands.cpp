@@ -100,8 +100,9 @@ void choose_tar_mode() {
 
 // One archiver run into the archive input_buffer names (for the difference tools: with the
 // old file): row -1 the batch in file_argument, a drive row its files, a directory row its
-// files (tree: with its subdirectories), a plain file itself.
-void freeze_one(int row, int tree) {
+// files (FreezeScope::TREE: with its subdirectories), a plain file itself.
+void freeze_one(int row, FreezeScope scope) {
+    const bool tree = scope == FreezeScope::TREE;
     const int archiver = config.current_archiver;
     ArchiverEntry& entry = current_row();
     if (archiver == ARCHIVER_TAR)
@@ -143,7 +144,7 @@ bool batch_fits_with(const char* name) {
 }
 
 void freeze_batch(int& count) {
-    freeze_one(NO_FILE, 0);
+    freeze_one(NO_FILE, FreezeScope::FILES);
     file_argument[0] = 0;
     count = 0;
 }
@@ -172,7 +173,7 @@ void freeze_by_encoder(int archiver) {
     }
     prepare_child_output();
     run_tool_command(current_row().freeze_cmd, "", "", cursor_index, " ", options, 1);
-    finish_archive_command(1);
+    finish_archive_command(ArchiveDestination::TYPED);
 }
 
 // The name GZIP gives MEMO.TXT (MEMO.TXZ), MEMO.C (MEMO.CZ) or README (README.GZ).
@@ -211,7 +212,7 @@ void freeze_by_gzip() {
     char renamed[PATH_BUFFER_SIZE];
     path_in_current_directory(renamed, renamed_name);
     (void)dos_rename(produced, renamed);   // a name the compressor did not produce stays as it is
-    finish_archive_command(1);
+    finish_archive_command(ArchiveDestination::TYPED);
 }
 
 // BDIFF, LDIFF and WSP: the cursor file is the new file, the old one is asked.
@@ -235,9 +236,9 @@ void freeze_by_difference_tool(int archiver) {
         return;
     copy_text(input_buffer, old_file);
     prepare_child_output();
-    freeze_one(cursor_index, 0);
+    freeze_one(cursor_index, FreezeScope::FILES);
     input_buffer[0] = current_drive[0];   // the current directory is read again
-    finish_archive_command(1);
+    finish_archive_command(ArchiveDestination::TYPED);
 }
 
 void freeze_cursor_file() {
@@ -256,8 +257,8 @@ void freeze_cursor_file() {
         if (!ask_archive_name() || !confirm_archive(tree_title(), cursor_index))
             return;
         prepare_child_output();
-        freeze_one(cursor_index, 0);
-        finish_archive_command(1);
+        freeze_one(cursor_index, FreezeScope::FILES);
+        finish_archive_command(ArchiveDestination::TYPED);
     }
 }
 
@@ -270,10 +271,10 @@ void freeze_marked() {
         return;
     prepare_child_output();
     freeze_marked_batches();
-    finish_archive_command(1);
+    finish_archive_command(ArchiveDestination::TYPED);
 }
 
-void freeze_directory(int tree) {
+void freeze_directory(FreezeScope scope) {
     const int row = cursor_index;
     if (!is_directory_or_drive(row))
         return;
@@ -284,8 +285,8 @@ void freeze_directory(int tree) {
     if (!ask_archive_name() || !confirm_archive(tree_title(), row))
         return;
     prepare_child_output();
-    freeze_one(row, tree);
-    finish_archive_command(1);
+    freeze_one(row, scope);
+    finish_archive_command(ArchiveDestination::TYPED);
 }
 
 // ---- self-extracting programs ----
@@ -389,7 +390,7 @@ void unpack_marked() {
         if (archiver == ARCHIVER_ISH && config.restore_by_maj != 0 && std::strcmp(file_table[row].ext, "ISH") != 0)
             run_tool_command(config.archivers[ARCHIVER_MAJ].unpack_cmd, "", "", row, "", "", 1);
     }
-    finish_archive_command(1);
+    finish_archive_command(ArchiveDestination::TYPED);
 }
 
 }  // namespace
@@ -411,14 +412,14 @@ void freeze_marked_batches() {
         freeze_batch(count);
 }
 
-void freeze_files(int tree) {
+void freeze_files(FreezeScope scope) {
     last_error = ERR_NONE;
     if (marked_count > 0)
         freeze_marked();
     else if (is_plain_file(cursor_index))
         freeze_cursor_file();
     else
-        freeze_directory(tree);
+        freeze_directory(scope);
     show_error_box(BoxAfterwards::CLOSED);
 }
 
@@ -444,7 +445,7 @@ void make_self_extracting() {
         freeze_marked_batches();
     } else if (is_plain_file(cursor_index)) {
         if (archiver_for_file(cursor_index) != archiver) {
-            freeze_one(cursor_index, 0);
+            freeze_one(cursor_index, FreezeScope::FILES);
             if (difference)
                 copy_text(input_buffer, kept_path);
         } else {
@@ -462,7 +463,7 @@ void make_self_extracting() {
     run_tool_command(current_row().sfx_cmd, input_buffer, "", NO_FILE, kept_path, "", 1);
     if (file_readable(self_extracting_program))
         dos_delete(input_buffer);
-    finish_archive_command(0);
+    finish_archive_command(ArchiveDestination::NOT_TYPED);
 }
 
 void list_archive() {

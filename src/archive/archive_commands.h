@@ -5,10 +5,11 @@
 
 constexpr int FREEZE_BATCH_SIZE = 6;   // names given to one freeze command
 
-// tree 0: the marked files, the cursor file or the cursor directory (its files) into an
-// archive of the current archiver, or the cursor file encoded or compressed by it; tree 1:
-// a directory or drive with its subdirectories.
-void freeze_files(int tree);
+// What a freeze takes of a directory or drive: its files, or its files and subdirectories.
+enum class FreezeScope { FILES, TREE };
+// The marked files, the cursor file or the cursor directory or drive (as `scope` says) into
+// an archive of the current archiver, or the cursor file encoded or compressed by it.
+void freeze_files(FreezeScope scope);
 // Freezes the marked files in mark order, FREEZE_BATCH_SIZE names to a command, fewer where
 // the line would pass the command tail; the archive is the one input_buffer names.
 void freeze_marked_batches();

@@ -33,11 +33,11 @@ const char* archive_prompt_title() {
 }
 
 void prepare_child_output() {
-    enter_child_screen(0);
+    enter_child_screen(ChildBackground::AS_CONFIGURED);
     clear_label_row();
 }
 
-void finish_archive_command(int dest_known) {
-    finish_keep_cursor({.destination_typed = dest_known != 0, .wait_for_key = true});
+void finish_archive_command(ArchiveDestination destination) {
+    finish_keep_cursor({.destination_typed = destination == ArchiveDestination::TYPED, .wait_for_key = true});
     leave_child_screen();
 }

@@ -21,6 +21,8 @@ const char* archive_prompt_title();
 // The console handed to the archivers (enter_child_screen): a cleared screen and label row
 // for them to write on, their output on the terminal. leave_child_screen takes it back.
 void prepare_child_output();
-// The cursor kept on its file, the refresh chosen by the destination (dest_known), the
-// "Hit Any Key ! " pause under the archivers' output, and the console taken back.
-void finish_archive_command(int dest_known);
+// Whether input_buffer names the destination the archivers wrote to.
+enum class ArchiveDestination { NOT_TYPED, TYPED };
+// The cursor kept on its file, the refresh chosen by the destination, the "Hit Any Key ! "
+// pause under the archivers' output, and the console taken back.
+void finish_archive_command(ArchiveDestination destination);

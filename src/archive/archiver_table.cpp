@@ -152,9 +152,9 @@ void apply_archiver_conditions() {
     write_option(pkzip_row.tree_freeze_cmd, PKZIP_OPTION_AT, speed);
 }
 
-void cycle_archiver(int up) {
+void cycle_archiver(ArchiverStep step) {
     int row = config.current_archiver;
-    if (up)
+    if (step == ArchiverStep::NEXT)
         row = row >= ARCHIVER_ROWS - 1 ? 0 : row + 1;
     else
         row = row <= 0 ? ARCHIVER_ROWS - 1 : row - 1;

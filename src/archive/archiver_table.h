@@ -57,9 +57,10 @@ void apply_archive_default_ext(char* path, size_t size, int row);
 // Writes the LHA header-level option (lha_header_level) and the PKZIP speed option
 // (high_speed_pkzip) into their fixed places in the freeze templates of rows 2 and 4.
 void apply_archiver_conditions();
-// up != 0: the next row (12 wraps to 0); else the previous (0 wraps to 12). Asks for the
-// archiver banner to be redrawn and beeps.
-void cycle_archiver(int up);
+enum class ArchiverStep { PREVIOUS, NEXT };
+// The current archiver moved to the next row (12 wraps to 0) or the previous (0 wraps to
+// 12); asks for the archiver banner to be redrawn and beeps.
+void cycle_archiver(ArchiverStep step);
 // " [[ ARCHIVER = NAME ]] " in the header box, the name padded to a fixed width.
 void draw_archiver_banner();
 // The prompts of the archive commands.

@@ -89,8 +89,8 @@ void directory_size_command() { show_directory_size(1); }
 void copy_command_plain() { copy_command(COPY_KIND_COPY); }
 void make_dir_copy_command() { copy_command(COPY_KIND_MAKE_DIR); }
 void move_command() { copy_command(COPY_KIND_MOVE); }
-void freeze_command() { freeze_files(0); }
-void tree_freeze_command() { freeze_files(1); }
+void freeze_command() { freeze_files(FreezeScope::FILES); }
+void tree_freeze_command() { freeze_files(FreezeScope::TREE); }
 void undo_self_extracting_command() {
     pause_frames(5);
     select_kanji_mode();
@@ -184,7 +184,7 @@ void background_key() {
         toggle_background();
 }
 void copy_key() { shifted() ? make_dir_copy_command() : copy_command_plain(); }
-void freeze_key() { shifted() ? show_free_space(1) : freeze_files(0); }
+void freeze_key() { shifted() ? show_free_space(1) : freeze_files(FreezeScope::FILES); }
 void grep_key() { shifted() ? show_pictures() : grep_files(); }
 void typed_command_key() { run_typed_command(key_bank); }
 void drive_free_space_key() {
@@ -192,11 +192,11 @@ void drive_free_space_key() {
         toggle_drive_free_space();
 }
 void sort_key() { shifted() ? show_directory_size(1) : sort_menu(); }
-void view_key() { view_text(0); }
+void view_key() { view_text(LzhListing::OFF); }
 void execute_key() { execute_cursor(key_bank == KEY_BANK_NONE ? 1 : 0); }
-void recursive_freeze_key() { freeze_files(1); }
-void previous_archiver_key() { cycle_archiver(0); }
-void next_archiver_key() { cycle_archiver(1); }
+void recursive_freeze_key() { freeze_files(FreezeScope::TREE); }
+void previous_archiver_key() { cycle_archiver(ArchiverStep::PREVIOUS); }
+void next_archiver_key() { cycle_archiver(ArchiverStep::NEXT); }
 void refused_key() {
     flush_keyboard();
     beep();

@@ -68,7 +68,7 @@ void open_entry(int stay_resident) {
     }
     const bool lha_archive = std::strcmp(e.ext, "LZS") == 0 || std::strcmp(e.ext, "LZH") == 0;
     if (lha_archive && config.viewer_list_option) {
-        view_text(1);
+        view_text(LzhListing::ON);
         return;
     }
     // Archive extensions from the third row ("LZS") on are listed.
@@ -97,7 +97,7 @@ void open_entry(int stay_resident) {
         list_archive();
         return;
     }
-    view_text(0);
+    view_text(LzhListing::OFF);
 }
 
 void enter_entry() {

@@ -45,7 +45,7 @@ void quit_program() {
         flush_keyboard();
         return;
     }
-    enter_child_screen(1);
+    enter_child_screen(ChildBackground::RESET);
     if (!in_place) {
         dos_select_drive(start_drive[0] - 'A');
         if (start_dir[0] != 0) {

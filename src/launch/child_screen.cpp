@@ -10,9 +10,13 @@
 #include "launch/tool_command.h"
 #include "platform/dos/console.h"
 
-void enter_child_screen(int force_child_colors) {
+ChildBackground row_child_background(RowFlags flags) {
+    return (flags & ROW_CHILD_COLORS) != 0 ? ChildBackground::RESET : ChildBackground::AS_CONFIGURED;
+}
+
+void enter_child_screen(ChildBackground background) {
     child_output_unread = false;
-    if (config.child_color == 0 || force_child_colors != 0)
+    if (config.child_color == 0 || background == ChildBackground::RESET)
         set_background(BACKGROUND_RESET, config.back_palette_a, config.back_palette_b);
     load_key_set(user_key_set);
     set_ctrl_key_mode(1);

@@ -73,7 +73,7 @@ void execute_line(int not_executable, int stay_resident) {
         return;
     if (!ask_yes_no("[Execute]", nullptr, input_buffer, "", "", "", 1))
         return;
-    enter_child_screen(0);
+    enter_child_screen(ChildBackground::AS_CONFIGURED);
     set_restore_name(nullptr, nullptr, cursor_index, 1);
     run_tool_command("", "", "", NO_FILE, " ", input_buffer, 1);
     wait_any_key();
@@ -89,23 +89,23 @@ void edit_file() {
         return;
     }
     pause_frames(1);
-    enter_child_screen(0);
+    enter_child_screen(ChildBackground::AS_CONFIGURED);
     run_tool_command(config.editor_command, "", "", row, "", "", 1);
     leave_child_screen();
     finish_on_row(row);
 }
 
-void view_text(int list_switch) {
+void view_text(LzhListing lzh_listing) {
     const int row = cursor_index;
     const char* program = config.viewer_command;
-    if (list_switch == 1 && std::strcmp(file_table[row].ext, "LZH") == 0) {
+    if (lzh_listing == LzhListing::ON && std::strcmp(file_table[row].ext, "LZH") == 0) {
         if (config.viewer_list_option)
             program = LIST_VIEWER;
     } else if (!is_plain_file(row)) {
         double_beep();
         return;
     }
-    enter_child_screen(0);
+    enter_child_screen(ChildBackground::AS_CONFIGURED);
     run_tool_command(program, "", "", row, "", "", 1);
     leave_child_screen();
     finish_on_row(row);
@@ -126,7 +126,7 @@ void grep_files() {
         quote_argument(input_buffer, quoted_word + options_end, sizeof quoted_word - options_end);
         char word[INPUT_BUFFER_SIZE];
         copy_text(word, input_buffer);
-        enter_child_screen(0);
+        enter_child_screen(ChildBackground::AS_CONFIGURED);
         for (int row = first_marked_row(); row >= 0; row = next_marked_row(file_table[row].mark)) {
             print_search_progress(word, row);
             run_tool_command(config.grep_command, quoted_word, "", row, "", "", 1);
@@ -145,7 +145,7 @@ void run_typed_command(int bank) {
         return;
     const int row = cursor_index;
     set_restore_name(nullptr, nullptr, row, 1);
-    enter_child_screen(0);
+    enter_child_screen(ChildBackground::AS_CONFIGURED);
     run_tool_command(input_buffer, "", "", NO_FILE, "", "", 1);
     pause_for_key(ROW_PAUSE);
     leave_child_screen();

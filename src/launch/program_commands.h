@@ -9,8 +9,10 @@ void execute_cursor(int stay_resident);
 void execute_line(int not_executable, int stay_resident);
 // The editor on the cursor file (attribute 00h or 20h only).
 void edit_file();
-// The text viewer on the cursor file; list_switch 1 lists an LZH archive.
-void view_text(int list_switch);
+// Whether the viewer lists an LZH archive (with viewer_list_option) instead of showing it.
+enum class LzhListing { OFF, ON };
+// The text viewer on the cursor file.
+void view_text(LzhListing lzh_listing);
 // grep for a typed word over the marked files in mark order, or the cursor file.
 void grep_files();
 // A typed command line through the command interpreter, then a pause.

@@ -237,7 +237,7 @@ void run_key_command(int row) {
         finish_row_run(flags);
         return;
     }
-    enter_child_screen(flags & ROW_CHILD_COLORS);
+    enter_child_screen(row_child_background(flags));
     set_restore_name(nullptr, nullptr, cursor_index, 1);
     run_tool_command("", input_buffer, "", NO_FILE, "", "", 1);
     pause_for_key(flags);

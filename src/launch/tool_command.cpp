@@ -99,7 +99,7 @@ bool row_allowed(RowFlags flags) {
 }
 
 void prepare_row_run(RowFlags flags, int file_index) {
-    enter_child_screen(flags & ROW_CHILD_COLORS);
+    enter_child_screen(row_child_background(flags));
     file_argument[0] = 0;
     if (file_index == NO_FILE)
         return;

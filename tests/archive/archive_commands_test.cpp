@@ -132,13 +132,14 @@ protected:
 
     void TearDown() override { set_frontend(nullptr); }
 
-    // freeze_files (tree) on the row NAME.EXT with `keys`; every key taken.
-    void freeze(const char* name, const std::vector<Key>& keys, const char* ext = "TXT", int tree = 0) {
+    // freeze_files on the row NAME.EXT with `keys`; every key taken.
+    void freeze(const char* name, const std::vector<Key>& keys, const char* ext = "TXT",
+                FreezeScope scope = FreezeScope::FILES) {
         cursor_index = int16_t(row_of(name, ext));
         ASSERT_GE(cursor_index, 0) << name;
         command_line[0] = 0;
         feeder.keys.assign(keys.begin(), keys.end());
-        freeze_files(tree);
+        freeze_files(scope);
         EXPECT_TRUE(feeder.keys.empty()) << "keys left over";
     }
 };
@@ -190,7 +191,7 @@ TEST_F(FreezeCommand, TarCreatesANewArchiveAndAppendsToOneThatIsThere) {
     drive.make_directory("docs");
     drive.write_file("docs/a.txt", "a");
     read_directory();
-    freeze("DOCS", pack, "", 1);
+    freeze("DOCS", pack, "", FreezeScope::TREE);
     EXPECT_EQ(std::string(command_line), "TAR -rvf A:\\PACK.TAR DOCS");
 
     const std::string listing = programs.directory() + "/listing";
