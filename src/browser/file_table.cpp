@@ -24,6 +24,7 @@
 #include <cstring>
 #include <new>
 #include <utility>
+#include <vector>
 
 FileTable& file_table = browser_state.file_table;
 int32_t& entry_count = browser_state.entry_count;
@@ -75,6 +76,15 @@ void take_found_name(FileEntry& entry, const char* found) {
     copy_text_before(entry.name, found, dot);
     if (dot != nullptr)
         copy_text(entry.ext, dot + 1);
+}
+
+// The search pattern of every entry of the current directory.
+void every_entry_pattern(char* pattern, size_t size) {
+    copy_text(pattern, size, current_drive);
+    append_text(pattern, size, current_dir);
+    if (std::strcmp(current_dir, "\\") != 0)
+        append_text(pattern, size, "\\");
+    append_text(pattern, size, "*.*");
 }
 
 }  // namespace
@@ -477,14 +487,12 @@ void read_directory() {
     forget_host_names();
     query_disk_space(current_drive[0], 0);
 
-    char pattern[DOS_PATH_MAX];
-    copy_text(pattern, sizeof pattern, current_drive);
-    append_text(pattern, sizeof pattern, current_dir);
+    char directory[PATH_BUFFER_SIZE];
+    current_path(directory);
     // Before the search: a change while it runs shows as a change afterwards.
-    listed_version = dos_directory_version(pattern);
-    if (std::strcmp(current_dir, "\\") != 0)
-        append_text(pattern, sizeof pattern, "\\");
-    append_text(pattern, sizeof pattern, "*.*");
+    listed_version = dos_directory_version(directory);
+    char pattern[DOS_PATH_MAX];
+    every_entry_pattern(pattern, sizeof pattern);
 
     FindData* caller_area = dos_get_transfer_area();
     dos_set_transfer_area(&search_area);
@@ -538,8 +546,44 @@ void read_stored_bits(int row) {
 }
 
 void read_all_stored_bits() {
+    std::vector<int> left;
     for (int row = drive_count; row < entry_count; ++row)
-        read_stored_bits(row);
+        if (file_table.stored_bits_left(row) && !(file_table[row].attr & ATTR_PSEUDO_ENTRY))
+            left.push_back(row);
+    // Many rows are read in one search of the directory, with their bits, instead of a look
+    // up of each row's path.
+    constexpr size_t ROWS_READ_ONE_BY_ONE = 64;
+    if (archive_browsing || left.size() <= ROWS_READ_ONE_BY_ONE) {
+        for (const int row : left)
+            read_stored_bits(row);
+        return;
+    }
+    const auto name_order = [](const FileEntry& a, const FileEntry& b) {
+        const int by_name = std::strcmp(a.name, b.name);
+        return by_name != 0 ? by_name < 0 : std::strcmp(a.ext, b.ext) < 0;
+    };
+    std::sort(left.begin(), left.end(), [&](int a, int b) { return name_order(file_table[a], file_table[b]); });
+    char pattern[DOS_PATH_MAX];
+    every_entry_pattern(pattern, sizeof pattern);
+    FindData* caller_area = dos_get_transfer_area();
+    FindData found_area;
+    dos_set_transfer_area(&found_area);
+    install_error_guard();
+    for (DosError error = dos_find_first(pattern, DOS_SEARCH_ALL, StoredBits::READ); error == DOS_OK;
+         error = dos_find_next()) {
+        FileEntry found;
+        take_found_name(found, found_area.name);
+        const auto at = std::lower_bound(left.begin(), left.end(), found,
+                                         [&](int row, const FileEntry& name) { return name_order(file_table[row], name); });
+        if (at != left.end() && !name_order(found, file_table[*at]))
+            file_table[*at].attr = found_area.attribute;
+    }
+    take_guard_error();
+    remove_error_guard();
+    dos_set_transfer_area(caller_area);
+    // A row the search did not find (gone since it was listed) keeps what the listing said.
+    for (const int row : left)
+        file_table.set_stored_bits_left(row, false);
 }
 
 int directory_changed_since_read() {

@@ -104,7 +104,8 @@ TEST(DosSearchWalk, SearchesTakingTurnsEachReadTheirOwnDirectory) {
 
 // A big directory, whose entries a search looks at a run at a time on several threads, reports
 // each entry as a small one does: its own size and attributes, links to nothing and
-// directories among them, and no entry that went before the search came to it.
+// directories among them, no hidden file (its bit kept in the extended attribute) when hidden
+// files are not asked for, and no entry that went before the search came to it.
 TEST(DosSearchWalk, ABigDirectoryReportsEveryEntryAsItIs) {
     TempDrive drive;
     drive.make_directory("big");
@@ -123,9 +124,10 @@ TEST(DosSearchWalk, ABigDirectoryReportsEveryEntryAsItIs) {
             expected.push_back(std::string(name) + " 10 0");
         } else {
             drive.write_file(std::string("big/") + name, std::string(size_t(i % 97), 'x'));
+            const bool hidden = i % 1000 == 10 && setxattr(host.c_str(), "user.DOSATTRIB", "0x22", 5, 0) == 0;
             if (i % 1000 == 9)
                 going.push_back(host);
-            else
+            else if (!hidden)
                 expected.push_back(std::string(name) + " 20 " + std::to_string(i % 97));
         }
     }

@@ -169,21 +169,22 @@ void let_go_of_directory(const Search& s) {
         held_directory.reset();
 }
 
-// The status of the entry `entry` the search has just taken.
-EntryStatus status_of_taken(Search& s, const HostDirectory& directory, const ShortName& entry) {
+// The status of the entry `entry` the search has just taken, with its attribute byte where
+// `with_attributes` (the same at every step of a search).
+EntryStatus status_of_taken(Search& s, const HostDirectory& directory, const ShortName& entry, bool with_attributes) {
     if (!s.view)
-        return directory.entry_status(entry.host.c_str());
+        return directory.entry_status(entry.host.c_str(), with_attributes);
     const size_t index = s.next_entry - 1;
     if (index < s.ahead_from || index - s.ahead_from >= s.ahead.size()) {
         const size_t left = s.view->size() - index;
         if (!s.any_name || left < STATUSES_AHEAD_FROM)
-            return directory.entry_status(entry.host.c_str());
+            return directory.entry_status(entry.host.c_str(), with_attributes);
         const size_t count = std::min(left, STATUS_RUN);
         std::vector<std::string_view> names(count);
         for (size_t i = 0; i < count; ++i)
             names[i] = s.view->host_name(index + i);
         s.ahead.resize(count);
-        directory.entry_statuses(names.data(), count, s.ahead.data());
+        directory.entry_statuses(names.data(), count, with_attributes, s.ahead.data());
         s.ahead_from = index;
     }
     return s.ahead[index - s.ahead_from];
@@ -234,12 +235,11 @@ DosError search_step(Search& s) {
         }
         if (!s.any_name && !fcb_match(s.pattern, entry.dos))
             continue;
-        const EntryStatus status = status_of_taken(s, directory, entry);
+        const bool read_stored = s.stored_bits == StoredBits::READ && directory.may_store_attributes();
+        const EntryStatus status = status_of_taken(s, directory, entry, read_stored);
         if (!status.found)
             continue;
-        const bool read_stored = s.stored_bits == StoredBits::READ && directory.may_store_attributes();
-        const uint8_t attributes = read_stored ? directory.entry_attributes(entry.host, status.mode)
-                                               : dos_attributes_of(status.mode, false, 0);
+        const uint8_t attributes = read_stored ? status.attributes : dos_attributes_of(status.mode, false, 0);
         if (!entry_wanted(attributes, s.attributes))
             continue;
         Found found = host_found(entry.dos, attributes, status);

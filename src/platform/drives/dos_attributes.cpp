@@ -17,6 +17,7 @@
 #include "platform/drives/directory_views.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -131,7 +132,7 @@ constexpr long GETXATTRAT = 464;
 #else
 constexpr long GETXATTRAT = -1;
 #endif
-bool getxattrat_refused = GETXATTRAT < 0;   // an older kernel, or a sandbox that forbids it
+std::atomic<bool> getxattrat_refused = GETXATTRAT < 0;   // an older kernel, or a sandbox that forbids it
 
 struct XattrArgs {   // struct xattr_args
     uint64_t value;
@@ -154,12 +155,11 @@ bool read_stored_attributes(const std::string& host_path, uint8_t& stored) {
 }
 
 // The stored bits of the entry `name` of the directory open as `directory`, at `directory_path`.
-bool read_stored_attributes_at(int directory, const std::string& directory_path, const std::string& name,
-                               uint8_t& stored) {
+bool read_stored_attributes_at(int directory, const std::string& directory_path, const char* name, uint8_t& stored) {
     if (directory < 0 || getxattrat_refused)
         return read_stored_attributes(host_join(directory_path, name), stored);
     char value[256];
-    const ssize_t n = read_dos_attrib_at(directory, name.c_str(), value, sizeof value);
+    const ssize_t n = read_dos_attrib_at(directory, name, value, sizeof value);
     if (n < 0 && (errno == ENOSYS || errno == EPERM)) {
         getxattrat_refused = true;
         return read_stored_attributes(host_join(directory_path, name), stored);
@@ -244,7 +244,7 @@ EntryStatus HostDirectory::status() const {
     return entry_status_of(st);
 }
 
-EntryStatus HostDirectory::entry_status(const char* name) const {
+EntryStatus HostDirectory::entry_status(const char* name, bool with_attributes) const {
     struct stat st;
     bool found;
     if (fd_ < 0) {
@@ -253,10 +253,19 @@ EntryStatus HostDirectory::entry_status(const char* name) const {
     } else {
         found = fstatat(fd_, name, &st, 0) == 0 || fstatat(fd_, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
     }
-    return found ? entry_status_of(st) : EntryStatus{};
+    if (!found)
+        return {};
+    EntryStatus status = entry_status_of(st);
+    if (with_attributes) {
+        uint8_t stored = 0;
+        const bool has_stored = read_stored_attributes_at(fd_, path_, name, stored);
+        status.attributes = dos_attributes_of(st.st_mode, has_stored, stored);
+    }
+    return status;
 }
 
-void HostDirectory::entry_statuses(const std::string_view* names, size_t count, EntryStatus* statuses) const {
+void HostDirectory::entry_statuses(const std::string_view* names, size_t count, bool with_attributes,
+                                   EntryStatus* statuses) const {
     auto look_at = [&](size_t from, size_t to) {
         char name[NAME_MAX + 1];
         for (size_t i = from; i < to; ++i) {
@@ -265,7 +274,7 @@ void HostDirectory::entry_statuses(const std::string_view* names, size_t count, 
                 continue;   // no host name is that long
             std::memcpy(name, names[i].data(), names[i].size());
             name[names[i].size()] = 0;
-            statuses[i] = entry_status(name);
+            statuses[i] = entry_status(name, with_attributes);
         }
     };
     constexpr size_t ENTRIES_PER_THREAD = 1024;
@@ -287,12 +296,6 @@ void HostDirectory::entry_statuses(const std::string_view* names, size_t count, 
     look_at(from, count);
     for (std::thread& helper : helpers)
         helper.join();
-}
-
-uint8_t HostDirectory::entry_attributes(const std::string& name, mode_t mode) const {
-    uint8_t stored = 0;
-    const bool has_stored = read_stored_attributes_at(fd_, path_, name, stored);
-    return dos_attributes_of(mode, has_stored, stored);
 }
 
 bool HostDirectory::may_store_attributes() const {

@@ -36,6 +36,7 @@ struct EntryStatus {
     mode_t mode = 0;
     off_t size = 0;
     std::time_t modified = 0;
+    uint8_t attributes = 0;   // as attributes_of gives them, where asked for
 };
 
 // A host directory held open so that its entries are read relative to it, without a walk of
@@ -50,13 +51,12 @@ public:
     const std::string& path() const { return path_; }
     // The status of the directory itself.
     EntryStatus status() const;
-    // The status of the entry `name`: of what a link leads to, else of the link itself.
-    EntryStatus entry_status(const char* name) const;
+    // The status of the entry `name`: of what a link leads to, else of the link itself; with
+    // `with_attributes`, its attribute byte with the bits its extended attribute keeps too.
+    EntryStatus entry_status(const char* name, bool with_attributes) const;
     // The statuses of `count` entries at once, as entry_status gives them: in a big run they are
     // looked at by a few threads side by side, the host's lookup of each being most of the time.
-    void entry_statuses(const std::string_view* names, size_t count, EntryStatus* statuses) const;
-    // As attributes_of, for the entry `name` of host mode `mode`.
-    uint8_t entry_attributes(const std::string& name, mode_t mode) const;
+    void entry_statuses(const std::string_view* names, size_t count, bool with_attributes, EntryStatus* statuses) const;
     // False where the file system keeps no extended attributes: no entry has stored bits.
     bool may_store_attributes() const;
 
