@@ -111,6 +111,29 @@ for level in 0 1 2; do
     rm $archive
 done
 
+# A level-0 or level-1 header of size 1Fh starts the archive with 1Fh and its checksum, which
+# the member's time sets: at 9Dh or A1h lsar and unar would take the archive for compress or
+# gzip data. Level 0 with a 9-byte name and level 1 with a 6-byte one, at the times (UTC) that
+# gave those checksums, are still read as LZH and come back whole.
+sniffed=$TEST_DIR/sniffed
+while read -r level name stamp; do
+    rm -rf "$sniffed" && mkdir -p "$sniffed/out"
+    echo data > "$sniffed/$name"
+    TZ=UTC0 touch -d "@$stamp" "$sniffed/$name"
+    (cd "$sniffed" && TZ=UTC0 "$LZH" a$level S.LZH "$name" > /dev/null) || fail "level $level, $name at $stamp: frozen"
+    lsar -t "$sniffed/S.LZH" > "$TEST_DIR/test" 2>&1
+    [ "$(sed -n '1s/^.*: //p' "$TEST_DIR/test")" = LZH ] && grep -q '^1 passed, 0 failed\.$' "$TEST_DIR/test" ||
+        fail "level $level, $name at $stamp: lsar tests it as LZH: $(cat "$TEST_DIR/test")"
+    lhasa t "$sniffed/S.LZH" > "$TEST_DIR/test" 2>&1 || fail "level $level, $name at $stamp: lhasa tests it whole: $(cat "$TEST_DIR/test")"
+    unar -q -D -o "$sniffed/out" "$sniffed/S.LZH" > /dev/null 2>&1 && cmp -s "$sniffed/$name" "$sniffed/out/$name" ||
+        fail "level $level, $name at $stamp: unar extracts it byte for byte"
+done <<'EOF'
+0 abcde.txt 1799000276
+0 abcde.txt 1799000280
+1 ab.txt 1799000218
+1 ab.txt 1799000222
+EOF
+
 # Packed data ends at every bit of its last byte: 256 pieces of text of random lengths, each
 # tested whole by lsar, whose decoder looks ahead past the last code.
 pieces=$TEST_DIR/pieces && mkdir -p "$pieces"

@@ -18,6 +18,11 @@ constexpr uint8_t EXT_DIRECTORY = 0x02;
 constexpr uint8_t EXT_ATTRIBUTES = 0x40;
 constexpr uint8_t DIRECTORY_MARK = 0xFF;
 constexpr uint8_t OS_MSDOS = 'M';
+// The header size a level-0 or level-1 header never has: an archive that starts with 1Fh and a
+// checksum of 9Dh or A1h is taken for compress or gzip data by readers that go by its first
+// bytes (lsar and unar, which the adapters read with). Level 0 then carries the OS id after
+// the CRC, level 1 the name in an extended header.
+constexpr size_t SNIFFED_SIZE = 0x1F;
 
 uint8_t byte_sum(const std::vector<uint8_t>& bytes, size_t from, size_t to) {
     unsigned sum = 0;
@@ -254,21 +259,25 @@ std::vector<uint8_t> member_header(const NewMember& member, int level, std::stri
             reason = "the name is too long for header level 0";
             return {};
         }
-        header.assign(LEVEL_0_FIXED + path.size(), 0);
+        const bool with_os = LEVEL_0_FIXED + path.size() - 2 == SNIFFED_SIZE;
+        header.assign(LEVEL_0_FIXED + path.size() + (with_os ? 1 : 0), 0);
         put_common_fields(header, member, member.packed, level);
         header[0] = uint8_t(header.size() - 2);
         header[21] = uint8_t(path.size());
         std::copy(path.begin(), path.end(), header.begin() + 22);
         store_u16(header.data() + 22 + path.size(), member.crc);
+        if (with_os)
+            header.back() = OS_MSDOS;
         header[1] = byte_sum(header, 2, header.size());
         return header;
     }
 
     std::vector<std::pair<uint8_t, std::string>> extended;
     if (level == 1) {
-        const bool name_fits = name.size() + LEVEL_1_FIXED <= 255 + 2;
-        const std::string base_name = name_fits ? name : std::string();
-        if (!name_fits)
+        const size_t size_with_name = LEVEL_1_FIXED + name.size() - 2;
+        const bool in_base = size_with_name <= 255 && size_with_name != SNIFFED_SIZE;
+        const std::string base_name = in_base ? name : std::string();
+        if (!in_base)
             extended.push_back({EXT_FILE_NAME, name});
         if (!directory.empty())
             extended.push_back({EXT_DIRECTORY, directory});

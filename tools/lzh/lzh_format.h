@@ -11,8 +11,11 @@
 //   15      4     level 0/1: MS-DOS time (low word) and date; level 2: Unix time
 //   19      1     MS-DOS attribute
 //   20      1     level
-//   level 0: 21 name length n, 22 the path with "\", 22+n CRC-16 of the data
+//   level 0: 21 name length n, 22 the path with "\", 22+n CRC-16 of the data, then
+//            (only where H would be 1Fh) 24+n OS id
 //   level 1: 21 n, 22 the file name, 22+n CRC-16, 24+n OS id, 25+n first extended size
+//            (a name too long for it, or one that makes H 1Fh, goes in an extended header:
+//            n is 0)
 //   level 2: 21 CRC-16, 23 OS id, 24 first extended size
 //
 // An extended header: size E (its own type and the next size included), type (0 the
