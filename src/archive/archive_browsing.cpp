@@ -491,7 +491,7 @@ void extract_members() {
         return;
     }
     const ArchiverEntry& row = archiver();
-    const bool to_destination = row.takes_dest_dir != 0;
+    const bool to_destination = takes_destination_directory(row);
     if (confirm_extraction(to_destination)) {
         add_trailing_backslash(input_buffer, sizeof input_buffer);
         // PAK takes the destination joined to the member; the others as an argument of its own.

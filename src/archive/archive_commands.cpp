@@ -364,7 +364,8 @@ void unpack_marked() {
     const ArchiverEntry& entry = archiver_entry(archiver);
     char program[ARCHIVER_NAME_SIZE];
     copy_text(program, archiver_program_name(archiver, ArchiverLine::UNPACK));
-    const PathPrompt asking = entry.takes_dest_dir == 1 ? PathPrompt::ASKED : PathPrompt::CURRENT_PATH;
+    const bool to_destination = takes_destination_directory(entry);
+    const PathPrompt asking = to_destination ? PathPrompt::ASKED : PathPrompt::CURRENT_PATH;
     if (ask_archive_path(asking, program, PROMPT_UNPACK_DRIVE) != 1)
         return;
     show_destination_free(input_buffer);
@@ -373,7 +374,7 @@ void unpack_marked() {
     prepare_child_output();
     move_cursor(1, 1);
     char destination[INPUT_BUFFER_SIZE] = "";
-    if (entry.takes_dest_dir != 0) {
+    if (to_destination) {
         copy_text(destination, input_buffer);
         add_trailing_backslash(destination, sizeof destination);
     }

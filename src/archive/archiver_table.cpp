@@ -107,6 +107,8 @@ const ArchiverEntry& archiver_entry(int row) {
     return row == ARCHIVER_HOST_FORMATS ? HOST_FORMATS_LINES : config.archivers[row];
 }
 
+bool takes_destination_directory(const ArchiverEntry& entry) { return entry.takes_dest_dir != 0; }
+
 const char* archiver_program_name(int row, ArchiverLine which) {
     name_buffer[0] = 0;
     if (row < 0 || (row >= ARCHIVER_ROWS && row != ARCHIVER_HOST_FORMATS))

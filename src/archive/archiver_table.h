@@ -41,6 +41,9 @@ int archive_reader_for_file(int row);
 // ARCHIVER_HOST_FORMATS.
 struct ArchiverEntry;
 const ArchiverEntry& archiver_entry(int row);
+// The row's unpack and extract commands take a destination directory: its takes_dest_dir
+// switch is set (any value but 0, as QUEN.CNF may give it).
+bool takes_destination_directory(const ArchiverEntry& entry);
 // The command line of an archiver row that archiver_program_name reads.
 enum class ArchiverLine { FREEZE, UNPACK };
 // freeze_cmd or unpack_cmd of the row, cut at its first blank ("LHA", "PKZIP"). The text

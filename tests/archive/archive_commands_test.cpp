@@ -2,7 +2,7 @@
 // mark order, fewer where the line would pass the command tail, none lost or cut. The freeze
 // of the cursor file through the dialogs: the ISH store condition and volume in its line, and
 // TAR creating an archive or appending to the one that is there, a tree too (with the real
-// tar).
+// tar). Unpack asking for a destination by the archiver row's switch.
 #include "archive/archive_commands.h"
 
 #include "archive/archiver_table.h"
@@ -202,6 +202,41 @@ TEST_F(FreezeCommand, TarCreatesANewArchiveAndAppendsToOneThatIsThere) {
     for (std::string member; std::getline(in, member);)
         members.push_back(member);
     EXPECT_EQ(members, (Lines{"memo.txt", "notes.txt", "docs/a.txt"})) << "each freeze added to the first";
+}
+
+// Unpack asks for the destination whenever the row's takes_dest_dir switch is set, whatever
+// non-zero value QUEN.CNF gave it, and passes it on; a row without it unpacks here.
+TEST(UnpackCommand, TheDestinationSwitchIsAnyValueButZero) {
+    const struct {
+        int16_t takes_dest_dir;
+        bool asked;
+    } cases[] = {{0, false}, {1, true}, {2, true}, {-1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.takes_dest_dir);
+        TempDrive drive;
+        StandInPrograms programs;
+        KeyFeeder feeder;
+        programs.add_recorder("UNP");
+        drive.write_file("memo.lzh", "x");
+        drive.make_directory("out");
+        std::strcpy(config.archivers[ARCHIVER_LHA].unpack_cmd, "UNP e");
+        config.archivers[ARCHIVER_LHA].takes_dest_dir = c.takes_dest_dir;
+        prepare_list_on_drive_a();
+        read_directory();
+        clear_or_mark_all(0);
+        cursor_index = int16_t(row_of("MEMO", "LZH"));
+        ASSERT_GE(cursor_index, 0);
+        std::vector<Key> keys;
+        if (c.asked)
+            keys = typed("A:\\OUT") + std::vector<Key>{RETURN};
+        keys = keys + std::vector<Key>{RETURN, RETURN};   // the confirmation, the pause
+        feeder.keys.assign(keys.begin(), keys.end());
+        set_frontend(&feeder);
+        unpack_archives();
+        set_frontend(nullptr);
+        EXPECT_TRUE(feeder.keys.empty()) << "keys left over";
+        EXPECT_EQ(std::string(command_line), c.asked ? "UNP e  MEMO.LZH A:\\OUT\\" : "UNP e  MEMO.LZH ");
+    }
 }
 
 }  // namespace
