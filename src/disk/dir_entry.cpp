@@ -25,6 +25,19 @@ constexpr uint8_t STANDS_FOR_E5 = 0x05;
 constexpr uint16_t ENTRY_BYTES = 32;
 constexpr uint16_t NAME_BYTES = 11;
 
+// A directory entry as the disk keeps it.
+//   OFFSET SIZE MEANING
+//   00h    11   name and extension, blank-padded
+constexpr size_t ENTRY_ATTRIBUTE = 0x0B;       // 1
+constexpr size_t PIECE_CHECKSUM = 0x0D;        // 1  of a piece of a long name: the checksum of
+                                               //    the name bytes of the entry it belongs to
+constexpr size_t ENTRY_TIME = 0x16;            // 2
+constexpr size_t ENTRY_DATE = 0x18;            // 2
+constexpr size_t ENTRY_FIRST_CLUSTER = 0x1A;   // 2
+// The boot sector of MS-DOS 4 and later.
+constexpr size_t BOOT_EXTENDED_SIGNATURE = 0x26;   // 1
+constexpr size_t BOOT_VOLUME_LABEL = 0x2B;         // 11
+
 // The memory block: the sector area, then the table.
 constexpr uint32_t SECTOR_AREA_BYTES = 4096;
 constexpr uint16_t PARAGRAPHS_64K_TABLE = 0x1100;    // before MS-DOS 4
@@ -163,17 +176,17 @@ bool read_drive_parameters(int number, DosVersion version, DriveParameters& p) {
     const auto byte = [&](uint16_t at) { return mem_read_byte(segment, uint16_t(offset + at)); };
     const auto word = [&](uint16_t at) { return mem_read_word(segment, uint16_t(offset + at)); };
     const bool word_fat_size = version.major >= 4 && version.major <= 9;
-    const uint16_t shift = word_fat_size ? 1 : 0;   // what follows the table size moves up one
-    p.bytes_per_sector = word(0x02);
-    p.sectors_per_cluster = uint16_t(byte(0x04) + 1);
-    p.first_fat_sector = word(0x06);
-    p.root_entries = word(0x09);
-    p.first_data_sector = word(0x0B);
-    p.highest_cluster = word(0x0D);
-    p.sectors_per_fat = word_fat_size ? word(0x0F) : byte(0x0F);
-    p.first_root_sector = word(uint16_t(0x10 + shift));
-    const uint16_t header_offset = word(uint16_t(0x12 + shift));
-    const uint16_t header_segment = word(uint16_t(0x14 + shift));
+    const uint16_t moved_down = word_fat_size ? 0 : 1;   // what follows a byte table size
+    p.bytes_per_sector = word(DPB_BYTES_PER_SECTOR);
+    p.sectors_per_cluster = uint16_t(byte(DPB_CLUSTER_MASK) + 1);
+    p.first_fat_sector = word(DPB_RESERVED_SECTORS);
+    p.root_entries = word(DPB_ROOT_ENTRIES);
+    p.first_data_sector = word(DPB_FIRST_DATA_SECTOR);
+    p.highest_cluster = word(DPB_HIGHEST_CLUSTER);
+    p.sectors_per_fat = word_fat_size ? word(DPB_SECTORS_PER_TABLE) : byte(DPB_SECTORS_PER_TABLE);
+    p.first_root_sector = word(uint16_t(DPB_FIRST_ROOT_SECTOR - moved_down));
+    const uint16_t header_offset = word(uint16_t(DPB_DRIVER_HEADER - moved_down));
+    const uint16_t header_segment = word(uint16_t(DPB_DRIVER_HEADER + 2 - moved_down));
     p.fat16 = p.highest_cluster > 0x0FF4;
     if (p.bytes_per_sector < ENTRY_BYTES)
         return false;
@@ -181,7 +194,8 @@ bool read_drive_parameters(int number, DosVersion version, DriveParameters& p) {
     if (version.major >= 10)
         p.large_sectors = true;
     else if (version.major >= 4)
-        p.large_sectors = (mem_read_word(header_segment, uint16_t(header_offset + 4)) & DRIVER_TAKES_LARGE_SECTORS) != 0;
+        p.large_sectors =
+            (mem_read_word(header_segment, uint16_t(header_offset + DRIVER_ATTRIBUTES)) & DRIVER_TAKES_LARGE_SECTORS) != 0;
     return true;
 }
 
@@ -284,7 +298,7 @@ Scan scan_sector(SectorSearch& s, uint32_t number, const ElevenBytes name, bool 
     s.sector_held = s.previous != nullptr;
     for (uint16_t offset = 0; offset + ENTRY_BYTES <= s.p.bytes_per_sector; offset = uint16_t(offset + ENTRY_BYTES)) {
         const uint8_t* entry = s.sector + offset;
-        const uint8_t attribute = entry[0x0B];
+        const uint8_t attribute = entry[ENTRY_ATTRIBUTE];
         if (entry[0] == END_OF_DIRECTORY)
             return Scan::END;
         if (entry[0] == FREE_ENTRY) {
@@ -293,7 +307,7 @@ Scan scan_sector(SectorSearch& s, uint32_t number, const ElevenBytes name, bool 
         }
         if ((attribute & 0x3F) == ATTR_LONG_NAME) {
             if (s.piece_count < int(sizeof s.pieces / sizeof s.pieces[0]))
-                s.pieces[s.piece_count++] = {false, offset, entry[0x0D]};
+                s.pieces[s.piece_count++] = {false, offset, entry[PIECE_CHECKSUM]};
             continue;   // never a label, never a name
         }
         const bool match = (attribute & DOS_ATTR_VOLUME) ? label : !label && same_name(entry, name);
@@ -349,9 +363,9 @@ ErrorCode find_entry(SectorSearch& s, int operation, const char* path, const Ele
         if (const ErrorCode e = search_directory(s, cluster, component, false); e != ERR_NONE)
             return e;
         const uint8_t* entry = s.sector + s.offset;
-        if (!(entry[0x0B] & DOS_ATTR_DIRECTORY))
+        if (!(entry[ENTRY_ATTRIBUTE] & DOS_ATTR_DIRECTORY))
             return ERR_DRIVE_OR_PATH;
-        cluster = uint16_t(entry[0x1A] | entry[0x1B] << 8);
+        cluster = uint16_t(entry[ENTRY_FIRST_CLUSTER] | entry[ENTRY_FIRST_CLUSTER + 1] << 8);
     }
     ElevenBytes target;
     if (operation == DIRENT_SELF_TIME) {
@@ -377,10 +391,10 @@ ErrorCode check_new_name_free(SectorSearch& s, int operation, const char* path, 
 }
 
 void store_time(uint8_t* entry, uint16_t date, uint16_t time) {
-    entry[0x16] = uint8_t(time);
-    entry[0x17] = uint8_t(time >> 8);
-    entry[0x18] = uint8_t(date);
-    entry[0x19] = uint8_t(date >> 8);
+    entry[ENTRY_TIME] = uint8_t(time);
+    entry[ENTRY_TIME + 1] = uint8_t(time >> 8);
+    entry[ENTRY_DATE] = uint8_t(date);
+    entry[ENTRY_DATE + 1] = uint8_t(date >> 8);
 }
 
 // Marks free the pieces of the long name of the entry found, which is to change its name: in
@@ -418,22 +432,22 @@ ErrorCode change_entry(SectorSearch& s, int operation, const ElevenBytes new_nam
         std::memcpy(entry, new_name, NAME_BYTES);
         break;
     default:
-        entry[0x0B] = attribute;
+        entry[ENTRY_ATTRIBUTE] = attribute;
         store_time(entry, date, time);
         break;
     }
     return ERR_NONE;
 }
 
-// A boot sector of MS-DOS 4 and later (extended signature 29h at offset 26h) holds the volume
-// label too, at offset 2Bh: it follows the label entry, so that the two never differ.
+// A boot sector of MS-DOS 4 and later (with the extended signature) holds the volume label
+// too: it follows the label entry, so that the two never differ.
 ErrorCode copy_label_to_boot_sector(const DriveParameters& p, int drive, uint8_t* sector, const ElevenBytes label) {
     constexpr uint8_t EXTENDED_BOOT_SIGNATURE = 0x29;
     if (!read_sectors(p, drive, 0, 1, sector))
         return ERR_READ_FAILURE;
-    if (sector[0x26] != EXTENDED_BOOT_SIGNATURE)
+    if (sector[BOOT_EXTENDED_SIGNATURE] != EXTENDED_BOOT_SIGNATURE)
         return ERR_NONE;
-    std::memcpy(sector + 0x2B, label, NAME_BYTES);
+    std::memcpy(sector + BOOT_VOLUME_LABEL, label, NAME_BYTES);
     return write_sector(p, drive, 0, sector) ? ERR_NONE : ERR_WRITE_FAULT;
 }
 

@@ -11,8 +11,7 @@
 
 namespace {
 
-constexpr uint16_t PARAMETER_BLOCK_SEGMENT = 0x00B0;   // 26 blocks of 21h bytes
-constexpr uint16_t PARAMETER_BLOCK_SIZE = 0x21;
+constexpr uint16_t PARAMETER_BLOCK_SEGMENT = 0x00B0;   // 26 blocks of DPB_SIZE bytes
 constexpr uint16_t DRIVER_HEADER_SEGMENT = 0x00F0;     // the floppy driver's, then the hard disk's
 constexpr uint16_t FLOPPY_DRIVER_HEADER = 0x0000;
 constexpr uint16_t HARD_DISK_DRIVER_HEADER = 0x0012;
@@ -46,9 +45,9 @@ AbsoluteDiskError failure_of(ImageStatus status, bool writing) {
 // Writes a driver header: no next driver, a block device, one unit.
 void write_driver_header(uint16_t offset, uint16_t attributes) {
     for (uint16_t i = 0; i < 4; ++i)
-        mem_write_byte(DRIVER_HEADER_SEGMENT, uint16_t(offset + i), 0xFF);
-    mem_write_word(DRIVER_HEADER_SEGMENT, uint16_t(offset + 4), attributes);
-    mem_write_byte(DRIVER_HEADER_SEGMENT, uint16_t(offset + 0x0A), 1);
+        mem_write_byte(DRIVER_HEADER_SEGMENT, uint16_t(offset + DRIVER_NEXT + i), 0xFF);
+    mem_write_word(DRIVER_HEADER_SEGMENT, uint16_t(offset + DRIVER_ATTRIBUTES), attributes);
+    mem_write_byte(DRIVER_HEADER_SEGMENT, uint16_t(offset + DRIVER_UNITS), 1);
 }
 
 // Reads or writes through the image of drive `drive`.
@@ -82,29 +81,30 @@ bool dos_get_drive_parameter_block(int drive, uint16_t& segment, uint16_t& offse
     write_driver_header(FLOPPY_DRIVER_HEADER, BLOCK_DEVICE);
     write_driver_header(HARD_DISK_DRIVER_HEADER, BLOCK_DEVICE | DRIVER_TAKES_LARGE_SECTORS);
     segment = PARAMETER_BLOCK_SEGMENT;
-    offset = uint16_t(d * PARAMETER_BLOCK_SIZE);
+    offset = uint16_t(d * DPB_SIZE);
     uint8_t shift = 0;
     while ((1u << shift) < g.sectors_per_cluster)
         ++shift;
-    uint8_t block[PARAMETER_BLOCK_SIZE] = {};
-    block[0x00] = uint8_t(d);
-    store_le16(block + 0x02, g.bytes_per_sector);
-    block[0x04] = uint8_t(g.sectors_per_cluster - 1);
-    block[0x05] = shift;
-    store_le16(block + 0x06, g.reserved_sectors);
-    block[0x08] = g.fat_count;
-    store_le16(block + 0x09, g.root_entries);
-    store_le16(block + 0x0B, uint16_t(g.first_data_sector));
-    store_le16(block + 0x0D, uint16_t(g.highest_cluster()));
-    store_le16(block + 0x0F, g.sectors_per_fat);
-    store_le16(block + 0x11, uint16_t(g.first_root_sector));
-    store_le16(block + 0x13, image->is_hard_disk() ? HARD_DISK_DRIVER_HEADER : FLOPPY_DRIVER_HEADER);
-    store_le16(block + 0x15, DRIVER_HEADER_SEGMENT);
-    block[0x17] = g.media;
-    store_le32(block + 0x19, 0xFFFFFFFF);
-    store_le16(block + 0x1D, 2);
-    store_le16(block + 0x1F, 0xFFFF);
-    for (uint16_t i = 0; i < PARAMETER_BLOCK_SIZE; ++i)
+    // The unit and the accessed flag stay 0.
+    uint8_t block[DPB_SIZE] = {};
+    block[DPB_DRIVE] = uint8_t(d);
+    store_le16(block + DPB_BYTES_PER_SECTOR, g.bytes_per_sector);
+    block[DPB_CLUSTER_MASK] = uint8_t(g.sectors_per_cluster - 1);
+    block[DPB_CLUSTER_SHIFT] = shift;
+    store_le16(block + DPB_RESERVED_SECTORS, g.reserved_sectors);
+    block[DPB_TABLE_COPIES] = g.fat_count;
+    store_le16(block + DPB_ROOT_ENTRIES, g.root_entries);
+    store_le16(block + DPB_FIRST_DATA_SECTOR, uint16_t(g.first_data_sector));
+    store_le16(block + DPB_HIGHEST_CLUSTER, uint16_t(g.highest_cluster()));
+    store_le16(block + DPB_SECTORS_PER_TABLE, g.sectors_per_fat);
+    store_le16(block + DPB_FIRST_ROOT_SECTOR, uint16_t(g.first_root_sector));
+    store_le16(block + DPB_DRIVER_HEADER, image->is_hard_disk() ? HARD_DISK_DRIVER_HEADER : FLOPPY_DRIVER_HEADER);
+    store_le16(block + DPB_DRIVER_HEADER + 2, DRIVER_HEADER_SEGMENT);
+    block[DPB_MEDIA] = g.media;
+    store_le32(block + DPB_NEXT_BLOCK, 0xFFFFFFFF);
+    store_le16(block + DPB_FREE_SEARCH_START, 2);
+    store_le16(block + DPB_FREE_CLUSTERS, 0xFFFF);
+    for (uint16_t i = 0; i < DPB_SIZE; ++i)
         mem_write_byte(segment, uint16_t(offset + i), block[i]);
     return true;
 }

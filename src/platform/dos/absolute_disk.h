@@ -6,31 +6,42 @@
 
 #include <cstdint>
 
-// Function 32h: the far address of the parameter block of drive `drive` (0 = default, 1 = A)
-// in real-mode memory, laid out as MS-DOS 4 and later lay it out:
+// The drive parameter block, as MS-DOS 4 and later lay it out.
 //   OFFSET SIZE MEANING
-//   00h    1    drive (0 = A)
+constexpr uint16_t DPB_DRIVE = 0x00;               // 1  drive (0 = A)
 //   01h    1    unit within its driver
-//   02h    2    bytes per sector
-//   04h    1    highest sector number within a cluster (sectors per cluster - 1)
-//   05h    1    shift count of sectors per cluster
-//   06h    2    reserved sectors: the first table's sector
-//   08h    1    copies of the table
-//   09h    2    root directory entries
-//   0Bh    2    first data sector
-//   0Dh    2    highest cluster number
-//   0Fh    2    sectors per table (a byte before MS-DOS 4, and what follows one byte lower)
-//   11h    2    first root directory sector
-//   13h    4    device driver header (offset, segment); its attribute word at offset 4 has
-//               bit 1 (0002h) set where the driver takes 32-bit sector numbers: hard disks
-//   17h    1    media descriptor
+constexpr uint16_t DPB_BYTES_PER_SECTOR = 0x02;    // 2
+constexpr uint16_t DPB_CLUSTER_MASK = 0x04;        // 1  highest sector number within a cluster
+                                                   //    (sectors per cluster - 1)
+constexpr uint16_t DPB_CLUSTER_SHIFT = 0x05;       // 1  shift count of sectors per cluster
+constexpr uint16_t DPB_RESERVED_SECTORS = 0x06;    // 2  the first table's sector
+constexpr uint16_t DPB_TABLE_COPIES = 0x08;        // 1
+constexpr uint16_t DPB_ROOT_ENTRIES = 0x09;        // 2
+constexpr uint16_t DPB_FIRST_DATA_SECTOR = 0x0B;   // 2
+constexpr uint16_t DPB_HIGHEST_CLUSTER = 0x0D;     // 2
+constexpr uint16_t DPB_SECTORS_PER_TABLE = 0x0F;   // 2  a byte before MS-DOS 4, and all that
+                                                   //    follows it one byte lower
+constexpr uint16_t DPB_FIRST_ROOT_SECTOR = 0x11;   // 2
+constexpr uint16_t DPB_DRIVER_HEADER = 0x13;       // 4  its device driver's header: offset, segment
+constexpr uint16_t DPB_MEDIA = 0x17;               // 1  media descriptor
 //   18h    1    0: the disk was read
-//   19h    4    next block: FFFFh:FFFFh
-//   1Dh    2    cluster where the search for a free one starts
-//   1Fh    2    free clusters, FFFFh: not known
-// False (AL = FFh) for a drive that does not exist or holds no disk with a FAT file system.
-bool dos_get_drive_parameter_block(int drive, uint16_t& segment, uint16_t& offset);
+constexpr uint16_t DPB_NEXT_BLOCK = 0x19;          // 4  FFFFh:FFFFh, none
+constexpr uint16_t DPB_FREE_SEARCH_START = 0x1D;   // 2  the cluster a search for a free one starts at
+constexpr uint16_t DPB_FREE_CLUSTERS = 0x1F;       // 2  FFFFh: not known
+constexpr uint16_t DPB_SIZE = 0x21;
+
+// A device driver's header (of a block device).
+//   OFFSET SIZE MEANING
+constexpr uint16_t DRIVER_NEXT = 0x00;             // 4  the next driver: FFFFh:FFFFh, none
+constexpr uint16_t DRIVER_ATTRIBUTES = 0x04;       // 2  bit 15 clear: a block device
+constexpr uint16_t DRIVER_UNITS = 0x0A;            // 1  units of a block device
+// The attribute bit of a driver that takes 32-bit sector numbers: hard disks.
 constexpr uint16_t DRIVER_TAKES_LARGE_SECTORS = 0x0002;
+
+// Function 32h: the far address of the parameter block of drive `drive` (0 = default, 1 = A)
+// in real-mode memory. False (AL = FFh) for a drive that does not exist or holds no disk with
+// a FAT file system.
+bool dos_get_drive_parameter_block(int drive, uint16_t& segment, uint16_t& offset);
 
 // An absolute disk read or write: 0 when done (carry clear), else AX of the failure: AL the
 // critical-error code (0-12), AH the device status (03h write-protected, 04h sector not found,
