@@ -209,8 +209,12 @@ struct Highlight {
     int k;   // -1: none
 };
 
-// Every plain key of the list: its code, gate, labels, what the key help says of it and its
-// command. A key without a row beeps.
+// What a plain key does to the list: a command, or only a move of the cursor or the page
+// (which needs nothing of the rows read first).
+enum class KeyKind : uint8_t { COMMAND, CURSOR_MOVE };
+
+// Every plain key of the list: its code, gate, labels, what the key help says of it, its
+// command and its kind. A key without a row beeps.
 struct PlainKeyRow {
     uint16_t ch;
     Gate gate;
@@ -218,6 +222,7 @@ struct PlainKeyRow {
     Highlight shifted;
     const char* help;   // null: not listed in the key help
     Command command;
+    KeyKind kind = KeyKind::COMMAND;
 };
 
 constexpr Highlight NONE = {KEY_BANK_NONE, -1};
@@ -226,14 +231,15 @@ constexpr Highlight NONE = {KEY_BANK_NONE, -1};
 constexpr uint16_t ctrl_key(char letter) { return uint16_t(letter - 'A' + 1); }
 
 constexpr Gate NO_GATE = Gate::NONE;
+constexpr KeyKind CURSOR_MOVE = KeyKind::CURSOR_MOVE;
 
 constexpr PlainKeyRow PLAIN_KEYS[] = {
-    {KEY_UP, NO_GATE, NONE, NONE, "cursor up; SHIFT: next page", up_key},
-    {KEY_DOWN, NO_GATE, NONE, NONE, "cursor down; SHIFT: previous page", down_key},
-    {KEY_LEFT, NO_GATE, NONE, NONE, "cursor one column left", cursor_left},
-    {KEY_RIGHT, NO_GATE, NONE, NONE, "cursor one column right", cursor_right},
-    {KEY_ROLL_UP, NO_GATE, NONE, NONE, "next page", next_page},
-    {KEY_ROLL_DOWN, NO_GATE, NONE, NONE, "previous page", previous_page},
+    {KEY_UP, NO_GATE, NONE, NONE, "cursor up; SHIFT: next page", up_key, CURSOR_MOVE},
+    {KEY_DOWN, NO_GATE, NONE, NONE, "cursor down; SHIFT: previous page", down_key, CURSOR_MOVE},
+    {KEY_LEFT, NO_GATE, NONE, NONE, "cursor one column left", cursor_left, CURSOR_MOVE},
+    {KEY_RIGHT, NO_GATE, NONE, NONE, "cursor one column right", cursor_right, CURSOR_MOVE},
+    {KEY_ROLL_UP, NO_GATE, NONE, NONE, "next page", next_page, CURSOR_MOVE},
+    {KEY_ROLL_DOWN, NO_GATE, NONE, NONE, "previous page", previous_page, CURSOR_MOVE},
     {CHAR_RETURN, Gate::UNLESS_ON_CONTAINER, NONE, NONE, "open, or go in; SHIFT or CTRL: browse an archive", return_key},
     {CHAR_BS, ALWAYS, NONE, NONE, "up to the parent directory", go_up},
     {'\\', ALWAYS, NONE, NONE, "to the root directory", change_to_root},
@@ -424,10 +430,8 @@ const PlainKeyRow* plain_key_row(uint16_t ch) {
 }  // namespace
 
 bool moves_cursor_only(uint16_t ch) {
-    switch (ch) {
-    case KEY_ROLL_DOWN: case KEY_ROLL_UP: case KEY_UP: case KEY_DOWN: case KEY_LEFT: case KEY_RIGHT: return true;
-    default: return false;
-    }
+    const PlainKeyRow* row = plain_key_row(ch);
+    return row != nullptr && row->kind == KeyKind::CURSOR_MOVE;
 }
 
 bool is_function_key(KeyCode code) {

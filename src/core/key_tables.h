@@ -14,7 +14,7 @@ void dispatch_function_key(uint16_t code);
 // A console character in the bank of key_bank (lower case taken as upper case): its label
 // highlighted, its gate checked, its command run; a key without a command beeps. 0: nothing.
 void dispatch_key(uint16_t ch);
-// True for the console characters that only move the cursor or turn the page.
+// True for the console characters whose row only moves the cursor or turns the page.
 bool moves_cursor_only(uint16_t ch);
 
 // The pop-up of the 36 key commands while GRPH is held: f·1 to f·10 and A to Z.
