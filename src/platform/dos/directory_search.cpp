@@ -16,9 +16,11 @@ namespace {
 
 constexpr int SEARCH_LIMIT = 64;
 // A search of every name in a view of at least this many entries still to come looks at them a
-// run at a time, side by side (HostDirectory::entry_statuses), instead of one by one.
+// run at a time, side by side (HostDirectory::entry_statuses), instead of one by one; the first
+// run is of that many, each next one twice the last, up to STATUS_RUN_MOST (a search given up
+// early holds little).
 constexpr size_t STATUSES_AHEAD_FROM = 2048;
-constexpr size_t STATUS_RUN = 8192;
+constexpr size_t STATUS_RUN_MOST = 8192;
 constexpr uint32_t SEARCH_MAGIC = 0x51534552;   // marks a transfer area we filled
 // A filled area's private part: the magic, the search's id, the entry's 64-bit size, whether
 // its host name begins with a dot, then whether the bits kept with the host file are left out.
@@ -179,7 +181,7 @@ EntryStatus status_of_taken(Search& s, const HostDirectory& directory, const Sho
         const size_t left = s.view->size() - index;
         if (!s.any_name || left < STATUSES_AHEAD_FROM)
             return directory.entry_status(entry.host.c_str(), with_attributes);
-        const size_t count = std::min(left, STATUS_RUN);
+        const size_t count = std::min(left, std::clamp(2 * s.ahead.size(), STATUSES_AHEAD_FROM, STATUS_RUN_MOST));
         std::vector<std::string_view> names(count);
         for (size_t i = 0; i < count; ++i)
             names[i] = s.view->host_name(index + i);

@@ -167,7 +167,9 @@ bool read_stored_attributes_at(int directory, const std::string& directory_path,
     return parse_stored(value, n, stored);
 }
 
-EntryStatus entry_status_of(const struct stat& st) { return {true, st.st_mode, st.st_size, st.st_mtime}; }
+EntryStatus entry_status_of(const struct stat& st) {
+    return {.found = true, .mode = st.st_mode, .size = st.st_size, .modified = st.st_mtime};
+}
 
 }  // namespace
 

@@ -33,10 +33,10 @@ uint8_t attributes_of_open(int fd, mode_t mode);
 // What a listing takes of an entry's status.
 struct EntryStatus {
     bool found = false;   // false: the entry could not be looked at (gone, or out of reach)
+    uint8_t attributes = 0;   // as attributes_of gives them, where asked for
     mode_t mode = 0;
     off_t size = 0;
     std::time_t modified = 0;
-    uint8_t attributes = 0;   // as attributes_of gives them, where asked for
 };
 
 // A host directory held open so that its entries are read relative to it, without a walk of
