@@ -262,12 +262,14 @@ DiskImage* disk_image_of(int drive);
 
 // While it lives, a record on the host side (in the state directory) names the chains from
 // `heads` of drive `drive`'s image that a change leaves for a moment with no entry leading to
-// them: a new file's before its entry is written, an old one between its entry's going and
-// its freeing. A program stopped there leaves the record; the next mount of that image frees
-// those of its chains that nothing leads to then, and the record goes.
+// them (a new file's before its entry is written, an old one between its entry's going and
+// its freeing), and the moves `moves` under way, whose chains two entries lead to for a
+// moment. A program stopped there leaves the record; the next mount of that image ends those
+// moves (FatVolume::finish_move), then frees those of its chains that nothing leads to, and
+// the record goes.
 class ChainsInFlight {
 public:
-    ChainsInFlight(int drive, const std::vector<uint16_t>& heads);
+    ChainsInFlight(int drive, const std::vector<uint16_t>& heads, const std::vector<EntryMove>& moves = {});
     ~ChainsInFlight();
     ChainsInFlight(const ChainsInFlight&) = delete;
     ChainsInFlight& operator=(const ChainsInFlight&) = delete;

@@ -44,9 +44,10 @@ DosError lies_within(FatVolume& volume, int drive, uint16_t inner, uint16_t oute
 }
 
 // Moves `from` into the directory of `to` under `to`'s name. Within one directory the entry
-// changes its name in place, its long name gone first. Into another one, room is made there
-// first; then the old entry goes, a directory's ".." leads to its new parent, and the new entry
-// comes last, so that no moment has two entries leading to the same clusters.
+// changes its name in place, its long name gone first. Into another one, the new entry comes
+// first, then a directory's ".." leads to its new parent, then the old entry goes, so that
+// the moved data always has an entry; a record of the move lets the next mount end it where
+// a stop left both.
 DosError move_entry(ImageResolved& from, const ImageResolved& to) {
     FatVolume& volume = *from.volume;
     FatEntry& entry = from.entry;
@@ -71,20 +72,12 @@ DosError move_entry(ImageResolved& from, const ImageResolved& to) {
     FatDirEntry moved = entry.raw;
     std::memcpy(moved.name(), to.name.data(), to.name.size());
     std::vector<EntryPlace> room;
-    FatStatus st = volume.make_room(to.directory, uint32_t(long_name.size() + 1), room);
-    if (st == FatStatus::OK)
-        st = volume.remove_entry(entry);
-    if (st == FatStatus::OK && is_directory(entry)) {
-        FatEntry parent;
-        if (volume.find(entry.raw.first_cluster(), dot_dot(), parent) == FatStatus::OK) {
-            parent.raw.set_first_cluster(to.directory);
-            st = volume.write_entry(parent);
-        }
-    }
-    FatEntry made;
-    if (st == FatStatus::OK)
-        st = volume.add_entry(to.directory, moved, long_name, made);
-    return image_error(st, from.drive);
+    if (const FatStatus st = volume.make_room(to.directory, uint32_t(long_name.size() + 1), room); st != FatStatus::OK)
+        return image_error(st, from.drive);
+    const EntryMove move{entry.directory, entry.place, to.directory, room.back(), uint32_t(long_name.size()),
+                         entry.raw.first_cluster()};
+    const ChainsInFlight in_flight(from.drive, {}, {move});
+    return image_error(volume.move_entry(entry, to.directory, room, moved, long_name), from.drive);
 }
 
 }  // namespace
@@ -203,20 +196,21 @@ DosError image_rename_replace(const char* old_path, const char* new_path) {
         return DOS_OK;
     if (to.entry.raw.attribute() & (DOS_ATTR_DIRECTORY | DOS_ATTR_READ_ONLY))
         return DOS_ERR_ACCESS_DENIED;
-    // The moved file's entry goes first, then the target's entry leads to its clusters, then
-    // the target's old clusters are freed: the target is always the old file or the new one.
+    // The target's entry leads to the moved file's clusters first, then the moved file's entry
+    // goes, then the target's old clusters are freed: the target is always the old file or the
+    // new one, and the moved file always has an entry.
     FatVolume& volume = *from.volume;
     const uint16_t replaced = to.entry.raw.first_cluster();
-    const ChainsInFlight in_flight(from.drive, {replaced, from.entry.raw.first_cluster()});
     FatEntry target = to.entry;
     std::memcpy(target.raw.bytes + DIR_ATTRIBUTE, from.entry.raw.bytes + DIR_ATTRIBUTE,
                 sizeof target.raw.bytes - DIR_ATTRIBUTE);
+    const EntryMove move{from.entry.directory, from.entry.place, target.directory, target.place,
+                         uint32_t(target.long_name.size()), from.entry.raw.first_cluster()};
+    const ChainsInFlight in_flight(from.drive, {replaced}, {move});
+    if (const FatStatus st = volume.write_entry(target); st != FatStatus::OK)
+        return image_error(st, from.drive);
     if (const FatStatus st = volume.remove_entry(from.entry); st != FatStatus::OK)
         return image_error(st, from.drive);
-    if (const FatStatus st = volume.write_entry(target); st != FatStatus::OK) {
-        volume.write_entry(from.entry);
-        return image_error(st, from.drive);
-    }
     return replaced != 0 ? image_error(volume.free_chain(replaced), from.drive) : DOS_OK;
 }
 

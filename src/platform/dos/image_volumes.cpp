@@ -110,8 +110,32 @@ std::string chain_record_path(const std::string& path) {
 
 std::set<std::string> records_held;   // by the changes under way here
 
-// After a mount: the chains a stopped change of this program left, as its record names them.
-void free_chains_left_in_flight(const DiskImage& image, FatVolume& volume) {
+// A move's line in a record: "move", then the directory, sector and offset of its old entry
+// and of its new one, the pieces of the new one's long name, and the first cluster.
+std::string move_line(const EntryMove& m) {
+    char line[128];
+    std::snprintf(line, sizeof line, "move %u %u %u %u %u %u %u %u\n", unsigned(m.from_directory), unsigned(m.from.sector),
+                  unsigned(m.from.offset), unsigned(m.to_directory), unsigned(m.to.sector), unsigned(m.to.offset),
+                  unsigned(m.pieces), unsigned(m.first_cluster));
+    return line;
+}
+
+bool parse_move_line(const char* line, EntryMove& m) {
+    unsigned from_directory = 0, from_offset = 0, to_directory = 0, to_offset = 0, first_cluster = 0;
+    if (std::sscanf(line, "move %u %u %u %u %u %u %u %u", &from_directory, &m.from.sector, &from_offset, &to_directory,
+                    &m.to.sector, &to_offset, &m.pieces, &first_cluster) != 8)
+        return false;
+    m.from_directory = uint16_t(from_directory);
+    m.from.offset = uint16_t(from_offset);
+    m.to_directory = uint16_t(to_directory);
+    m.to.offset = uint16_t(to_offset);
+    m.first_cluster = uint16_t(first_cluster);
+    return true;
+}
+
+// After a mount: what a stopped change of this program left, as its record names it. Its
+// moves are ended first, then the chains that nothing leads to are freed.
+void settle_changes_left_in_flight(const DiskImage& image, FatVolume& volume) {
     const std::string record = chain_record_path(image.path());
     char text[4096];
     size_t size = 0;
@@ -126,14 +150,24 @@ void free_chains_left_in_flight(const DiskImage& image, FatVolume& volume) {
         return;
     }
     std::vector<uint16_t> heads;
-    for (char* p = line_end + 1; *p;) {
-        char* end = nullptr;
-        const unsigned long head = std::strtoul(p, &end, 10);
-        if (end == p)
+    std::vector<EntryMove> moves;
+    for (char* line = line_end + 1; *line;) {
+        char* const end = std::strchr(line, '\n');
+        if (end)
+            *end = 0;
+        EntryMove move;
+        char* after = nullptr;
+        if (parse_move_line(line, move))
+            moves.push_back(move);
+        else if (const unsigned long head = std::strtoul(line, &after, 10); after != line)
+            heads.push_back(uint16_t(head));
+        if (!end)
             break;
-        heads.push_back(uint16_t(head));
-        p = end;
+        line = end + 1;
     }
+    for (const EntryMove& move : moves)
+        if (volume.finish_move(move) != FatStatus::OK)
+            return;
     uint32_t freed = 0;
     if (volume.free_lost_chains(heads, freed) == FatStatus::OK)
         std::remove(record.c_str());
@@ -141,12 +175,14 @@ void free_chains_left_in_flight(const DiskImage& image, FatVolume& volume) {
 
 }  // namespace
 
-ChainsInFlight::ChainsInFlight(int drive, const std::vector<uint16_t>& heads) {
+ChainsInFlight::ChainsInFlight(int drive, const std::vector<uint16_t>& heads, const std::vector<EntryMove>& moves) {
     const DiskImage* image = disk_image_of(drive);
     std::string text;
     for (const uint16_t head : heads)
         if (head >= 2)
             text += std::to_string(head) + "\n";
+    for (const EntryMove& move : moves)
+        text += move_line(move);
     if (!image || text.empty())
         return;
     record_ = chain_record_path(image->path());
@@ -206,7 +242,7 @@ FatVolume* image_volume(int drive, DosError& error) {
         return nullptr;
     }
     if (!m->image->write_protected())
-        free_chains_left_in_flight(*m->image, *v.volume);
+        settle_changes_left_in_flight(*m->image, *v.volume);
     v.sectors->take_written();
     return mounted.emplace(drive, std::move(v)).first->second.volume.get();
 }

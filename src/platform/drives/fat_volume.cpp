@@ -691,6 +691,13 @@ FatStatus FatVolume::add_entry(uint16_t directory, const FatDirEntry& raw, const
     std::vector<EntryPlace> places;
     if (const FatStatus st = make_room(directory, uint32_t(pieces.size() + 1), places); st != FatStatus::OK)
         return st;
+    return put_entry(directory, places, raw, pieces, made);
+}
+
+FatStatus FatVolume::put_entry(uint16_t directory, const std::vector<EntryPlace>& places, const FatDirEntry& raw,
+                               const std::vector<FatDirEntry>& pieces, FatEntry& made) {
+    if (places.size() != pieces.size() + 1)
+        return FatStatus::DAMAGED;
     made = FatEntry{raw, places.back(), {places.begin(), places.end() - 1}, directory};
     // Sector by sector from the entry's back to the first piece's.
     for (size_t i = places.size(); i > 0;) {
@@ -771,6 +778,60 @@ FatStatus FatVolume::make_directory(uint16_t parent, const FatName& name, const 
     if ((st = add_entry(parent, entry, long_name, made)) != FatStatus::OK)
         free_chain(cluster);
     return st;
+}
+
+FatStatus FatVolume::set_parent(uint16_t directory, uint16_t parent) {
+    FatName up;
+    up.fill(' ');
+    up[0] = up[1] = '.';
+    FatEntry entry;
+    const FatStatus st = find(directory, up, entry);
+    if (st == FatStatus::NOT_FOUND || (st == FatStatus::OK && entry.raw.first_cluster() == parent))
+        return FatStatus::OK;
+    if (st != FatStatus::OK)
+        return st;
+    entry.raw.set_first_cluster(parent);
+    return write_entry(entry);
+}
+
+FatStatus FatVolume::entry_at_place(uint16_t directory, EntryPlace place, FatEntry& entry, bool& found) {
+    found = false;
+    return visit_entries(directory, [&](const uint8_t* raw, EntryPlace at, const PieceRun& run) {
+        if (at != place)
+            return false;
+        entry = entry_at(raw, at, run.of(raw), directory);
+        found = true;
+        return true;
+    });
+}
+
+FatStatus FatVolume::move_entry(const FatEntry& entry, uint16_t directory, const std::vector<EntryPlace>& room,
+                                const FatDirEntry& moved, const std::vector<FatDirEntry>& pieces) {
+    FatEntry made;
+    FatStatus st = put_entry(directory, room, moved, pieces, made);
+    const uint16_t cluster = entry.raw.first_cluster();
+    if (st == FatStatus::OK && (entry.raw.attribute() & DOS_ATTR_DIRECTORY) && cluster != 0)
+        st = set_parent(cluster, directory);
+    return st == FatStatus::OK ? remove_entry(entry) : st;
+}
+
+FatStatus FatVolume::finish_move(const EntryMove& move) {
+    FatEntry from, to;
+    bool has_from = false, has_to = false;
+    FatStatus st = entry_at_place(move.from_directory, move.from, from, has_from);
+    if (st == FatStatus::OK)
+        st = entry_at_place(move.to_directory, move.to, to, has_to);
+    if (st != FatStatus::OK || !has_from || !has_to)
+        return st;
+    // The two are the moved one only while they agree in all but the name.
+    if (from.raw.first_cluster() != move.first_cluster ||
+        std::memcmp(from.raw.bytes + DIR_ATTRIBUTE, to.raw.bytes + DIR_ATTRIBUTE, ENTRY_SIZE - DIR_ATTRIBUTE) != 0)
+        return FatStatus::OK;
+    const bool whole = to.long_name.size() == move.pieces;
+    if (whole && (from.raw.attribute() & DOS_ATTR_DIRECTORY) && move.first_cluster != 0)
+        if ((st = set_parent(move.first_cluster, move.to_directory)) != FatStatus::OK)
+            return st;
+    return remove_entry(whole ? from : to);
 }
 
 FatStatus FatVolume::is_empty(uint16_t directory, bool& empty) {

@@ -144,6 +144,18 @@ struct FatEntry {
     uint16_t directory = 0;              // first cluster of the directory that holds it; 0 root
 };
 
+// A move of an entry to another place, in another directory or over another entry of its own:
+// the entry goes to its new place first (its long name and all), then a moved directory's ".."
+// leads to its new parent, then the old entry goes. In between both lead to the same clusters.
+struct EntryMove {
+    uint16_t from_directory = 0;
+    EntryPlace from;
+    uint16_t to_directory = 0;
+    EntryPlace to;
+    uint32_t pieces = 0;          // of the long name at the new place
+    uint16_t first_cluster = 0;   // of the moved file or directory (0: an empty file)
+};
+
 enum class FatStatus : uint8_t {
     OK,
     NOT_FOUND,        // no such entry
@@ -210,6 +222,10 @@ public:
     // right before it. The sector of the entry is written first: a stop part way leaves at
     // most a long name cut short before a sound entry.
     FatStatus add_entry(uint16_t directory, const FatDirEntry& raw, const std::vector<FatDirEntry>& pieces, FatEntry& made);
+    // The same into the free entries `room` of `directory` that make_room gave (the entry in
+    // the last, the pieces before it).
+    FatStatus put_entry(uint16_t directory, const std::vector<EntryPlace>& room, const FatDirEntry& raw,
+                        const std::vector<FatDirEntry>& pieces, FatEntry& made);
     // The 32 bytes of each piece of the entry's long name.
     FatStatus long_name_pieces(const FatEntry& entry, std::vector<FatDirEntry>& pieces);
     // The entry's long name (empty when it has none, or its pieces do not make one).
@@ -228,6 +244,14 @@ public:
     // `long_name` of a long name before it.
     FatStatus make_directory(uint16_t parent, const FatName& name, const std::vector<FatDirEntry>& long_name,
                              uint16_t cluster, uint16_t date, uint16_t time, FatEntry& made);
+    // Moves `entry` into the free entries `room` of `directory` (make_room) as `moved`, with
+    // the pieces `pieces` of a long name before it, in the order of EntryMove.
+    FatStatus move_entry(const FatEntry& entry, uint16_t directory, const std::vector<EntryPlace>& room,
+                         const FatDirEntry& moved, const std::vector<FatDirEntry>& pieces);
+    // Ends the move `move` that stopped part way: where both of its entries still lead to its
+    // clusters, the old one goes when the new one is whole (a moved directory's ".." leading
+    // to its new parent), else the new one goes. A move done or not begun stays as it is.
+    FatStatus finish_move(const EntryMove& move);
     // True when the directory holds nothing but "." and "..".
     FatStatus is_empty(uint16_t directory, bool& empty);
     // Removes the entry, then frees its clusters.
@@ -280,6 +304,10 @@ private:
     FatStatus directory_sectors(uint16_t directory, const std::vector<uint32_t>*& sectors);
     FatStatus cached_sector(uint32_t sector, const uint8_t*& bytes);
     FatStatus mark_free(const std::vector<EntryPlace>& places);
+    // Points the ".." of the directory of first cluster `directory` to `parent`.
+    FatStatus set_parent(uint16_t directory, uint16_t parent);
+    // The entry at `place` of `directory`, if one in use lies there.
+    FatStatus entry_at_place(uint16_t directory, EntryPlace place, FatEntry& entry, bool& found);
     FatStatus seek_cluster(FatFile& file, uint32_t index, uint16_t& cluster);
     // Sectors one after the other on the volume, from the one holding a file's byte.
     struct SectorRun {
