@@ -308,6 +308,30 @@ TEST_P(ImageFiles, SubdirectoriesGrowAndTheRootFills) {
     expect_clean();
 }
 
+// A file written without a name that cannot get one in a full root never reaches the disk's
+// table: while it is still open the disk holds no cluster that nothing leads to.
+TEST_P(ImageFiles, AnUnnamedFileThatFindsTheRootFullLeavesNothingOnTheDisk) {
+    make_image();
+    for (int i = 0;; ++i) {
+        uint16_t handle = 0;
+        if (dos_create(("B:\\R" + std::to_string(i)).c_str(), 0, handle) != DOS_OK)
+            break;
+        dos_close(handle);
+    }
+    DiskFreeSpace before{}, after{};
+    ASSERT_EQ(dos_get_disk_free_space(2, before), DOS_OK);
+    uint16_t handle = 0, done = 0;
+    ASSERT_EQ(dos_create_unnamed("B:\\", 0, handle), DOS_OK);
+    const std::string bytes = pattern_bytes(5000, 3);
+    ASSERT_EQ(dos_write(handle, bytes.data(), uint16_t(bytes.size()), done), DOS_OK);
+    EXPECT_EQ(dos_name_unnamed(handle, "B:\\LATE.TXT"), DOS_ERR_ACCESS_DENIED);
+    expect_clean();
+    EXPECT_EQ(dos_close(handle), DOS_OK);
+    ASSERT_EQ(dos_get_disk_free_space(2, after), DOS_OK);
+    EXPECT_EQ(after.free_clusters, before.free_clusters);
+    expect_clean();
+}
+
 TEST_P(ImageFiles, TheVolumeLabelIsFoundWithItsAttribute) {
     drive.write_file("x.txt", "x");
     make_image({"mlabel ::WORK_DISK", "mcopy " + drive.host("x.txt") + " ::/F.TXT"});

@@ -121,8 +121,9 @@ DosError image_create_unnamed(const char* directory, uint8_t attributes, uint16_
 
 namespace {
 
-// Gives the unnamed file `f` the entry `name` in the directory `r` resolved: its clusters reach
-// the table first, then the entry that leads to them.
+// Gives the unnamed file `f` the entry `name` in the directory `r` resolved: room for the entry
+// is made first (a directory that has none leaves the clusters off the disk's table), then the
+// clusters reach the table, then the entry that leads to them.
 DosError name_in(OpenFile& f, const ImageResolved& r, const FatName& name, const std::vector<FatDirEntry>& long_name = {}) {
     ImageFile& file = *f.image;
     FatDirEntry raw = file.entry.raw;
@@ -135,10 +136,13 @@ DosError name_in(OpenFile& f, const ImageResolved& r, const FatName& name, const
         raw.set_time(date, time);
     }
     FatEntry made;
+    std::vector<EntryPlace> room;
     const ChainsInFlight in_flight(f.drive, {file.clusters.first_cluster});
-    FatStatus st = r.volume->write_table();
+    FatStatus st = r.volume->make_room(r.directory, uint32_t(long_name.size() + 1), room);
     if (st == FatStatus::OK)
-        st = r.volume->add_entry(r.directory, raw, long_name, made);
+        st = r.volume->write_table();
+    if (st == FatStatus::OK)
+        st = r.volume->put_entry(r.directory, room, raw, long_name, made);
     if (st != FatStatus::OK)
         return image_error(st, r.drive);
     file.entry = made;
