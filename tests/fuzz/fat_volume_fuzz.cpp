@@ -1,8 +1,10 @@
 // Fuzzes the FAT file system. The input is a volume's bytes in memory (its sector size taken
 // from its own boot sector where that names one, else 512); a volume that mounts is walked
 // through: every directory listed, every file read in full; then a file is made, written,
-// grown past a cluster and cut, a directory made, and the first file found removed. Damage of
-// any kind must end in an error, never a crash, an overrun or a walk that does not end.
+// grown past a cluster and cut, a directory made, the first file found given a second entry
+// there as a stopped move leaves it and the move ended as a mount ends it, and the file
+// removed. Damage of any kind must end in an error, never a crash, an overrun or a walk that
+// does not end.
 #include "platform/drives/fat_volume.h"
 
 #include <cstdint>
@@ -101,10 +103,20 @@ void change(FatVolume& volume, Walk& w) {
     FatName directory;
     std::memcpy(directory.data(), "FUZZDIR    ", 11);
     uint16_t cluster = 0;
-    if (volume.take_cluster(cluster) == FatStatus::OK)
-        volume.make_directory(0, directory, {}, cluster, 0, 0, made);
-    if (w.found_file)
-        volume.remove_with_clusters(w.first_file);
+    const bool made_directory =
+        volume.take_cluster(cluster) == FatStatus::OK && volume.make_directory(0, directory, {}, cluster, 0, 0, made) == FatStatus::OK;
+    if (w.found_file) {
+        FatEntry kept = w.first_file;
+        std::vector<EntryPlace> room;
+        FatEntry copy;
+        if (made_directory && volume.make_room(cluster, 1, room) == FatStatus::OK &&
+            volume.put_entry(cluster, room, w.first_file.raw, {}, copy) == FatStatus::OK) {
+            const FatEntry& old = w.first_file;
+            volume.finish_move({old.directory, old.place, cluster, copy.place, 0, old.raw.first_cluster()});
+            kept = copy;
+        }
+        volume.remove_with_clusters(kept);
+    }
     walk(w, 0, 0);
 }
 
