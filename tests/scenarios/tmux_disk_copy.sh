@@ -26,7 +26,9 @@ wait_for '1\.25MB Disk Copy From B To C' "the format found"
 cmp -s "$game" "$TEST_DIR/copy.hdm" || fail "the new image is the game disk"
 rm "$TEST_DIR/copy.hdm"
 tmux send-keys -t $session y
-sleep 0.5
+# The question stays on the screen until the next copy's progress is drawn; the image taking
+# its name marks that copy's end.
+wait_until 20 test -e "$TEST_DIR/copy.hdm" || fail "y copies again: no new image"
 wait_for 'Continue \? \(y/n\)' "y copies again"
 cmp -s "$game" "$TEST_DIR/copy.hdm" || fail "the second copy makes the image again"
 tmux send-keys -t $session n
