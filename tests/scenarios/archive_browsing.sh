@@ -66,61 +66,61 @@ browse "$z" 'S-RET SCREEN DOWN DOWN RET SCREEN DOWN RET SCREEN BS SCREEN \ SCREE
 expect_list 1 "SHIFT+RETURN: the archive's root" "${ZIP_ROOT[@]}"
 [ "$(file_line 1)" = 'TEST    .ZIP' ] || fail "the file line shows the archive ($(file_line 1))"
 [ "$(screen_line 1 24)" = "$labels" ] || fail "the bank-4 labels: '$(screen_line 1 24)'"
-screen_line 1 4 | grep -q "^└── \\[\\[ ARCHIVER = LHA  *\\]\\] ─" || fail "the archiver banner while browsing: '$(screen_line 1 4)'"
+screen_line 1 4 | matches "^└── \\[\\[ ARCHIVER = LHA  *\\]\\] ─" || fail "the archiver banner while browsing: '$(screen_line 1 4)'"
 expect_list 2 "RETURN on DOC" "A       .TXT        2" "MAN          < dir >"
 expect_list 3 "RETURN on MAN" "B       .TXT        3"
 expect_list 4 "BS: one level up" "A       .TXT        2" "MAN          < dir >"
 expect_list 5 "\\: the root" "${ZIP_ROOT[@]}"
 expect_list 6 "BS at the root: the root again" "${ZIP_ROOT[@]}"
 [ "$(file_line 7)" = 'TEST    .ZIP' ] || fail "leaving lands on the archive's row ($(file_line 7))"
-screen 7 "$out" | grep -q 'ARCHIVER = LHA' || fail "after leaving, the archiver banner"
-list_of 7 | grep -q '^  A:  ' || fail "after leaving, the drive row"
+screen 7 "$out" | matches 'ARCHIVER = LHA' || fail "after leaving, the archiver banner"
+list_of 7 | matches '^  A:  ' || fail "after leaving, the drive row"
 expect_runs "moving through the levels"
 
 for keys in 'C-RET SCREEN Q' 'C-F6 SCREEN F5' 'S-RET SCREEN ESC'; do
     browse "$z" "$keys" TEST.ZIP
     expect_list 1 "entered with ${keys%% *}" "${ZIP_ROOT[@]}"
     [ "$(file_line 2)" = 'TEST    .ZIP' ] || fail "left with ${keys##* }: on the archive ($(file_line 2))"
-    list_of 2 | grep -q '^  A:  ' || fail "left with ${keys##* }: the real directory"
+    list_of 2 | matches '^  A:  ' || fail "left with ${keys##* }: the real directory"
     [ -z "$(screen_line 2 23)" ] || fail "left with ${keys##* }: the key does nothing more ($(screen_line 2 23))"
 done
 
 # ---- marks ----
 browse "$z" 'S-RET SPC SCREEN HOMECLR SCREEN HOMECLR SCREEN \ SCREEN T SCREEN / SCREEN * SCREEN * SCREEN DOWN RET SCREEN' \
     TEST.ZIP
-screen_line 1 1 | grep -q 'Marked Files:    1' || fail "SPACE marks a member"
-list_of 1 | sed -n 1p | grep -q '^ \*README' || fail "the mark column: $(list_of 1 | sed -n 1p)"
-screen_line 2 1 | grep -q 'Marked Files:    0' || fail "HOME/CLR clears the marks"
-screen_line 3 1 | grep -q 'Marked Files:    2' || fail "HOME/CLR again marks the two files, not the directories"
+screen_line 1 1 | matches 'Marked Files:    1' || fail "SPACE marks a member"
+list_of 1 | sed -n 1p | matches '^ \*README' || fail "the mark column: $(list_of 1 | sed -n 1p)"
+screen_line 2 1 | matches 'Marked Files:    0' || fail "HOME/CLR clears the marks"
+screen_line 3 1 | matches 'Marked Files:    2' || fail "HOME/CLR again marks the two files, not the directories"
 expect_list 4 "\\ with marks stays" "${ZIP_ROOT[@]}"
 [ "$(list_of 4 | cut -c 1-2 | tr -d '\n')" = ' * *    ' ] || fail "\\ with marks: the marks stay"
 [ "$(beeps_of 4)" = 2 ] || fail "\\ with marks: a double beep ($(beeps_of 4))"
 [ "$(beeps_of 5)" = 2 ] || fail "Type with marks: a double beep ($(beeps_of 5))"
-screen_line 5 1 | grep -q 'Marked Files:    0' || fail "Type with marks: the level drawn again, unmarked"
-screen_line 6 1 | grep -q 'Marked Files:    2' || fail "/ inverts the marks"
-screen_line 7 1 | grep -q 'Marked Files:    0' || fail "* clears the marks"
-screen_line 8 1 | grep -q 'Marked Files:    2' || fail "* again marks the files"
+screen_line 5 1 | matches 'Marked Files:    0' || fail "Type with marks: the level drawn again, unmarked"
+screen_line 6 1 | matches 'Marked Files:    2' || fail "/ inverts the marks"
+screen_line 7 1 | matches 'Marked Files:    0' || fail "* clears the marks"
+screen_line 8 1 | matches 'Marked Files:    2' || fail "* again marks the files"
 expect_list 9 "a marked level left for DOC" "A       .TXT        2" "MAN          < dir >"
-screen_line 9 1 | grep -q 'Marked Files:    0' || fail "a new level starts without marks"
+screen_line 9 1 | matches 'Marked Files:    0' || fail "a new level starts without marks"
 expect_runs "marks run nothing"
 
 # ---- Type ----
 : > "$TEST_DIR/child"
 browse "$z" 'S-RET T SCREEN SPC SCREEN DOWN DOWN T SCREEN RET RET SCREEN SPC' TEST.ZIP
-screen 1 "$out" | grep -q 'Hit Any Key' || fail "Type waits for a key"
+screen 1 "$out" | matches 'Hit Any Key' || fail "Type waits for a key"
 expect_list 2 "after Type, the level again" "${ZIP_ROOT[@]}"
 [ "$(beeps_of 3)" = 2 ] || fail "Type on a directory: a double beep ($(beeps_of 3))"
-screen 4 "$out" | grep -q 'Hit Any Key' || fail "RETURN on a member views it"
+screen 4 "$out" | matches 'Hit Any Key' || fail "RETURN on a member views it"
 expect_runs "Type" "PKUNZIP [-cm] [TEST.ZIP] [README.TXT]" "PKUNZIP [-cm] [TEST.ZIP] [DOC/A.TXT]"
 [ "$(cat "$TEST_DIR/child")" = "$(printf 'hello\na')" ] || fail "Type prints the members: $(cat "$TEST_DIR/child")"
 
 # ---- Extract ----
 mkdir -p "$z/OUT"
 browse "$z" 'S-RET E SCREEN "A:\\OUT" RET SCREEN RET SCREEN DOWN DOWN RET E "A:\\OUT" RET RET' TEST.ZIP
-screen_line 1 23 | grep -q '\[Extract\] Input Drive >' || fail "Extract asks for the drive: '$(screen_line 1 23)'"
-screen_line 2 23 | grep -qF '[Extract] from TEST.ZIP to A:\OUT  OK (y/n) ? Y' ||
+screen_line 1 23 | matches '\[Extract\] Input Drive >' || fail "Extract asks for the drive: '$(screen_line 1 23)'"
+screen_line 2 23 | matches -F '[Extract] from TEST.ZIP to A:\OUT  OK (y/n) ? Y' ||
     fail "Extract asks to go on: '$(screen_line 2 23)'"
-screen_line 2 22 | grep -q 'Destination' || fail "the question shows the destination's free space"
+screen_line 2 22 | matches 'Destination' || fail "the question shows the destination's free space"
 expect_list 3 "after Extract, the level again" "${ZIP_ROOT[@]}"
 expect_runs "Extract" "PKUNZIP [-Jhsr] [TEST.ZIP] [$z/OUT/] [README.TXT]" "PKUNZIP [-Jhsr] [TEST.ZIP] [$z/OUT/] [DOC/A.TXT]"
 [ "$(cat "$z/OUT/README.TXT" 2>/dev/null)" = hello ] || fail "README.TXT extracted into OUT"
@@ -130,20 +130,20 @@ rm -rf "$z/OUT" && mkdir "$z/OUT"
 browse "$z" 'S-RET HOMECLR E "A:\\OUT" RET RET SCREEN' TEST.ZIP
 expect_runs "Extract of the marked members, in table order" "PKUNZIP [-Jhsr] [TEST.ZIP] [$z/OUT/] [README.TXT]" \
     "PKUNZIP [-Jhsr] [TEST.ZIP] [$z/OUT/] [NOTES.TXT]"
-screen_line 1 1 | grep -q 'Marked Files:    2' || fail "the marks stay after Extract"
+screen_line 1 1 | matches 'Marked Files:    2' || fail "the marks stay after Extract"
 [ -f "$z/OUT/NOTES.TXT" ] && [ -f "$z/OUT/README.TXT" ] || fail "both marked members extracted"
 
 browse "$z" 'S-RET E ESC SCREEN E "A:\\OUT" RET N SCREEN' TEST.ZIP
 expect_runs "Extract refused at the prompt or the question"
 browse "$z" 'S-RET E "Q:\\X" RET SCREEN SPC SCREEN' TEST.ZIP
-screen 1 "$out" | grep -q 'No Media or Media Err' || fail "Extract to a drive that is not there: its error"
+screen 1 "$out" | matches 'No Media or Media Err' || fail "Extract to a drive that is not there: its error"
 expect_list 2 "then the level again" "${ZIP_ROOT[@]}"
 expect_runs "Extract to a drive that is not there"
 
 # The directory tree at the prompt lists the drives, not the members' first letters.
 browse "$z" 'S-RET E TAB SCREEN ESC ESC' TEST.ZIP
-screen 1 "$out" | grep -qF '  A:\' || fail "TAB at the Extract prompt: the tree of drive A:"
-screen 1 "$out" | grep -qE '  [RNDE]:\\' && fail "TAB at the Extract prompt: no drive lines of members"
+screen 1 "$out" | matches -F '  A:\' || fail "TAB at the Extract prompt: the tree of drive A:"
+screen 1 "$out" | matches -E '  [RNDE]:\\' && fail "TAB at the Extract prompt: no drive lines of members"
 
 # With the PKZIP row's destination switch off (as the ZOO row has it), no destination is
 # asked for: the current directory is the one in the question, and the command has none.
@@ -153,14 +153,14 @@ cp "$QUEN" "$no_destination"
 at=$(($(LC_ALL=C grep -obUaF -- "$banner" "$no_destination" | cut -d: -f1) + ${#banner} + 1 + 0x13B2 + 126 * 4 + 122))
 printf '\0\0' | dd of="$no_destination" bs=1 seek="$at" conv=notrunc status=none
 "$no_destination" --headless --drive "A=$z" --child-log "$TEST_DIR/child" --keys 'S-RET E SCREEN RET' "$z/TEST.ZIP" > "$out"
-screen_line 1 23 | grep -qF '[Extract] from TEST.ZIP to A:\  OK (y/n) ? Y' ||
+screen_line 1 23 | matches -F '[Extract] from TEST.ZIP to A:\  OK (y/n) ? Y' ||
     fail "Extract without a destination asks for none: '$(screen_line 1 23)'"
 expect_runs "Extract without a destination" "PKUNZIP [-Jhsr] [TEST.ZIP] [README.TXT]"
 
 # ---- Delete ----
 browse "$z" 'S-RET DOWN DOWN RET DOWN RET D SCREEN RET SCREEN SPC SCREEN ESC' TEST.ZIP
-screen_line 1 23 | grep -qF '[Delete] from TEST.ZIP  OK (y/n) ? Y' || fail "Delete asks: '$(screen_line 1 23)'"
-screen 2 "$out" | grep -q 'No Archived Files' || fail "deleting the only member of MAN: No Archived Files"
+screen_line 1 23 | matches -F '[Delete] from TEST.ZIP  OK (y/n) ? Y' || fail "Delete asks: '$(screen_line 1 23)'"
+screen 2 "$out" | matches 'No Archived Files' || fail "deleting the only member of MAN: No Archived Files"
 expect_list 3 "then the parent level" "A       .TXT        2" "MAN          < dir >"
 expect_runs "Delete" "PKZIP [-d] [TEST.ZIP] [DOC/MAN/B.TXT]"
 members=$(unzip -l "$z/TEST.ZIP")
@@ -171,8 +171,8 @@ grep -q 'DOC/A.TXT' <<< "$members" || fail "DOC/A.TXT is still in the archive"
 # "No Archived Files" is said once; the list comes back on the archive.
 one=$(archive_dir one 'zip -q "$dir/ONE.ZIP" DOC/A.TXT')
 browse "$one" 'S-RET RET D Y SCREEN SPC SCREEN' ONE.ZIP
-screen 1 "$out" | grep -q 'No Archived Files' || fail "deleting the archive's last member: No Archived Files"
-screen 2 "$out" | grep -q 'No Archived Files' && fail "No Archived Files is said once, not again for the empty root"
+screen 1 "$out" | matches 'No Archived Files' || fail "deleting the archive's last member: No Archived Files"
+screen 2 "$out" | matches 'No Archived Files' && fail "No Archived Files is said once, not again for the empty root"
 [ "$(file_line 2)" = 'ONE     .ZIP' ] || fail "the list comes back on the archive ($(file_line 2))"
 expect_runs "the last member deleted" "PKZIP [-d] [ONE.ZIP] [DOC/A.TXT]"
 
@@ -182,7 +182,7 @@ expect_runs "Delete refused"
 
 # ---- an empty level ----
 browse "$z" 'S-RET DOWN DOWN DOWN RET SCREEN SPC SCREEN' TEST.ZIP
-screen 1 "$out" | grep -q 'No Archived Files' || fail "the empty level: No Archived Files"
+screen 1 "$out" | matches 'No Archived Files' || fail "the empty level: No Archived Files"
 expect_list 2 "then the root again" "README  .TXT        6" "NOTES   .TXT        6" "DOC          < dir >" \
     "EMPTY        < dir >"
 
@@ -196,7 +196,7 @@ for level in 1 2; do
     expect_list 1 "LZH level $level: the root" "README  .TXT        6" "NOTES   .TXT        6" "DOC          < dir >"
     expect_list 2 "LZH level $level: DOC" "A       .TXT        2" "MAN          < dir >"
     expect_list 3 "LZH level $level: DOC\\MAN" "B       .TXT        3"
-    screen 4 "$out" | grep -q 'No Archived Files' || fail "LZH level $level: MAN emptied"
+    screen 4 "$out" | matches 'No Archived Files' || fail "LZH level $level: MAN emptied"
     expect_list 5 "LZH level $level: then DOC" "A       .TXT        2" "MAN          < dir >"
     expect_list 6 "LZH level $level: BS" "README  .TXT        6" "NOTES   .TXT        6" "DOC          < dir >"
     [ "$(file_line 7)" = 'TEST    .LZH' ] || fail "LZH level $level: back on the archive"
@@ -246,7 +246,7 @@ mag_files=$TEST_DIR/mag-files && mkdir -p "$mag_files" && echo picture > "$mag_f
 m=$(archive_dir mag 'cd "'"$mag_files"'" && jlha a1q "$dir/PIC.LZH" PIC.MAG && zip -q "$dir/PIC.ZIP" PIC.MAG')
 browse "$m" 'S-RET RET SCREEN G SCREEN Z SCREEN' PIC.LZH
 expect_runs "RETURN and G on a MAG member of an LZH" "team [-k] [-u] [PIC.LZH]" "team [-k] [-u] [PIC.LZH]"
-list_of 3 | grep -q '^  PIC     MAG$' || fail "Z: the brief listing ($(list_of 3))"
+list_of 3 | matches '^  PIC     MAG$' || fail "Z: the brief listing ($(list_of 3))"
 browse "$m" 'S-RET RET SPC G SCREEN' PIC.ZIP
 expect_runs "RETURN and G on a MAG member of a ZIP" "PKUNZIP [-cm] [PIC.ZIP] [PIC.MAG]"
 
@@ -295,9 +295,9 @@ echo x > "$deep/$long/$inner/X.TXT"
 d=$TEST_DIR/deep && mkdir -p "$d"
 (cd "$deep" && zip -q -r "$d/DEEP.ZIP" "$long")
 browse "$d" 'S-RET RET SCREEN RET SCREEN BS SCREEN' DEEP.ZIP
-list_of 1 | grep -q '^  EEEEEEEE     < dir >' || fail "the long directory's level: $(list_of 1)"
+list_of 1 | matches '^  EEEEEEEE     < dir >' || fail "the long directory's level: $(list_of 1)"
 [ "$(beeps_of 2)" = 0 ] || fail "a long path's level: no beep ($(beeps_of 2))"
-list_of 2 | grep -q '^  X       .TXT        2' || fail "the long path's level: $(list_of 2)"
+list_of 2 | matches '^  X       .TXT        2' || fail "the long path's level: $(list_of 2)"
 [ "$(list_of 3)" = "$(list_of 1)" ] || fail "BS from a long path: the level above"
 
 # ---- damaged, truncated and foreign files ----
@@ -316,12 +316,12 @@ for case in 'TEXT.ZIP:No Archived Files' 'EMPTY.LZH:No Archived Files' 'WRONG.AR
     'ZIP.ARJ:No Archived Files' 'ARJ.LZH:No Archived Files'; do
     name=${case%%:*} message=${case#*:}
     browse "$bad" 'S-RET SCREEN SPC' "$name"
-    screen 1 "$out" | grep -q "$message" || fail "$name: '$message'"
+    screen 1 "$out" | matches "$message" || fail "$name: '$message'"
     [ "$(beeps_of 1)" = 4 ] || fail "$name: a double beep and the box's ($(beeps_of 1))"
     [ "$(file_line 2)" = "$(dos_name "$name")" ] || fail "$name: the cursor stays on the file ($(file_line 2))"
 done
 browse "$bad" 'S-RET SCREEN ESC SCREEN' CUT.ZIP || fail "a truncated ZIP: the run ends well"
-screen 1 "$out" | grep -qE 'README  \.TXT|No Archived Files' || fail "a truncated ZIP: a shorter listing or the error"
+screen 1 "$out" | matches -E 'README  \.TXT|No Archived Files' || fail "a truncated ZIP: a shorter listing or the error"
 [ "$(file_line 2)" = 'CUT     .ZIP' ] || fail "a truncated ZIP: back on the file ($(file_line 2))"
 browse "$bad" 'S-RET SCREEN' CUT.ARC
 expect_list 1 "a truncated ARC: the members before the cut" "NOTES   .TXT        6"
@@ -330,10 +330,10 @@ browse "$bad" 'C-F6 SCREEN' MEMO.TXT
 [ "$(file_line 1)" = 'MEMO    .TXT' ] || fail "CTRL f6 on a text file: the cursor stays ($(file_line 1))"
 dz=$TEST_DIR/dirzip && mkdir -p "$dz/DIR.ZIP"
 browse "$dz" 'DOWN C-F6 SCREEN SPC S-RET SCREEN'
-screen 1 "$out" | grep -q 'Drive or Path Error' || fail "CTRL f6 on a directory named .ZIP: the error"
+screen 1 "$out" | matches 'Drive or Path Error' || fail "CTRL f6 on a directory named .ZIP: the error"
 [ "$(screen_line 2 2 | grep -o 'Path = [^ ]*')" = 'Path = A:\DIR.ZIP' ] || fail "SHIFT+RETURN on a directory enters it"
 browse "$z" 'SPC UP S-RET SCREEN' TEST.ZIP
 [ "$(beeps_of 1)" = 2 ] || fail "entering with a file marked: a double beep ($(beeps_of 1))"
-list_of 1 | grep -q '^  A:  ' || fail "entering with a file marked: the real directory stays"
+list_of 1 | matches '^  A:  ' || fail "entering with a file marked: the real directory stays"
 
 finish

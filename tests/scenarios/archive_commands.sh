@@ -69,9 +69,9 @@ diff -r "$unpack/zout" "$zipped" --exclude='pack.*' > /dev/null || fail "PACK.ZI
 # Listing: RETURN on a ZIP file, CTRL+f·4 on an LZH file; the tool's listing is written.
 run "$unpack" 'DOWN RET SPC'
 grep -q 'f8.txt' "$log" || fail "RETURN on PACK.ZIP lists it: $(cat "$log")"
-last_screen | grep -q 'PACK    .ZIP' || fail "the list comes back after the listing"
+last_screen | matches 'PACK    .ZIP' || fail "the list comes back after the listing"
 run "$files" "$(down_to "$files" 'PACK    .LZH') C-F4 SCREEN SPC"
-screen 1 "$out" | grep -q '^Hit Any Key !' || fail "the listing ends with the pause"
+screen 1 "$out" | matches '^Hit Any Key !' || fail "the listing ends with the pause"
 grep -q 'f5.txt' "$log" || fail "CTRL+f4 on PACK.LZH lists it: $(cat "$log")"
 
 # A recursive freeze of a tree (CTRL+f·2) takes every file below it, and a link back up the
@@ -114,7 +114,7 @@ sums=$(cd "$bad" && md5sum foreign.lzh cut.lzh new.txt)
 for name in FOREIGN CUT; do
     keys=$(down_to "$bad" "$name ")
     run "$bad" "$keys u \"A:\\\\BOUT\" RET RET SCREEN SPC"
-    screen 1 "$out" | grep -q '^ Hit Any Key !' || fail "unpacking $name.LZH ends with the pause"
+    screen 1 "$out" | matches '^ Hit Any Key !' || fail "unpacking $name.LZH ends with the pause"
     grep -q "not a whole LZH archive" "$log" || fail "unpacking $name.LZH reports it: $(cat "$log")"
     run "$bad" "$keys C-F4 SPC"
     grep -q "not a whole LZH archive" "$log" || fail "listing $name.LZH reports it: $(cat "$log")"

@@ -49,10 +49,10 @@ for row in 'ARJ:3:ARJ:Freeze File:arj_members' 'PAK:1:PAK:Freeze File:arc_member
     # Freeze: the nine marked files into A:\PACK.
     dir=$(fresh "$archiver-freeze" "${paths[@]}")
     run "$dir" "$dels SCREEN * f \"PACK\" RET SCREEN RET SCREEN SPC"
-    screen_line 1 4 | grep -q "ARCHIVER = $archiver " || fail "$archiver: the banner names it: $(screen_line 1 4)"
-    screen_line 2 23 | grep -qF "[$title] to A:\\PACK.$ext  OK (y/n) ? Y" ||
+    screen_line 1 4 | matches "ARCHIVER = $archiver " || fail "$archiver: the banner names it: $(screen_line 1 4)"
+    screen_line 2 23 | matches -F "[$title] to A:\\PACK.$ext  OK (y/n) ? Y" ||
         fail "$archiver: the freeze confirms the archive: '$(screen_line 2 23)'"
-    screen 3 "$out" | grep -q '^Hit Any Key !' || fail "$archiver: the freeze ends with the pause"
+    screen 3 "$out" | matches '^Hit Any Key !' || fail "$archiver: the freeze ends with the pause"
     archive=$dir/pack.$lower
     got=$($members "$archive" | sort)
     [ "$got" = "$expected" ] || fail "$archiver: PACK.$ext holds the nine files, tested whole: $got"
@@ -61,14 +61,14 @@ for row in 'ARJ:3:ARJ:Freeze File:arj_members' 'PAK:1:PAK:Freeze File:arc_member
     # List (CTRL+f·4): the tool's listing under the pause.
     dir=$(fresh "$archiver-list" "$archive")
     run "$dir" 'DOWN C-F4 SCREEN SPC'
-    screen 1 "$out" | grep -q '^Hit Any Key !' || fail "$archiver: the listing ends with the pause"
+    screen 1 "$out" | matches '^Hit Any Key !' || fail "$archiver: the listing ends with the pause"
     for name in f1.bin memo.txt; do
         grep -q "$name" "$log" || fail "$archiver: the listing names $name: $(tail -c 300 "$log")"
     done
 
     # Unpack into A:\OUT, a new directory.
     run "$dir" 'DOWN u "A:\\OUT" RET SCREEN RET SPC'
-    screen_line 1 23 | grep -qF '[Unpack] to A:\OUT  OK (y/n) ? Y' ||
+    screen_line 1 23 | matches -F '[Unpack] to A:\OUT  OK (y/n) ? Y' ||
         fail "$archiver: the unpack confirms the destination: '$(screen_line 1 23)'"
     same_files "$archiver: unpacked into OUT" "$dir/out" "${names[@]}"
     [ "$(ls "$dir/out" | wc -l)" = 9 ] || fail "$archiver: OUT holds the nine files: $(ls "$dir/out")"
@@ -80,14 +80,14 @@ for row in 'ARJ:arj:arj_members' 'PAK:pak:arc_members'; do
     IFS=: read -r archiver lower members <<< "$row"
     dir=$(fresh "$archiver-browse" "$TEST_DIR/$archiver-freeze/pack.$lower")
     run "$dir" 'DOWN S-RET DOWN DOWN SCREEN E "A:\\X" RET SCREEN RET SCREEN ESC'
-    screen 1 "$out" | grep -qi '^  F3      \.BIN  *2,991' || fail "$archiver: browsing lists F3.BIN: $(screen 1 "$out")"
-    screen_line 2 23 | grep -qF "[Extract] from PACK.${lower^^} to A:\\X  OK (y/n) ? Y" ||
+    screen 1 "$out" | matches -i '^  F3      \.BIN  *2,991' || fail "$archiver: browsing lists F3.BIN: $(screen 1 "$out")"
+    screen_line 2 23 | matches -F "[Extract] from PACK.${lower^^} to A:\\X  OK (y/n) ? Y" ||
         fail "$archiver: Extract confirms: '$(screen_line 2 23)'"
     same_files "$archiver: F3.BIN extracted into X" "$dir/x" f3.bin
     [ "$(ls "$dir/x")" = f3.bin ] || fail "$archiver: only F3.BIN extracted: $(ls "$dir/x")"
     run "$dir" "$(down_to "$dir" 'PACK    \.') S-RET DOWN DOWN D SCREEN RET SCREEN ESC"
-    screen_line 1 23 | grep -qF "[Delete] from PACK.${lower^^}  OK (y/n) ? Y" || fail "$archiver: Delete asks: '$(screen_line 1 23)'"
-    screen 2 "$out" | grep -qi '^  F3  ' && fail "$archiver: F3.BIN no longer listed"
+    screen_line 1 23 | matches -F "[Delete] from PACK.${lower^^}  OK (y/n) ? Y" || fail "$archiver: Delete asks: '$(screen_line 1 23)'"
+    screen 2 "$out" | matches -i '^  F3  ' && fail "$archiver: F3.BIN no longer listed"
     got=$($members "$dir/pack.$lower" | sort)
     [ "$got" = "$(grep -v f3.bin <<< "$expected")" ] || fail "$archiver: F3.BIN deleted, the rest whole: $got"
 done
@@ -99,7 +99,7 @@ for row in 'ARJ:arj:3:arj_members' 'PAK:pak:1:arc_members'; do
     dels=$(printf 'DEL %.0s' $(seq "$steps"))
     dir=$(fresh "$archiver-sfx" "$TEST_DIR/$archiver-freeze/pack.$lower")
     run "$dir" "$dels DOWN C-F3 SCREEN RET SPC"
-    screen_line 1 23 | grep -qF 'Make [Self Extract] A:\PACK.EXE  OK (y/n) ? Y' ||
+    screen_line 1 23 | matches -F 'Make [Self Extract] A:\PACK.EXE  OK (y/n) ? Y' ||
         fail "$archiver: the confirmation names the program: '$(screen_line 1 23)'"
     [ "$(ls "$dir")" = pack.exe ] || fail "$archiver: PACK.EXE made, the archive gone: $(ls "$dir")"
     mkdir "$dir/run"
@@ -135,7 +135,7 @@ run "$dir" "DEL DEL DEL DEL DEL $(down_to "$dir" 'ZZ      .TXT') f \"PACK\" RET 
 mkdir -p "$dir/work/sub"
 cp "$files/f1.bin" "$dir/work/sub/"
 run "$dir" "DEL DEL DEL DEL DEL $(down_to "$dir" 'WORK ') C-F2 SCREEN \"PACK\" RET SCREEN RET SPC"
-screen_line 2 23 | grep -qF '[Compress] WORK to A:\PACK.TAR  OK (y/n) ? Y' || fail "TAR: the tree freeze confirms: '$(screen_line 2 23)'"
+screen_line 2 23 | matches -F '[Compress] WORK to A:\PACK.TAR  OK (y/n) ? Y' || fail "TAR: the tree freeze confirms: '$(screen_line 2 23)'"
 [ "$(tar tf "$dir/pack.tar" | tr '\n' ' ')" = "$(printf '%s ' "${names[@]}" zz.txt work/sub/f1.bin)" ] ||
     fail "TAR: the tree of WORK appended to PACK.TAR: $(tar tf "$dir/pack.tar" | tr '\n' ' ')"
 tar xOf "$dir/pack.tar" work/sub/f1.bin | cmp -s - "$files/f1.bin" || fail "TAR: WORK\SUB\F1.BIN whole in PACK.TAR"
@@ -146,18 +146,18 @@ head -c 7000 /dev/urandom > "$files/data.bin"
 dir=$(fresh GZIP "$files/data.bin")
 gz='DEL DEL DEL DEL DEL DEL'
 run "$dir" "$gz DOWN f SCREEN RET SCREEN SPC SCREEN"
-screen_line 1 4 | grep -q 'ARCHIVER = GZIP ' || fail "GZIP: the banner names it: $(screen_line 1 4)"
-screen_line 1 23 | grep -qF 'By GZIP [Freeze] to A:\  OK (y/n) ? Y' || fail "GZIP: the freeze confirms: '$(screen_line 1 23)'"
-screen 2 "$out" | grep -q '^Hit Any Key !' || fail "GZIP: the freeze ends with the pause"
-screen 3 "$out" | grep -q '^  DATA    \.Z  ' || fail "GZIP: DATA.Z listed: $(screen 3 "$out")"
+screen_line 1 4 | matches 'ARCHIVER = GZIP ' || fail "GZIP: the banner names it: $(screen_line 1 4)"
+screen_line 1 23 | matches -F 'By GZIP [Freeze] to A:\  OK (y/n) ? Y' || fail "GZIP: the freeze confirms: '$(screen_line 1 23)'"
+screen 2 "$out" | matches '^Hit Any Key !' || fail "GZIP: the freeze ends with the pause"
+screen 3 "$out" | matches '^  DATA    \.Z  ' || fail "GZIP: DATA.Z listed: $(screen 3 "$out")"
 [ "$(ls "$dir")" = data.z ] || fail "GZIP: DATA.BIN became DATA.Z: $(ls "$dir")"
 gzip -t "$dir/data.z" || fail "GZIP: DATA.Z tests whole"
 gzip -dc "$dir/data.z" | cmp -s - "$files/data.bin" || fail "GZIP: DATA.Z holds DATA.BIN"
 run "$dir" 'DOWN C-F4 SCREEN SPC'
-screen 1 "$out" | grep -q '^Hit Any Key !' || fail "GZIP: the listing ends with the pause"
+screen 1 "$out" | matches '^Hit Any Key !' || fail "GZIP: the listing ends with the pause"
 grep -q '7000' "$log" || fail "GZIP: the listing gives the size: $(tail -c 300 "$log")"
 run "$dir" 'DOWN u SCREEN RET SPC'
-screen_line 1 23 | grep -qF '[Unpack] to A:\  OK (y/n) ? Y' || fail "GZIP: the unpack asks no destination: '$(screen_line 1 23)'"
+screen_line 1 23 | matches -F '[Unpack] to A:\  OK (y/n) ? Y' || fail "GZIP: the unpack asks no destination: '$(screen_line 1 23)'"
 [ "$(ls "$dir" | tr '\n' ' ')" = "data.bin data.z " ] || fail "GZIP: DATA.Z unpacked under its own name, and kept: $(ls "$dir")"
 same_files "GZIP: unpacked" "$dir" data.bin
 dir=$(fresh GZIP-marked "$files/data.bin" "$files/memo.txt")
@@ -170,7 +170,7 @@ run "$dir" "$gz * f SCREEN"
 while IFS='|' read -r name keys answers; do
     dir=$(fresh "$name-none" "$files/memo.txt")
     run "$dir" "$keys DOWN f $answers SCREEN SPC"
-    screen 1 "$out" | grep -q '^Hit Any Key !' || fail "$name: the line stays under the pause"
+    screen 1 "$out" | matches '^Hit Any Key !' || fail "$name: the line stays under the pause"
     grep -q "^$name: no program on this host stands in for $name" "$log" || fail "$name: its one line: $(cat "$log")"
     [ "$(ls "$dir")" = memo.txt ] && cmp -s "$dir/memo.txt" "$files/memo.txt" || fail "$name: the file is left as it was"
 done <<'TOOLS'

@@ -15,7 +15,7 @@ mkdir -p "$dir"
 for i in $(seq 1 400); do echo "the same line over and over again $((i % 3))"; done > "$dir/repeat.txt"
 seq 1 20000 > "$dir/numbers.txt"
 run "$dir" 'DEL * f "PACK" RET RET SPC'
-lsar -t "$dir/pack.pak" 2> /dev/null | tail -1 | grep -q ' passed, 0 failed' ||
+lsar -t "$dir/pack.pak" 2> /dev/null | tail -1 | matches ' passed, 0 failed' ||
     fail "the PAK freeze makes a whole archive: $(lsar -t "$dir/pack.pak" 2>&1 | tail -3; cat "$log")"
 [ "$(unar -q -o - "$dir/pack.pak" repeat.txt 2> /dev/null)" = "$(cat "$dir/repeat.txt")" ] ||
     fail "REPEAT.TXT comes back out of PACK.PAK as it went in"

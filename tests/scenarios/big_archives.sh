@@ -38,7 +38,7 @@ M4999" ] || fail "the last page holds the last members: $(list_of 2)"
 browse "$many" "S-RET$(repeat 58 ROLLUP)$(repeat 27 DOWN) D Y SCREEN" MANY.ZIP
 listed=$(unzip -Z1 "$many/MANY.ZIP")
 [ "$(printf '%s\n' "$listed" | wc -l)" = 4999 ] || fail "Delete takes one member: $(printf '%s\n' "$listed" | wc -l) left"
-printf '%s\n' "$listed" | grep -qx M1999.TXT && fail "Delete takes the member under the cursor (M1999.TXT)"
+printf '%s\n' "$listed" | matches -x M1999.TXT && fail "Delete takes the member under the cursor (M1999.TXT)"
 [ "$(page_of 1)" = 59/148 ] || fail "after the delete, the same page of the level ($(page_of 1))"
 
 # ---- directories 200 deep ----

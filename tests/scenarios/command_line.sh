@@ -36,10 +36,10 @@ echo x > "$deep/inner.txt"
 out=$TEST_DIR/deep.txt
 (cd "$deep" && "$QUEN" --headless --drive A="$TEST_DIR/drive" --keys SCREEN) > "$out" || fail "deep current directory: exit code"
 first=$(screen 1 "$out")
-echo "$first" | grep -q 'Path = B:\\ ' || fail "the deep directory is the root of B:"
-echo "$first" | grep -Eq '^  B: ' || fail "B: has a drive row"
-echo "$first" | grep -Eq '^  INNER +\.TXT' || fail "the deep directory is listed"
+echo "$first" | matches 'Path = B:\\ ' || fail "the deep directory is the root of B:"
+echo "$first" | matches -E '^  B: ' || fail "B: has a drive row"
+echo "$first" | matches -E '^  INNER +\.TXT' || fail "the deep directory is listed"
 "$QUEN" --headless --drive A="$TEST_DIR/drive" --keys SCREEN "$deep/inner.txt" > "$out" || fail "deep argument: exit code"
-screen 1 "$out" | grep -q 'File:  INNER   .TXT' || fail "a deep file argument puts the cursor on the file"
+screen 1 "$out" | matches 'File:  INNER   .TXT' || fail "a deep file argument puts the cursor on the file"
 
 finish

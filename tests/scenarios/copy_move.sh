@@ -37,8 +37,8 @@ fresh
 head -c 3000000 /dev/urandom > "$a/big.bin"
 "$QUEN" --headless --write-rate 1000000 --drive "A=$a" --drive "B=$b" --keys "$FIRST_FILE c \"B:\" RET RET SCREEN" "$a" > "$out"
 cmp -s "$a/big.bin" "$b/big.bin" || fail "a copy on a slow disk is whole"
-screen 1 "$out" | grep -q "%  " && fail "the progress figure is gone once the copy is done"
-screen 1 "$out" | grep -q Copying && fail "the copy's line is gone once it is done"
+screen 1 "$out" | matches "%  " && fail "the progress figure is gone once the copy is done"
+screen 1 "$out" | matches Copying && fail "the copy's line is gone once it is done"
 
 # ---- the same-name menu ----
 fresh
@@ -168,7 +168,7 @@ done
 fresh
 echo one > "$a/one.txt"
 run "$FIRST_FILE S-F9 \"B:\\\\NONE\" RET RET WAIT:1 SCREEN RET"
-screen 1 "$out" | grep -q 'Drive or Path Error' || fail "a move to a missing directory is refused"
+screen 1 "$out" | matches 'Drive or Path Error' || fail "a move to a missing directory is refused"
 [ -f "$a/one.txt" ] || fail "the refused move keeps its source"
 
 # ---- files the host reads in pieces ----

@@ -13,7 +13,7 @@ fresh() {
 }
 run() { "$QUEN" --headless --drive "A=$dir" "$@" > "$out"; }
 # The final screen holds TEXT.
-final_shows() { screen "$(grep -c $'^\f$' "$out")" "$out" | grep -qF -- "$1" || { fail "$2: no '$1' on the final screen"; sed 's/^/    /' "$out" | tail -n 32 >&2; }; }
+final_shows() { screen "$(grep -c $'^\f$' "$out")" "$out" | matches -F -- "$1" || { fail "$2: no '$1' on the final screen"; sed 's/^/    /' "$out" | tail -n 32 >&2; }; }
 
 # ---- delete ----
 

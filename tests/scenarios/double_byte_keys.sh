@@ -20,7 +20,7 @@ for character in ヅ テ ス; do
     "$QUEN" --headless --drive A="$TEST_DIR/files" --child-log /dev/null \
         --keys "DOWN \"$character\" SCREEN y" "$TEST_DIR/files" > "$out" || fail "$character: exit code"
     first=$(screen 1 "$out")
-    echo "$first" | grep -q 'OK (y/n)' && fail "$character: a question was asked"
+    echo "$first" | matches 'OK (y/n)' && fail "$character: a question was asked"
     [ -f "$TEST_DIR/files/victim.txt" ] || fail "$character: the file was deleted"
     [ -f "$log" ] && fail "$character: a program ran: $(cat "$log")"
 done
@@ -32,6 +32,6 @@ out=$TEST_DIR/out.question
 "$QUEN" --headless --drive A="$TEST_DIR/files" --child-log /dev/null \
     --keys "DOWN d \"ヅ\" SCREEN" "$TEST_DIR/files" > "$out" || fail "question: exit code"
 [ -f "$TEST_DIR/files/victim.txt" ] || fail "question: the file was deleted"
-screen 1 "$out" | grep -q 'OK (y/n)' && fail "question: the trail byte asked again"
+screen 1 "$out" | matches 'OK (y/n)' && fail "question: the trail byte asked again"
 
 finish

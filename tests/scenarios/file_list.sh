@@ -32,26 +32,26 @@ done
 
 # ---- cursor wrap and paging (25 lines: 17 per column, 34 per page) ----
 run --keys 'UP SCREEN DOWN SCREEN ROLLUP SCREEN ROLLUP SCREEN ROLLUP SCREEN ROLLDOWN SCREEN' > "$out"
-expect_file() { screen "$1" "$out" | sed -n 4p | grep -q -- "File:  $2" || fail "$3: file line shows $(screen "$1" "$out" | sed -n 4p)"; }
+expect_file() { screen "$1" "$out" | sed -n 4p | matches -- "File:  $2" || fail "$3: file line shows $(screen "$1" "$out" | sed -n 4p)"; }
 expect_file 1 'F40     .DAT' "UP on the first row wraps to the last"
 expect_file 2 'A: ' "DOWN on the last row wraps to the first"
 expect_file 3 'F34     .DAT' "ROLL UP goes to the first row of the next page"
-screen 3 "$out" | grep -q 'Page:  2 /  2' || fail "the second page is shown"
+screen 3 "$out" | matches 'Page:  2 /  2' || fail "the second page is shown"
 expect_file 4 'A: ' "ROLL UP on the last page returns to the drive row"
 expect_file 6 'A: ' "ROLL DOWN from the second page to page 0 goes to the drive row"
 
 # ---- marks ----
 run --keys 'DOWN SPC SPC SPC UP UP SPC SCREEN * SCREEN * SCREEN / SCREEN' > "$out"
-screen 1 "$out" | grep -q 'Marked Files:    2' || fail "three marked, one unmarked: 2 left"
+screen 1 "$out" | matches 'Marked Files:    2' || fail "three marked, one unmarked: 2 left"
 [ "$(cells "$(row 1 6)" 0 2)" = " *" ] && [ "$(cells "$(row 1 7)" 0 2)" = "  " ] && [ "$(cells "$(row 1 8)" 0 2)" = " *" ] ||
     fail "mark columns: $(row 1 6) / $(row 1 7) / $(row 1 8)"
-screen 2 "$out" | grep -q 'Marked Files:    0' || fail "* with marks clears them"
-screen 3 "$out" | grep -q 'Marked Files:   40' || fail "* with none marked marks every file"
-screen 4 "$out" | grep -q 'Marked Files:    0' || fail "/ inverts all marks"
+screen 2 "$out" | matches 'Marked Files:    0' || fail "* with marks clears them"
+screen 3 "$out" | matches 'Marked Files:   40' || fail "* with none marked marks every file"
+screen 4 "$out" | matches 'Marked Files:    0' || fail "/ inverts all marks"
 # Marked bytes are whole clusters of the drive.
 cluster=$(stat -f -c %S "$dir")
 run --keys 'DOWN SPC SCREEN' > "$out"
-screen 1 "$out" | grep -Eq "Bytes: +$(commas "$cluster")│" ||
+screen 1 "$out" | matches -E "Bytes: +$(commas "$cluster")│" ||
     fail "one 1-byte file marks one cluster ($cluster): $(row 1 2)"
 
 # ---- masks ----
@@ -65,7 +65,7 @@ names() { screen "$1" "$out" | sed -n '6,22p' | cut -c3-14 | sed 's/ *$//' | gre
 [ "$(names 3)" = "PROG    .EXE README  .COM SUB " ] || fail "ComExe mask lists: $(names 3)"
 [ "$(names 4)" = "A       .LZH NOTES   .DOC PROG    .EXE READ    .ME README  .BAK README  .COM README  .TXT SUB " ] ||
     fail "*.* lists every entry: $(names 4)"
-screen 1 "$out" | grep -Eq 'Mask: +Docmnt│' || fail "the mask name is shown"
+screen 1 "$out" | matches -E 'Mask: +Docmnt│' || fail "the mask name is shown"
 
 # ---- sorting ----
 sdir=$TEST_DIR/sort
@@ -80,8 +80,8 @@ order() { screen "$1" "$out" | sed -n '7,11p' | cut -c3-14 | sed 's/ *$//' | tr 
 [ "$(order 1)" = "A       .DOC B       .TXT C       .AAA DIRA DIRB " ] || fail "by name: $(order 1)"
 [ "$(order 2)" = "C       .AAA A       .DOC B       .TXT DIRA DIRB " ] || fail "by extension: $(order 2)"
 [ "$(order 3)" = "A       .DOC B       .TXT C       .AAA DIRB DIRA " ] || fail "by time: $(order 3)"
-screen 3 "$out" | sed -n 25p | grep -q 'S$' || fail "sort mark S"
-screen 4 "$out" | sed -n 25p | grep -q 'S$' && fail "no sort mark after Quit Sortting Display"
+screen 3 "$out" | sed -n 25p | matches 'S$' || fail "sort mark S"
+screen 4 "$out" | sed -n 25p | matches 'S$' && fail "no sort mark after Quit Sortting Display"
 
 # ---- directory size ----
 ddir=$TEST_DIR/sizes
@@ -89,16 +89,16 @@ mkdir -p "$ddir/ONE/EMPTY"
 printf x > "$ddir/ONE/f"
 "$QUEN" --headless --drive "A=$ddir" --keys 'DOWN S-S' > "$out"
 expected=$(commas $((3 * $(stat -f -c %S "$ddir"))))
-screen 1 "$out" | sed -n 7p | grep -Eq "ONE .* $expected bytes" ||
+screen 1 "$out" | sed -n 7p | matches -E "ONE .* $expected bytes" ||
     fail "directory size: own cluster + subdirectory + 1-byte file = $expected: $(screen 1 "$out" | sed -n 7p)"
 "$QUEN" --headless --drive "A=$ddir" --keys 'z S-S' > "$out"
 expect_line "$out" '^beeps 2$' "SHIFT+S in the brief listing double-beeps"
 
 # ---- GRPH pop-up ----
 run --keys 'SCREEN +GRPH WAIT:1 SCREEN -GRPH WAIT:1 SCREEN' > "$out"
-screen 2 "$out" | grep -q ' A:  *N:' || fail "holding GRPH opens the pop-up with A: and N:"
-screen 2 "$out" | sed -n 25p | grep -q '  A:     B:     C:' || fail "bank 3 labels while GRPH is held"
-screen 3 "$out" | grep -q ' N:' && fail "releasing GRPH closes the pop-up"
+screen 2 "$out" | matches ' A:  *N:' || fail "holding GRPH opens the pop-up with A: and N:"
+screen 2 "$out" | sed -n 25p | matches '  A:     B:     C:' || fail "bank 3 labels while GRPH is held"
+screen 3 "$out" | matches ' N:' && fail "releasing GRPH closes the pop-up"
 [ "$(screen 1 "$out" | sed -n 6,22p)" = "$(screen 3 "$out" | sed -n 6,22p)" ] || fail "the list is redrawn under the pop-up"
 
 # ---- start argument ----
@@ -112,7 +112,7 @@ set -e
 
 # ---- root key and brief listing ----
 run --keys '\ SCREEN z SCREEN' > "$out"
-screen 1 "$out" | grep -q '^beeps 1$' || fail "\\ at the root beeps"
+screen 1 "$out" | matches '^beeps 1$' || fail "\\ at the root beeps"
 [ "$(cells "$(row 2 5)" 2 2)" = "A:" ] && [ "$(cells "$(row 2 5)" 15 3)" = "F17" ] || fail "brief listing: 6 columns of 11: $(row 2 5)"
 
 finish

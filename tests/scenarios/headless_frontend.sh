@@ -41,14 +41,14 @@ expect_line "$out" 'Page:  1 /  1' "ROLL DOWN stays in the program"
 # menu shows the finished list, label row and sort mark included: the same screen as the
 # final print.
 run --keys 's RET SCREEN' > "$out"
-screen 1 "$out" | sed -n 25p | grep -Eq '^ +\*\.\* +TEXT +Docmnt .* +S$' ||
+screen 1 "$out" | sed -n 25p | matches -E '^ +\*\.\* +TEXT +Docmnt .* +S$' ||
     fail "SCREEN after a sort shows the label row: '$(screen 1 "$out" | sed -n 25p)'"
 [ "$(screen 1 "$out")" = "$(screen 2 "$out")" ] || fail "SCREEN after a sort differs from the finished screen"
 
 # SCREEN after TAB at a prompt shows the built tree, not the box shown while it is built.
 run --keys 'm TAB SCREEN' > "$out"
-screen 1 "$out" | grep -q '└─ SUB' || fail "SCREEN after TAB shows the tree"
-screen 1 "$out" | grep -q 'Now Making Directory Tree' && fail "SCREEN after TAB shows the tree still being built"
+screen 1 "$out" | matches '└─ SUB' || fail "SCREEN after TAB shows the tree"
+screen 1 "$out" | matches 'Now Making Directory Tree' && fail "SCREEN after TAB shows the tree still being built"
 
 # Keys typed for the same-name menu after a move's file work reach the menu: DOWN DOWN DOWN
 # from Newer is "Does not  Copy", which leaves the older target and keeps the source.

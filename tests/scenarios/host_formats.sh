@@ -51,23 +51,23 @@ downs_to() {
 for archive in plain.tar proj-1.0.tar.gz proj.tar.xz proj.tar.bz2 proj.tar.zst proj.tgz proj.7z; do
     run "$w" "$archive" 'S-RET SCREEN ESC'
     got=$(list_of 1 | cut -c 3-40 | sed 's/ *$//')
-    echo "$got" | grep -q '^a       \.txt        6  21-03-04  5:06' || fail "$archive: the root row of a.txt with its size and time:
+    echo "$got" | matches '^a       \.txt        6  21-03-04  5:06' || fail "$archive: the root row of a.txt with its size and time:
 $got"
-    echo "$got" | grep -q '^sub          < dir >' || fail "$archive: the directory row of sub:
+    echo "$got" | matches '^sub          < dir >' || fail "$archive: the directory row of sub:
 $got"
     [ "$(echo "$got" | wc -l)" = 3 ] || fail "$archive: three rows at the root:
 $got"
     to_sub=$(downs_to 1 sub)
     run "$w" "$archive" "S-RET ${to_sub}RET SCREEN ESC"
-    list_of 1 | grep -q 'b       \.txt       12' || fail "$archive: RETURN on sub shows b.txt:
+    list_of 1 | matches 'b       \.txt       12' || fail "$archive: RETURN on sub shows b.txt:
 $(list_of 1)"
-    list_of 1 | grep -q 'deeper       < dir >' || fail "$archive: RETURN on sub shows deeper"
+    list_of 1 | matches 'deeper       < dir >' || fail "$archive: RETURN on sub shows deeper"
     to_deeper=$(downs_to 1 deeper)
     to_b=$(downs_to 1 b)
     run "$w" "$archive" "S-RET ${to_sub}RET ${to_deeper}RET SCREEN BS BS SCREEN ESC"
-    list_of 1 | grep -q 'c       \.txt        8' || fail "$archive: RETURN on deeper shows c.txt:
+    list_of 1 | matches 'c       \.txt        8' || fail "$archive: RETURN on deeper shows c.txt:
 $(list_of 1)"
-    list_of 2 | grep -q 'sub          < dir >' || fail "$archive: BS BS comes back to the root"
+    list_of 2 | matches 'sub          < dir >' || fail "$archive: BS BS comes back to the root"
     # Type (t) of the member at the cursor: its bytes, exactly, through the pager.
     printf '' > "$TEST_DIR/pager"
     run "$w" "$archive" "S-RET ${to_sub}RET ${to_b}t SPC ESC"

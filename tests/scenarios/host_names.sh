@@ -14,7 +14,7 @@ run() { "$QUEN" --headless --drive "A=$dir" "$@" > "$out"; }
 # message_line N: the message line (the 24th of 25 lines) of the Nth screen of the last run.
 message_line() { screen "$1" "$out" | sed -n 24p | sed 's/ *$//'; }
 last_screen() { grep -c $'^\f$' "$out"; }
-final_shows() { screen "$(last_screen)" "$out" | grep -qF -- "$1" || { fail "$2: no '$1' on the final screen"; sed 's/^/    /' "$out" | tail -n 32 >&2; }; }
+final_shows() { screen "$(last_screen)" "$out" | matches -F -- "$1" || { fail "$2: no '$1' on the final screen"; sed 's/^/    /' "$out" | tail -n 32 >&2; }; }
 
 # ---- the host name of the cursor row ----
 
@@ -34,7 +34,7 @@ done <<'EOF'
 5|README.TXT, a name that differs in case|  ReadMe.txt
 6|a directory under an alias|  Docs.d
 EOF
-screen 2 "$out" | grep -qF 'PHOTO_~1.JPG' || fail "the list keeps the 8.3 names"
+screen 2 "$out" | matches -F 'PHOTO_~1.JPG' || fail "the list keeps the 8.3 names"
 
 # A command's message stays on the message line: the name comes back on the next move.
 run --keys 's RET WAIT:1 DOWN d y SCREEN'
@@ -62,7 +62,7 @@ fresh
 echo upper > "$dir/README.TXT"
 echo mixed > "$dir/ReadMe.txt"
 # shows N NAME: the message line of the Nth screen of the last run shows NAME.
-shows() { screen "$1" "$out" | sed -n 24p | grep -qF -- "$2"; }
+shows() { screen "$1" "$out" | sed -n 24p | matches -F -- "$2"; }
 run --keys 's RET WAIT:1 DOWN DOWN SCREEN h "cat README~1.TXT > first.out" RET x ESC RET'
 shows 1 "ReadMe.txt" || fail "run 1: README~1.TXT is ReadMe.txt"
 [ "$(cat "$dir/first.out" 2>/dev/null)" = mixed ] || fail "run 1: the command reaches ReadMe.txt"
@@ -72,15 +72,15 @@ run --keys 'h UP RET RET x ESC RET'
 [ "$(cat "$dir/first.out" 2>/dev/null)" = mixed ] || fail "run 2: the recalled command line still reaches ReadMe.txt"
 rm -f "$dir/first.out"
 run --keys 's RET WAIT:1 DOWN DOWN SCREEN DOWN SCREEN ESC RET'
-shows 1 "ReadMe.txt" && screen 1 "$out" | grep -qF 'File:  README~1.TXT' || fail "run 3: README~1.TXT is still ReadMe.txt"
-shows 2 "READMe.txt" && screen 2 "$out" | grep -qF 'File:  README~2.TXT' || fail "run 3: the newcomer READMe.txt is README~2.TXT"
+shows 1 "ReadMe.txt" && screen 1 "$out" | matches -F 'File:  README~1.TXT' || fail "run 3: README~1.TXT is still ReadMe.txt"
+shows 2 "READMe.txt" && screen 2 "$out" | matches -F 'File:  README~2.TXT' || fail "run 3: the newcomer READMe.txt is README~2.TXT"
 # A file that goes frees its alias for good; the others keep theirs.
 rm "$dir/ReadMe.txt"
 run --keys 'ESC RET'
 echo later > "$dir/Readme.txt"
 run --keys 's RET WAIT:1 DOWN DOWN SCREEN DOWN SCREEN ESC RET'
-shows 1 "Readme.txt" && screen 1 "$out" | grep -qF 'File:  README~1.TXT' || fail "run 5: Readme.txt takes the free README~1.TXT"
-shows 2 "READMe.txt" && screen 2 "$out" | grep -qF 'File:  README~2.TXT' || fail "run 5: READMe.txt keeps README~2.TXT"
+shows 1 "Readme.txt" && screen 1 "$out" | matches -F 'File:  README~1.TXT' || fail "run 5: Readme.txt takes the free README~1.TXT"
+shows 2 "READMe.txt" && screen 2 "$out" | matches -F 'File:  README~2.TXT' || fail "run 5: READMe.txt keeps README~2.TXT"
 # A file shown under its own name in capitals keeps it when a name that sorts first comes.
 fresh
 echo mine > "$dir/Notes.txt"
@@ -100,12 +100,12 @@ mkdir -p "$dir/.cache" "$dir/sub"
 echo cached > "$dir/.cache/entry"
 run --keys 's RET WAIT:1 DOWN SCREEN'
 [ "$(message_line 1)" = "  .bashrc" ] || fail "a dot-file's host name shows"
-screen 1 "$out" | grep -q 'File:  BASHRC~1 .* _ _ _ A' || fail "a dot-file shows no hidden bit of its own"
+screen 1 "$out" | matches 'File:  BASHRC~1 .* _ _ _ A' || fail "a dot-file shows no hidden bit of its own"
 
 # Delete, a marked run through a dot-file, move, rename.
 run --keys 's RET WAIT:1 DOWN d y'
 [ ! -e "$dir/.bashrc" ] || fail "d deletes a dot-file"
-screen "$(last_screen)" "$out" | grep -q "Abnormal Attribute" && fail "no Abnormal Attribute for a dot-file"
+screen "$(last_screen)" "$out" | matches "Abnormal Attribute" && fail "no Abnormal Attribute for a dot-file"
 echo rc > "$dir/.bashrc"
 echo plain > "$dir/plain.txt"
 run --keys 's RET WAIT:1 DOWN SPC SPC SPC d y'
@@ -133,12 +133,12 @@ VISUAL=$TEST_DIR/edit run --child-log "$TEST_DIR/child" --keys 's RET WAIT:1 DOW
 if python3 -c 'import os, sys; os.setxattr(sys.argv[1], "user.probe", b"1")' "$dir/.bashrc" 2> /dev/null; then
     run --keys 's RET WAIT:1 DOWN a RET DOWN LEFT RET'
     run --keys 's RET WAIT:1 DOWN SCREEN'
-    screen 1 "$out" | grep -q 'File:  BASHRC~1 .* _ H _ A' || fail "a sets hidden on a dot-file"
+    screen 1 "$out" | matches 'File:  BASHRC~1 .* _ H _ A' || fail "a sets hidden on a dot-file"
     run --keys 's RET WAIT:1 DOWN d y'
     [ -e "$dir/.bashrc" ] || fail "hidden set by the user keeps its refusal"
     run --keys 's RET WAIT:1 DOWN a RET DOWN RIGHT RET'
     run --keys 's RET WAIT:1 DOWN SCREEN'
-    screen 1 "$out" | grep -q 'File:  BASHRC~1 .* _ _ _ A' || fail "a clears hidden on a dot-file"
+    screen 1 "$out" | matches 'File:  BASHRC~1 .* _ _ _ A' || fail "a clears hidden on a dot-file"
 fi
 
 # ---- names are written as typed ----
@@ -174,7 +174,7 @@ final_shows "Drive or Path Error" "a rename to the name the file has"
 fresh
 echo data > "$dir/old.txt"
 run --keys "s RET WAIT:1 DOWN r $erase \"\\\"my long report 2024.txt\\\"\" RET y SCREEN"
-screen 1 "$out" | grep -qF 'File:  MYLONG~1.TXT' || fail "the cursor is on the renamed file's alias"
+screen 1 "$out" | matches -F 'File:  MYLONG~1.TXT' || fail "the cursor is on the renamed file's alias"
 [ "$(message_line 1)" = "  my long report 2024.txt" ] || fail "the renamed file's host name shows"
 
 # Make directory: a quoted long name, a path of new levels as typed, an existing one refused.
@@ -234,8 +234,8 @@ hrun --keys 'm "~/Made Here/Inner" RET RET'
 hrun --keys 'm "~/\"Made Here\"/Deeper" RET RET'
 [ -d "$home/Made Here/Deeper" ] || fail "a quoted name in a host path is the name between the quotes: $(find "$home" | tr '\n' '|')"
 hrun --keys 'l "~" RET RET WAIT:1 SCREEN'
-screen 1 "$out" | grep -q 'Path = [C-Z]:\\ ' || fail "l to ~ changes to a drive of its own for the home directory"
-screen 1 "$out" | grep -qF 'REPORT  .TXT' || fail "the home directory is listed"
+screen 1 "$out" | matches 'Path = [C-Z]:\\ ' || fail "l to ~ changes to a drive of its own for the home directory"
+screen 1 "$out" | matches -F 'REPORT  .TXT' || fail "the home directory is listed"
 HOME= "$QUEN" --headless --drive "A=$dir" --keys 's RET WAIT:1 DOWN c "~" RET SCREEN RET' > "$out"
 grep -qF "Drive or Path Error" "$out" || fail "~ without a home directory is refused"
 [ ! -e "$dir/~" ] || fail "~ without a home directory makes no file"

@@ -11,7 +11,7 @@ out=$TEST_DIR/out
 mkdir -p "$TEST_DIR/elsewhere"
 # The start directory lies on no drive: QUEN starts at the root of A:, the image.
 run() { (cd "$TEST_DIR/elsewhere" && "$QUEN" --headless --drive "A=$image" --drive "B=$host" --keys "$1") > "$out"; }
-final_shows() { screen "$(grep -c $'^\f$' "$out")" "$out" | grep -qF -- "$1" || { fail "$2: no '$1' on the final screen"; sed 's/^/    /' "$out" | tail -n 32 >&2; }; }
+final_shows() { screen "$(grep -c $'^\f$' "$out")" "$out" | matches -F -- "$1" || { fail "$2: no '$1' on the final screen"; sed 's/^/    /' "$out" | tail -n 32 >&2; }; }
 clean() { fsck.fat -n "$image" > "$TEST_DIR/fsck" 2>&1 || { fail "$1: fsck.fat finds faults"; sed 's/^/    /' "$TEST_DIR/fsck" >&2; }; }
 listed() { mdir -/ -b -a -i "$image" ::/ | sort | tr '\n' ' '; }
 # fresh: a new image holding the label WORK, \SUB\IN.TXT and a file with a long name; an empty
@@ -74,7 +74,7 @@ run "$ON_FILE r DEL DEL DEL DEL DEL DEL DEL DEL DEL DEL DEL DEL \"new.txt\" RET 
 run "$ON_SUB r DEL DEL DEL \"newsub\" RET RET"
 [ "$(mtype -i "$image" ::/NEWSUB/IN.TXT)" = hello ] || fail "a renamed directory keeps what it holds: $(listed)"
 run "$SORTED DOWN DOWN r DEL DEL DEL DEL \"DISK1\" RET y"
-mlabel -s -i "$image" :: | grep -q DISK1 || fail "the volume label renamed: $(mlabel -s -i "$image" ::)"
+mlabel -s -i "$image" :: | matches DISK1 || fail "the volume label renamed: $(mlabel -s -i "$image" ::)"
 clean "renames"
 
 fresh
@@ -82,7 +82,7 @@ run 'm "made\\deeper" RET RET'
 [ "$(listed)" = "::/A Long Name.txt ::/MADE/ ::/MADE/DEEPER/ ::/SUB/ ::/SUB/IN.TXT " ] ||
     fail "make directory makes the missing levels: $(listed)"
 run "$ON_FILE a RET LEFT RET"
-mattrib -i "$image" "::/A Long Name.txt" | grep -q '^  A   *R ' || fail "Read Only set: $(mattrib -i "$image" "::/A Long Name.txt")"
+mattrib -i "$image" "::/A Long Name.txt" | matches '^  A   *R ' || fail "Read Only set: $(mattrib -i "$image" "::/A Long Name.txt")"
 clean "a directory made and an attribute set"
 
 # ---- a copy that does not fit ----

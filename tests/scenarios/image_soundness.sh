@@ -9,7 +9,7 @@ host=$TEST_DIR/host
 out=$TEST_DIR/out
 mkdir -p "$TEST_DIR/elsewhere"
 run() { (cd "$TEST_DIR/elsewhere" && "$QUEN" --headless --drive "A=$image" --drive "B=$host" --keys "$1") > "$out"; }
-final_shows() { screen "$(grep -c $'^\f$' "$out")" "$out" | grep -qF -- "$1" || { fail "$2: no '$1' on the final screen"; sed 's/^/    /' "$out" | tail -n 32 >&2; }; }
+final_shows() { screen "$(grep -c $'^\f$' "$out")" "$out" | matches -F -- "$1" || { fail "$2: no '$1' on the final screen"; sed 's/^/    /' "$out" | tail -n 32 >&2; }; }
 clean() { fsck.fat -n "$image" > "$TEST_DIR/fsck" 2>&1 || { fail "$1: fsck.fat finds faults"; sed 's/^/    /' "$TEST_DIR/fsck" >&2; }; }
 listed() { mdir -/ -b -a -i "$image" ::/ | sort | tr '\n' ' '; }
 # fresh: a 1.25 MB image holding \SUB\INNER\IN.TXT and \TOP.TXT; an empty host directory.
@@ -86,7 +86,7 @@ head -c 20000 /dev/urandom > "$host/new.bin"
 # NEW.BIN is copied into it.
 (cd "$TEST_DIR/elsewhere" && "$QUEN" --headless --drive "A=$hdi" --drive "B=$host" \
     --keys "DOWN RET WAIT:1 h \"truncate -s $cut $hdi\" RET x DOWN c \"A:\\\\\" RET RET WAIT:1 SCREEN") > "$out"
-screen "$(grep -c $'^\f$' "$out")" "$out" | grep -qE "Write Fault|Sector not found" ||
+screen "$(grep -c $'^\f$' "$out")" "$out" | matches -E "Write Fault|Sector not found" ||
     { fail "a write past the end of an image cut short is a device error"; tail -n 32 "$out" >&2; }
 [ "$(stat -c %s "$hdi")" = "$cut" ] || fail "nothing is written past the end of the image: $(stat -c %s "$hdi") bytes, cut at $cut"
 
@@ -96,7 +96,7 @@ fresh
 mcopy -i "$image" "$TEST_DIR/h.txt" "::/A Long Name.txt"
 # Rows of A: sorted: A:, B:, ALONGN~1.TXT, TOP.TXT, SUB.
 run "$SORTED DOWN DOWN S-F9 \"A:\\\\SUB\" RET RET WAIT:1"
-listed | grep -qF '::/SUB/A Long Name.txt' || fail "a file moved within the image keeps its long name: $(listed)"
+listed | matches -F '::/SUB/A Long Name.txt' || fail "a file moved within the image keeps its long name: $(listed)"
 clean "a move with a long name"
 # Host names that are no 8.3 names go in with long names, a file and a tree.
 fresh
@@ -106,8 +106,8 @@ echo day > "$host/Summer Trip/Day One/Notes for later.txt"
 # Rows of B: sorted: A:, B: (the cursor), MYHOLI~1.JPG, SUMMER~1.
 run 'DOWN RET WAIT:1 s RET WAIT:1 DOWN c "A:\\" RET RET'
 run 'DOWN RET WAIT:1 s RET WAIT:1 DOWN DOWN S-F3 "A:\\T" RET RET'
-listed | grep -qF '::/My Holiday.jpg' || fail "a host file's name goes in as a long name: $(listed)"
-listed | grep -qF '::/T/Day One/Notes for later.txt' || fail "a tree's names go in as long names: $(listed)"
+listed | matches -F '::/My Holiday.jpg' || fail "a host file's name goes in as a long name: $(listed)"
+listed | matches -F '::/T/Day One/Notes for later.txt' || fail "a tree's names go in as long names: $(listed)"
 [ "$(mtype -i "$image" "::/T/Day One/Notes for later.txt")" = day ] || fail "the file under its long name"
 clean "long names written"
 # And come out under them.

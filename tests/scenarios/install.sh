@@ -12,7 +12,7 @@ make -s -C "$sources" install-built BUILD="$build" DESTDIR="$root" PREFIX=/usr/l
 
 for program in bin/quen bin/instquen libexec/quen/lzh libexec/quen/hostarc libexec/quen/sjis; do
     [ -x "$prefix/$program" ] || fail "$program is installed"
-    ! readelf -S "$prefix/$program" 2>/dev/null | grep -q '\.symtab' || fail "$program is stripped"
+    ! readelf -S "$prefix/$program" 2>/dev/null | matches '\.symtab' || fail "$program is stripped"
 done
 for adapter in "$sources"/adapters/*; do
     [ -f "$prefix/libexec/quen/$(basename "$adapter")" ] || fail "the adapter $(basename "$adapter") is installed"

@@ -169,7 +169,7 @@ fresh
 head -c 100000 /dev/zero > "$work/QUEN.EXE"
 inst
 expect_code 6 "program without the banner"
-[ "$(stat -c %s "$work/QUEN.EXE")" -eq 100000 ] && ! tr -d '\0' < "$work/QUEN.EXE" | grep -q . ||
+[ "$(stat -c %s "$work/QUEN.EXE")" -eq 100000 ] && ! tr -d '\0' < "$work/QUEN.EXE" | matches . ||
     fail "program without the banner: changed"
 fresh
 cat "$pristine" "$pristine" > "$work/QUEN.EXE"

@@ -39,17 +39,17 @@ b=$(directory drive-b inb.txt)
 "$QUEN" --headless --drive "A=$a" --drive "B=$b" --child-log "$TEST_DIR/child" \
     --keys 'G-b SCREEN G-F1 SCREEN G-F2 SCREEN G-c SCREEN RET SCREEN G-a SCREEN' > "$out"
 [ "$(path_on 1)" = 'Path = B:\' ] || fail "GRPH+B with its empty row: drive B: ($(path_on 1))"
-screen 1 "$out" | grep -q 'INB     .TXT' || fail "GRPH+B lists drive B:"
+screen 1 "$out" | matches 'INB     .TXT' || fail "GRPH+B lists drive B:"
 [ "$(path_on 2)" = 'Path = A:\' ] || fail "GRPH+f1 (A:): drive A: ($(path_on 2))"
 [ "$(path_on 3)" = 'Path = B:\' ] || fail "GRPH+f2 (B:): drive B: ($(path_on 3))"
-screen 4 "$out" | grep -q 'No Media or Media Err' || fail "GRPH+C with no drive C: the error box"
+screen 4 "$out" | matches 'No Media or Media Err' || fail "GRPH+C with no drive C: the error box"
 [ "$(path_on 5)" = 'Path = B:\' ] || fail "after the error the drive is unchanged ($(path_on 5))"
 [ "$(path_on 6)" = 'Path = A:\' ] || fail "GRPH+A: drive A: ($(path_on 6))"
 expect_runs "drive rows"
 
 "$QUEN" --headless --drive "A=$a" --drive "B=$b" --keys 'DOWN DOWN SPC SCREEN G-b SCREEN' > "$out"
 [ "$(path_on 2)" = 'Path = A:\' ] || fail "GRPH+B with a file marked: no change ($(path_on 2))"
-screen 2 "$out" | grep -q '^beeps 2$' || fail "GRPH+B with a file marked: a double beep"
+screen 2 "$out" | matches '^beeps 2$' || fail "GRPH+B with a file marked: a double beep"
 
 # ---- command rows ----
 rows=$TEST_DIR/quen-rows
@@ -63,18 +63,18 @@ run_rows() { "$rows" --headless --drive "A=$c" --child-log "$TEST_DIR/child" --k
 run_rows 'DOWN G-i SCREEN "-x" RET'
 [ "$(screen_line 1 23)" = '  [Graph Execute] SHOWARGS  MEMO.TXT' ] ||
     fail "the line to edit: '$(screen_line 1 23)'"
-screen 1 "$out" | grep -q '^cursor 27 23 visible$' || fail "the editing cursor right after the first blank"
+screen 1 "$out" | matches '^cursor 27 23 visible$' || fail "the editing cursor right after the first blank"
 expect_runs "edited key command" 'SHOWARGS [-x] [memo.txt]'
 
 run_rows 'DOWN G-i ESC SCREEN'
-screen 1 "$out" | grep -q 'User Break' || fail "ESC at the edit: User Break"
+screen 1 "$out" | matches 'User Break' || fail "ESC at the edit: User Break"
 expect_runs "key command left with ESC"
 
 run_rows 'DOWN G-j G-F10'
 expect_runs "key commands without editing" 'SHOWARGS [MEMO]' 'SHOWARGS [-l]'
 
 run_rows 'DOWN SPC G-j SCREEN'
-screen 1 "$out" | grep -q '^beeps 2$' || fail "a command row with a file marked: a double beep"
+screen 1 "$out" | matches '^beeps 2$' || fail "a command row with a file marked: a double beep"
 expect_runs "a command row with a file marked"
 
 # ---- pictures, music and commands by extension ----

@@ -25,18 +25,18 @@ for k in $(seq 0 9); do
     [ "|$shown" = "$(echo "$expected" | tr -s ' ')" ] ||
         fail "f$((k + 1)) in the key help reads '$shown', the label rows '$expected'"
 done
-screen 4 "$out" | grep -q 'Keys of the List  1/' || fail "HELP opens the key help on its first page"
-screen 5 "$out" | grep -q 'Keys of the List  2/' || fail "ROLL UP turns to the second page"
-screen 5 "$out" | grep -Eq '^ │ RETURN +open' || fail "the second page lists RETURN"
-screen 6 "$out" | grep -q 'Keys of the List  3/' || fail "ROLL UP again: the third page"
-screen 7 "$out" | grep -q 'Keys of the List  2/' || fail "ROLL DOWN turns back"
-screen 8 "$out" | grep -q 'Keys of the List' && fail "ESC closes the key help"
-screen 8 "$out" | grep -Eq '^  A +\.TXT' || fail "the list is drawn again under the closed box"
+screen 4 "$out" | matches 'Keys of the List  1/' || fail "HELP opens the key help on its first page"
+screen 5 "$out" | matches 'Keys of the List  2/' || fail "ROLL UP turns to the second page"
+screen 5 "$out" | matches -E '^ │ RETURN +open' || fail "the second page lists RETURN"
+screen 6 "$out" | matches 'Keys of the List  3/' || fail "ROLL UP again: the third page"
+screen 7 "$out" | matches 'Keys of the List  2/' || fail "ROLL DOWN turns back"
+screen 8 "$out" | matches 'Keys of the List' && fail "ESC closes the key help"
+screen 8 "$out" | matches -E '^  A +\.TXT' || fail "the list is drawn again under the closed box"
 [[ "$(screen 8 "$out" | sed -n 23p)" =~ ^─{80}$ ]] || fail "the list's bottom rule stays"
 
 # ? opens it too, at 20 lines as well; every key it lists is one the list takes.
 run --lines 20 --keys '? SCREEN ESC'
-screen 1 "$out" | grep -q 'Keys of the List  1/' || fail "? opens the key help at 20 lines"
+screen 1 "$out" | matches 'Keys of the List  1/' || fail "? opens the key help at 20 lines"
 [[ "$(screen 1 "$out" | sed -n 18p)" =~ ^─{80}$ ]] || fail "the box ends above the bottom rule at 20 lines"
 run --keys '0 SCREEN'
 grep -q '^beeps 1$' "$out" || fail "a key the key help does not list beeps"
@@ -45,5 +45,5 @@ grep -q '^beeps 1$' "$out" || fail "a key the key help does not list beeps"
 # CTRL+U and CTRL+A are no text; HOME/CLR and HELP go to the start and the end.
 run --keys 'm "ew" HOMECLR "n" HELP "x" C-u C-a RET RET'
 [ -d "$dir/newx" ] || fail "HOME/CLR and HELP at the make-directory prompt: $(ls "$dir" | tr '\n' ' ')"
-ls "$dir" | grep -q "$(printf '\025')" && fail "CTRL+U became part of a name"
+ls "$dir" | matches "$(printf '\025')" && fail "CTRL+U became part of a name"
 finish

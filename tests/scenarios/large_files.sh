@@ -37,7 +37,7 @@ run 's RET WAIT:1 DOWN DOWN TAB SCREEN'
 [ "$(cells "$(row 1 9)" 2 21)" = "THREE   .BIN   3,072M" ] || fail "3 GiB keeps its first digit: $(row 1 9)"
 [[ "$(row 1 3)" == *"File:  BIG     .IMG 5368709120  "* ]] || fail "the file line shows every digit: $(row 1 3)"
 [[ "$(row 1 2)" == *"Bytes:  5368709120│" ]] || fail "the marked bytes past 4 GB: $(row 1 2)"
-screen 1 "$out" | grep -q 4294967295 && fail "no 4 GB ceiling on the screen: $(row 1 1)"
+screen 1 "$out" | matches 4294967295 && fail "no 4 GB ceiling on the screen: $(row 1 1)"
 # The header's total is the disk's, exact or scaled by 1,024 with its unit.
 total=$(($(stat -f -c '%b * %S' "$a")))
 shown=$(cells "$(row 1 1)" 9 11 | tr -d ' ,')
@@ -52,7 +52,7 @@ same_big "$b/big.img" "copy without verify"
 rm -f "$b/big.img"
 run 'S-A LEFT RET s RET WAIT:1 DOWN DOWN c "B:" RET RET'
 same_big "$b/big.img" "copy with verify"
-screen 1 "$out" | grep -q 'Verify' && fail "the verified copy reports no fault"
+screen 1 "$out" | matches 'Verify' && fail "the verified copy reports no fault"
 
 # Move to another drive (a copy and a delete), then delete it there.
 run 'S-A RIGHT RET s RET WAIT:1 DOWN DOWN S-F9 "B:\\SUB" RET RET'

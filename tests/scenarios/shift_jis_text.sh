@@ -180,7 +180,7 @@ stand_in crashing 'kill -SEGV $$'
 while IFS='|' read -r key variable program what; do
     env "$variable=$program" "$QUEN" --headless --drive "A=$dir" --child-log /dev/null --keys "$key SCREEN x" \
         "$dir/Hello Japan.doc" > "$out"
-    screen 1 "$out" | grep -q '^Hit Any Key !' || fail "$what: the pause"
+    screen 1 "$out" | matches '^Hit Any Key !' || fail "$what: the pause"
     cmp -s "$TEST_DIR/before" "$dir/Hello Japan.doc" || fail "$what: the file is left as it was"
 done <<CASES
 t|PAGER|$TEST_DIR/bin/crashing|a pager that crashes on Shift-JIS text

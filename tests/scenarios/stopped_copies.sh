@@ -15,7 +15,7 @@ left_in_b() { ls -A "$b" | tr '\n' ' '; }
 # The copy is under way once process $1 has a file of B: open.
 wait_until_writing() {
     for _ in $(seq 500); do
-        ls -l "/proc/$1/fd" 2> /dev/null | grep -q -- "-> $b/" && return 0
+        ls -l "/proc/$1/fd" 2> /dev/null | matches -- "-> $b/" && return 0
         sleep 0.02
     done
     fail "the copy got under way"
@@ -65,14 +65,14 @@ run_limited() {
 }
 run_limited "$OVERWRITE"
 [ "$status" = 0 ] || fail "the file-size limit does not end the program (status $status)"
-screen 1 "$out" | grep -q 'Disk Full' || fail "an overwrite past the file-size limit is Disk Full"
+screen 1 "$out" | matches 'Disk Full' || fail "an overwrite past the file-size limit is Disk Full"
 [ "$(left_in_b)" = "big.bin " ] || fail "the limited overwrite leaves no temporary file: $(left_in_b)"
 cmp -s "$b/big.bin" "$TEST_DIR/old.bin" || fail "the limited overwrite leaves the old target"
 
 rm "$b/big.bin"
 run_limited 'DOWN DOWN c "B:" RET RET WAIT:5 SCREEN'
 [ "$status" = 0 ] || fail "the file-size limit does not end a new copy (status $status)"
-screen 1 "$out" | grep -q 'Disk Full' || fail "a new copy past the file-size limit is Disk Full"
+screen 1 "$out" | matches 'Disk Full' || fail "a new copy past the file-size limit is Disk Full"
 [ -z "$(left_in_b)" ] || fail "the limited new copy leaves nothing: $(left_in_b)"
 
 finish

@@ -28,7 +28,7 @@ wait_for '^  README  \.TXT +6 ' "BS goes up to the root"
 tmux send-keys -t $session Escape
 wait_for 'TEXT +Docmnt' "ESC leaves the archive: the list's labels"
 wait_for 'File:  TEST    \.ZIP' "onto the archive's row"
-pane | grep -q 'Quit Quen' && fail "the ESC that leaves does not quit as well"
+pane | matches 'Quit Quen' && fail "the ESC that leaves does not quit as well"
 tmux send-keys -t $session Escape
 wait_for 'Quit Quen   OK' "the quit question"
 tmux send-keys -t $session Enter

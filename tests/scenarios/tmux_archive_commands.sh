@@ -24,13 +24,13 @@ wait_for '\[Freeze File\] to A:\\PACK\.ZIP  OK \(y/n\) \? Y' "and confirms it"
 tmux send-keys -t $session Enter
 wait_for '^ *adding: f8\.bin' "zip writes on the terminal"
 wait_for '^Hit Any Key !' "then QUEN waits for a key"
-pane | grep -q '^ *adding: f1\.bin' || fail "the first batch's output stays on the screen"
-pane | grep -q -- "--drive A=" && fail "the archiver's output starts on an empty screen, not under the shell's lines"
+pane | matches '^ *adding: f1\.bin' || fail "the first batch's output stays on the screen"
+pane | matches -- "--drive A=" && fail "the archiver's output starts on an empty screen, not under the shell's lines"
 [ "$(unzip -Z1 "$files/pack.zip" 2>/dev/null | sort | tr '\n' ' ')" = "f1.bin f2.bin f3.bin f4.bin f5.bin f6.bin f7.bin f8.bin " ] ||
     fail "PACK.ZIP holds the eight files"
 unzip -tq "$files/pack.zip" > /dev/null || fail "PACK.ZIP tests whole"
 sleep 1
-pane | grep -q '^Hit Any Key !' || fail "the pause lasts until a key"
+pane | matches '^Hit Any Key !' || fail "the pause lasts until a key"
 tmux send-keys -t $session x
 wait_for '^  PACK    \.ZIP ' "a key brings the list back, with the archive"
 wait_for 'Marked Files: +0' "the marks are gone after the freeze"

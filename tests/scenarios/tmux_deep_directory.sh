@@ -17,8 +17,8 @@ wait_for 'Path = B:\\ ' "RETURN on SERVICE1 makes it drive B:"
 wait_for '^  IMPL +< dir >' "B: lists SERVICE1's directory"
 tmux send-keys -t $session BSpace
 wait_for 'File:  SERVICE1 ' "BS at B:\\ goes back to LEVEL007, the cursor on SERVICE1"
-pane | grep -q 'Path = A:\\\.\.\.\\.*LEVEL007 ' || fail "the path line shows LEVEL007 again"
-pane | grep -Eq '^  B: ' && fail "B: is given back"
+pane | matches 'Path = A:\\\.\.\.\\.*LEVEL007 ' || fail "the path line shows LEVEL007 again"
+pane | matches -E '^  B: ' && fail "B: is given back"
 tmux send-keys -t $session Escape
 wait_for 'Quit Quen   OK' "ESC asks to quit"
 tmux send-keys -t $session Enter

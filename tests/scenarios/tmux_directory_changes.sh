@@ -30,22 +30,22 @@ wait_for_rows() {
 }
 wait_for_rows '  A       .TXT|  C       .TXT| *D       .TXT|  E       .TXT|  NEW     .TXT|' \
     "a file removed by another program goes, the mark stays on D.TXT"
-pane | grep -Eq 'File:  C +\.TXT' || fail "the cursor stays on C.TXT when the row above it goes"
-pane | grep -Eq 'Marked Files: +1│' || fail "one file is still marked"
+pane | matches -E 'File:  C +\.TXT' || fail "the cursor stays on C.TXT when the row above it goes"
+pane | matches -E 'Marked Files: +1│' || fail "one file is still marked"
 tmux send-keys -t $session Down
 wait_for 'File:  D +\.TXT' "keys work after the list was read again: DOWN goes to D.TXT"
 
 # The marked file itself goes: nothing is marked any more.
 rm "$dir/d.txt"
 wait_for_rows '  A       .TXT|  C       .TXT|  E       .TXT|  NEW     .TXT|' "the marked file goes"
-pane | grep -Eq 'Marked Files: +0│' || fail "nothing is marked when the marked file went"
+pane | matches -E 'Marked Files: +0│' || fail "nothing is marked when the marked file went"
 
 # While a prompt is open, the list is not read again; it is once the prompt is done.
 tmux send-keys -t $session w
 wait_for 'Wild card\] Input Entry >' "the wild-card mask prompt"
 touch "$dir/later.txt"
 sleep 1
-pane | grep -q 'LATER' && fail "the list was read again under the prompt"
+pane | matches 'LATER' && fail "the list was read again under the prompt"
 tmux send-keys -t $session Escape
 wait_for '^  LATER +\.TXT' "the file shows once the prompt is done"
 
@@ -57,7 +57,7 @@ wait_for 'Path = A:\\OUTER\\INNER\\DEEP ' "started in the deep directory"
 # still there on its way up.
 mv "$dir/outer/inner" "$TEST_DIR/removed-inner"
 wait_for 'Drive or Path Error' "the vanished directory is told"
-pane | grep -q 'Path = A:\\OUTER ' || fail "the list went to the nearest existing parent A:\\OUTER"
+pane | matches 'Path = A:\\OUTER ' || fail "the list went to the nearest existing parent A:\\OUTER"
 tmux send-keys -t $session Enter
 wait_for 'File:  \.\. ' "after the message the list of A:\\OUTER waits for keys"
 tmux send-keys -t $session BSpace

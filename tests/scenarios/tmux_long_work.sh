@@ -35,7 +35,7 @@ stop_at_figure() {
     tmux send-keys -t "$session" Enter
     # The command ends with a pause that drops keys; the bottom rule is drawn again after it.
     for _ in $(seq 200); do
-        pane | grep -q 'bytes Free' || return 0
+        pane | matches 'bytes Free' || return 0
         sleep 0.1
     done
     fail "$1: the command never ended"

@@ -29,7 +29,7 @@ wait_for '\[Dos Command\] >' "H asks for a command"
 tmux send-keys -t $session "echo one; echo two | tr t T" Enter
 wait_for '^Two$' "the typed line runs through the shell, pipe included"
 wait_for 'Hit Any Key !' "and QUEN waits for a key"
-pane | grep -q '^one$' || fail "the output stays visible while QUEN waits"
+pane | matches '^one$' || fail "the output stays visible while QUEN waits"
 tmux send-keys -t $session x
 wait_for 'QUEN Ver 4.30' "a key brings the list back"
 

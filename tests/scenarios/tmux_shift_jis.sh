@@ -20,15 +20,15 @@ wait_for 'QUEN Ver 4.30' "the directory is listed"
 # T: less gets the text in UTF-8, CR LF as line ends; q brings the list back.
 tmux send-keys -t $session t
 wait_for '^日本語のテキスト$' "less shows the text in UTF-8"
-pane | grep -q '^半角ｶﾀｶﾅ ①㍉$' || fail "half-width katakana and the NEC specials, no CR shown: $(pane | sed -n 2p)"
+pane | matches '^半角ｶﾀｶﾅ ①㍉$' || fail "half-width katakana and the NEC specials, no CR shown: $(pane | sed -n 2p)"
 tmux send-keys -t $session q
 wait_for 'QUEN Ver 4.30' "q leaves the pager"
 
 # E: the write-back is refused; the message waits for RETURN.
 tmux send-keys -t $session e
 wait_for 'press RETURN to go back' "the refusal waits for RETURN"
-pane | grep -q 'line 1 holds "€" (U+20AC), which has no Shift-JIS form' || fail "the refusal names the line and the character"
-pane | grep -q 'QUEN Ver 4.30' && fail "the list does not cover the message"
+pane | matches 'line 1 holds "€" (U+20AC), which has no Shift-JIS form' || fail "the refusal names the line and the character"
+pane | matches 'QUEN Ver 4.30' && fail "the list does not cover the message"
 tmux send-keys -t $session Enter
 wait_for 'QUEN Ver 4.30' "RETURN brings the list back"
 cmp -s "$file" "$TEST_DIR/before" || fail "the file is left as it was"

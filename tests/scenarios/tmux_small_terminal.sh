@@ -23,7 +23,7 @@ sleep 0.5
 tmux resize-window -t $session -x 100 -y 30
 wait_for '^  KEEP +\.TXT' "the list comes back"
 [ -f "$TEST_DIR/files/keep.txt" ] || fail "keys typed while the notice was up deleted the file"
-pane | grep -q 'Delete' && fail "no delete question was asked"
+pane | matches 'Delete' && fail "no delete question was asked"
 
 tmux send-keys -t $session Escape
 wait_for 'Quit Quen   OK' "keys work again once the screen fits"
@@ -32,7 +32,7 @@ tmux send-keys -t $session Enter
 # 80x24: the 20-line screen, its label row on the last but four rows.
 tmux_session short "env -i PATH=$PATH TERM=tmux-256color '$QUEN'" 80 24
 wait_for '^  KEEP +\.TXT' "80x24: the directory is listed"
-pane | grep -q 'QUEN needs' && fail "80x24 shows the list, not the notice"
+pane | matches 'QUEN needs' && fail "80x24 shows the list, not the notice"
 label_row=$(pane | grep -n 'Docmnt' | cut -d: -f1)
 [ "$label_row" = 20 ] || fail "80x24: the label row is row 20 of the 20-line screen, not ${label_row:-none}"
 tmux send-keys -t $session DOWN

@@ -49,8 +49,8 @@ tty=$(tmux display -p -t $session '#{pane_tty}')
 tmux send-keys -t $session "clear; bash -c \"'$QUEN'; stty -g > $TEST_DIR/after; echo back\"" Enter
 wait_for 'QUEN Ver 4.30' "second start"
 pkill -TSTP -xf "$QUEN"
-for _ in $(seq 50); do pane | grep -q 'QUEN Ver 4.30' || break; sleep 0.1; done
-pane | grep -q 'QUEN Ver 4.30' && fail "the alternate screen was not left on SIGTSTP"
+for _ in $(seq 50); do pane | matches 'QUEN Ver 4.30' || break; sleep 0.1; done
+pane | matches 'QUEN Ver 4.30' && fail "the alternate screen was not left on SIGTSTP"
 [ "$(stty -F "$tty" -g)" = "$(cat "$TEST_DIR/before")" ] || fail "terminal settings not restored on SIGTSTP"
 pkill -CONT -xf "$QUEN"
 wait_for 'QUEN Ver 4.30' "the screen is repainted after SIGCONT"
@@ -58,6 +58,6 @@ pkill -TERM -xf "$QUEN"
 wait_for '^back' "SIGTERM ends the program"
 for _ in $(seq 50); do [ -s "$TEST_DIR/after" ] && break; sleep 0.1; done
 cmp -s "$TEST_DIR/before" "$TEST_DIR/after" || fail "terminal settings changed after SIGTERM"
-pane | grep -q 'QUEN Ver 4.30' && fail "the alternate screen was not left after SIGTERM"
+pane | matches 'QUEN Ver 4.30' && fail "the alternate screen was not left after SIGTERM"
 
 finish

@@ -55,6 +55,6 @@ tmux send-keys -t $session l
 wait_for 'Input New Drive' "the change-directory prompt"
 tmux send-keys -t $session Tab
 wait_for '─ DIR01' "TAB builds and shows the tree"
-pane | grep -q 'Now Making Directory Tree' && fail "the tree is still being built"
+pane | matches 'Now Making Directory Tree' && fail "the tree is still being built"
 
 finish

@@ -42,5 +42,5 @@ grep -q "^quen: $settings: the file cannot be read; QUEN runs with its own setti
     fail "a FIFO as QUEN.CNF is reported: $(cat "$err")"
 expect_line "$out" '\*\.OBJ +\*\.BAK' "a FIFO as QUEN.CNF leaves the program's own values"
 
-"$QUEN" --help | grep -q 'XDG_CONFIG_HOME/quen/QUEN.CNF' || fail "--help tells where the settings are read"
+"$QUEN" --help | matches 'XDG_CONFIG_HOME/quen/QUEN.CNF' || fail "--help tells where the settings are read"
 finish

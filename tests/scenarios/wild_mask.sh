@@ -17,7 +17,7 @@ everything="A       .DOC B       .DOC C       .TXT NOTE    .DO README SUB "
 # f·10, an answer, RETURN
 run 'F10 SCREEN "*.DOC" RET WAIT:1 SCREEN'
 [ "$(row 1 23)" = "  [Wild card] Input Entry >" ] || fail "the question on the message line: $(row 1 23)"
-screen 1 "$out" | grep -q '^cursor 28 23 visible$' || fail "the cursor after the question"
+screen 1 "$out" | matches '^cursor 28 23 visible$' || fail "the cursor after the question"
 [ "$(names 2)" = "A       .DOC B       .DOC SUB " ] || fail "*.DOC lists: $(names 2)"
 [ "$(mask 2)" = "Mask:        *.DOC" ] || fail "the mask name: $(mask 2)"
 [ "$(row 2 23)" = "" ] || fail "the message line is cleared: $(row 2 23)"

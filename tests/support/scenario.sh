@@ -25,6 +25,16 @@ expect_line() {
     grep -Eq -- "$2" "$1" || { fail "$3: no line matching '$2'"; sed 's/^/    /' "$1" >&2; }
 }
 
+# matches [GREP OPTION...] PATTERN: true when a line of the standard input matches, as
+# grep -q, with the input read to its end: grep -q stops at the first match, and a writer
+# still writing then dies of SIGPIPE, which pipefail makes the pipeline's failure.
+matches() {
+    local status=0
+    grep -q "$@" || status=$?
+    cat > /dev/null
+    return "$status"
+}
+
 # screen N FILE: the Nth printed screen (1-based) of a headless run's output.
 screen() {
     awk -v n="$1" 'BEGIN { RS = "\f\n" } NR == n { printf "%s", $0 }' "$2"

@@ -15,7 +15,7 @@ pane() { tmux capture-pane -t "$session" -p; }
 
 wait_for() {
     for _ in $(seq 200); do
-        pane | grep -Eq -- "$1" && return 0
+        pane | matches -E -- "$1" && return 0
         sleep 0.1
     done
     fail "$2: the pane never showed '$1'"
