@@ -111,7 +111,7 @@ enum class MemberJoin { APART, JOINED };
 void run_on_member(const char* program, const char* before, int row, MemberJoin join) {
     char argument[QUOTED_MEMBER_SIZE];
     if (member_argument(row, argument) && (join == MemberJoin::APART || is_name_alone(row)))
-        run_tool_command(program, "", "", FILE_TABLE_SPARE_ROW, before, argument, 1);
+        run_tool_command(program, "", "", FILE_TABLE_SPARE_ROW, before, argument);
     else
         double_beep();
 }
@@ -463,7 +463,7 @@ void view_member() {
     }
     pause_frames(1);
     enter_child_screen(ChildBackground::AS_CONFIGURED);
-    run_tool_command(row.print_cmd, "", "", FILE_TABLE_SPARE_ROW, " ", argument, 1);
+    run_tool_command(row.print_cmd, "", "", FILE_TABLE_SPARE_ROW, " ", argument);
     pause_frames(5);
     wait_any_key();
     leave_child_screen();
@@ -512,6 +512,6 @@ void extract_members() {
 void show_mag_from_archive() {
     keep_marks_once = true;
     enter_child_screen(ChildBackground::RESET);
-    run_tool_command("team -k -u", "", "", FILE_TABLE_SPARE_ROW, "", "", 1);
+    run_tool_command("team -k -u", "", "", FILE_TABLE_SPARE_ROW, "", "");
     leave_child_screen();
 }

@@ -108,17 +108,17 @@ void freeze_one(int row, FreezeScope scope) {
     if (archiver == ARCHIVER_TAR)
         choose_tar_mode();
     if (row == NO_FILE) {
-        run_tool_command(entry.freeze_cmd, input_buffer, "", NO_FILE, " ", file_argument, 1);
+        run_tool_command(entry.freeze_cmd, input_buffer, "", NO_FILE, " ", file_argument);
         return;
     }
     const char* command = tree ? entry.tree_freeze_cmd : entry.freeze_cmd;
     const char* all_files = tree && archiver == ARCHIVER_TAR ? "" : "*.*";
     if (row < drive_count) {
-        run_tool_command(command, "", input_buffer, NO_FILE, file_table[row].name, all_files, 1);
+        run_tool_command(command, "", input_buffer, NO_FILE, file_table[row].name, all_files);
         return;
     }
     if ((file_table[row].attr & DOS_ATTR_DIRECTORY) != 0) {
-        run_tool_command(command, "", input_buffer, row, tree && archiver == ARCHIVER_TAR ? "" : "\\*.*", "", 1);
+        run_tool_command(command, "", input_buffer, row, tree && archiver == ARCHIVER_TAR ? "" : "\\*.*", "");
         return;
     }
     char difference_file[ROW_NAME_TEXT_SIZE + 1] = "";
@@ -130,7 +130,7 @@ void freeze_one(int row, FreezeScope scope) {
         if (file_readable(path))
             append_text(entry.freeze_cmd, " -A");
     }
-    run_tool_command(entry.freeze_cmd, input_buffer, "", row, " ", difference_file, 1);
+    run_tool_command(entry.freeze_cmd, input_buffer, "", row, " ", difference_file);
     if (archiver == ARCHIVER_WSP)
         entry.freeze_cmd[WSP_FREEZE_LENGTH] = 0;
 }
@@ -172,7 +172,7 @@ void freeze_by_encoder(int archiver) {
         append_text(options, volume);
     }
     prepare_child_output();
-    run_tool_command(current_row().freeze_cmd, "", "", cursor_index, " ", options, 1);
+    run_tool_command(current_row().freeze_cmd, "", "", cursor_index, " ", options);
     finish_archive_command(ArchiveDestination::TYPED);
 }
 
@@ -201,7 +201,7 @@ void freeze_by_gzip() {
     if (!confirm_archive("By GZIP [Freeze]", -1))
         return;
     prepare_child_output();
-    run_tool_command(current_row().freeze_cmd, "", "", row, "", "", 1);
+    run_tool_command(current_row().freeze_cmd, "", "", row, "", "");
     char produced_name[ROW_NAME_TEXT_SIZE + 1];
     gzip_output_name(row, produced_name);
     char produced[PATH_BUFFER_SIZE];
@@ -383,13 +383,13 @@ void unpack_marked() {
         if (archiver == ARCHIVER_DIET) {
             copy_text(argument, " -o");
             append_text(argument, destination);
-            run_tool_command(entry.unpack_cmd, is_com_or_exe(row) ? "-ra" : "-r", argument, row, "", "", 1);
+            run_tool_command(entry.unpack_cmd, is_com_or_exe(row) ? "-ra" : "-r", argument, row, "", "");
             continue;
         }
         unpack_argument(archiver, destination, argument);
-        run_tool_command(entry.unpack_cmd, "", "", row, " ", argument, 1);
+        run_tool_command(entry.unpack_cmd, "", "", row, " ", argument);
         if (archiver == ARCHIVER_ISH && config.restore_by_maj != 0 && std::strcmp(file_table[row].ext, "ISH") != 0)
-            run_tool_command(config.archivers[ARCHIVER_MAJ].unpack_cmd, "", "", row, "", "", 1);
+            run_tool_command(config.archivers[ARCHIVER_MAJ].unpack_cmd, "", "", row, "", "");
     }
     finish_archive_command(ArchiveDestination::TYPED);
 }
@@ -461,7 +461,7 @@ void make_self_extracting() {
         remove_file_extension(kept_path);
         append_text(kept_path, ".COM");
     }
-    run_tool_command(current_row().sfx_cmd, input_buffer, "", NO_FILE, kept_path, "", 1);
+    run_tool_command(current_row().sfx_cmd, input_buffer, "", NO_FILE, kept_path, "");
     if (file_readable(self_extracting_program))
         dos_delete(input_buffer);
     finish_archive_command(ArchiveDestination::NOT_TYPED);
@@ -483,7 +483,7 @@ void list_archive() {
         double_beep();
     } else {
         prepare_child_output();
-        run_tool_command(command, "", "", row, "", "", 1);
+        run_tool_command(command, "", "", row, "", "");
         wait_any_key();
         leave_child_screen();
     }
@@ -515,7 +515,7 @@ void undo_self_extracting() {
     copy_text(directory, " ");
     append_text(directory, current_drive);
     append_text(directory, current_dir);
-    run_tool_command("unsfx", "", "", row, directory, file_table[row].name, 1);
+    run_tool_command("unsfx", "", "", row, directory, file_table[row].name);
     strip_trailing_backslash(current_dir);
     finish_keep_cursor({.wait_for_key = true});
     leave_child_screen();

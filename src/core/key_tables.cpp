@@ -140,7 +140,7 @@ void toggle_detail_view() {
 
 void return_key() {
     if (key_bank == KEY_BANK_NONE) {
-        open_entry(1);
+        open_entry();
         return;
     }
     constexpr const char* BROWSABLE[] = {"LZS", "LZH", "ARC", "PAK", "ZIP", "ARJ", "ZOO"};
@@ -153,7 +153,7 @@ void return_key() {
         browse_archive();
         return;
     }
-    open_entry(0);
+    open_entry();
 }
 
 bool shifted() { return key_bank == KEY_BANK_SHIFT; }
@@ -193,7 +193,6 @@ void drive_free_space_key() {
 }
 void sort_key() { shifted() ? show_directory_size(1) : sort_menu(); }
 void view_key() { view_text(LzhListing::OFF); }
-void execute_key() { execute_cursor(key_bank == KEY_BANK_NONE ? 1 : 0); }
 void recursive_freeze_key() { freeze_files(FreezeScope::TREE); }
 void previous_archiver_key() { cycle_archiver(ArchiverStep::PREVIOUS); }
 void next_archiver_key() { cycle_archiver(ArchiverStep::NEXT); }
@@ -275,7 +274,7 @@ constexpr PlainKeyRow PLAIN_KEYS[] = {
     {'U', ALWAYS, {KEY_BANK_CTRL, 4}, {KEY_BANK_CTRL, 4}, "unpack archives", unpack_archives},
     {'V', ALWAYS, {KEY_BANK_SHIFT, 8}, {KEY_BANK_SHIFT, 8}, "move", move_command},
     {'W', ALWAYS, {KEY_BANK_NONE, 9}, {KEY_BANK_NONE, 9}, "wild-card mask", input_wild_mask},
-    {'X', Gate::UNLESS_ON_CONTAINER, NONE, NONE, "execute the program", execute_key},
+    {'X', Gate::UNLESS_ON_CONTAINER, NONE, NONE, "execute the program", execute_cursor},
     {'Z', NO_GATE, {KEY_BANK_SHIFT, 9}, {KEY_BANK_SHIFT, 9}, "full or brief listing", toggle_detail_view},
     {ctrl_key('A'), NO_GATE, NONE, NONE, "archiver conditions", archiver_conditions_menu},
     {ctrl_key('B'), ALWAYS, NONE, NONE, "MS-DOS disk copy", disk_copy_command},

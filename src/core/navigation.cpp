@@ -44,7 +44,7 @@ bool cursor_row_is_container() {
     return (attr & DOS_ATTR_DIRECTORY) || (attr & ATTR_PSEUDO_ENTRY);
 }
 
-void open_entry(int stay_resident) {
+void open_entry() {
     flush_keyboard();
     if (cursor_row_is_container()) {
         enter_entry();
@@ -59,7 +59,7 @@ void open_entry(int stay_resident) {
         if (marked_count != 0)
             double_beep();
         else
-            execute_line(0, stay_resident);
+            execute_line(TypedPart::ARGUMENTS);
         return;
     }
     if (ext_listed(e.ext, config.source_exts, config.source_ext_count, SOURCE_EXT_ROWS)) {

@@ -5,9 +5,8 @@
 // The cursor row is entered rather than opened: a directory, a drive, "." or "..".
 bool cursor_row_is_container();
 // RETURN on the cursor row: a directory, drive or parent row is entered; a file is run,
-// edited, viewed, shown or played by its extension, else viewed as text. `stay_resident` is
-// handed to the run of an executable.
-void open_entry(int stay_resident);
+// edited, viewed, shown or played by its extension, else viewed as text.
+void open_entry();
 // The cursor row entered: ".." goes to the parent, a drive row to that drive's current
 // directory, a directory row into it. Shows the error, if any, and beeps.
 void enter_entry();

@@ -47,20 +47,19 @@ void print_search_progress(const char* word, int row) {
 
 }  // namespace
 
-void execute_cursor(int stay_resident) {
+void execute_cursor() {
     if (marked_count != 0 || (file_table[cursor_index].attr & DOS_ATTR_VOLUME)) {
         double_beep();
         return;
     }
-    execute_line(has_executable_extension(cursor_index) ? 0 : 1, stay_resident);
+    execute_line(has_executable_extension(cursor_index) ? TypedPart::ARGUMENTS : TypedPart::PROGRAM);
 }
 
-void execute_line(int not_executable, int stay_resident) {
-    (void)stay_resident;   // no resident loader here: every line runs while QUEN waits
+void execute_line(TypedPart typed) {
     char name[PATH_BUFFER_SIZE] = "";
     append_entry_name(name, sizeof name, ENTRY_NAME_ALONE, cursor_index);
     int cursor_column;
-    if (not_executable) {
+    if (typed == TypedPart::PROGRAM) {
         copy_text(input_buffer, " ");
         append_text(input_buffer, name);
         cursor_column = 0;
@@ -75,7 +74,7 @@ void execute_line(int not_executable, int stay_resident) {
         return;
     enter_child_screen(ChildBackground::AS_CONFIGURED);
     set_restore_name(nullptr, nullptr, cursor_index, 1);
-    run_tool_command("", "", "", NO_FILE, " ", input_buffer, 1);
+    run_tool_command("", "", "", NO_FILE, " ", input_buffer);
     wait_any_key();
     leave_child_screen();
     refresh_level = REFRESH_MARKS;
@@ -90,7 +89,7 @@ void edit_file() {
     }
     pause_frames(1);
     enter_child_screen(ChildBackground::AS_CONFIGURED);
-    run_tool_command(config.editor_command, "", "", row, "", "", 1);
+    run_tool_command(config.editor_command, "", "", row, "", "");
     leave_child_screen();
     finish_on_row(row);
 }
@@ -106,7 +105,7 @@ void view_text(LzhListing lzh_listing) {
         return;
     }
     enter_child_screen(ChildBackground::AS_CONFIGURED);
-    run_tool_command(program, "", "", row, "", "", 1);
+    run_tool_command(program, "", "", row, "", "");
     leave_child_screen();
     finish_on_row(row);
 }
@@ -129,7 +128,7 @@ void grep_files() {
         enter_child_screen(ChildBackground::AS_CONFIGURED);
         for (int row = first_marked_row(); row >= 0; row = next_marked_row(file_table[row].mark)) {
             print_search_progress(word, row);
-            run_tool_command(config.grep_command, quoted_word, "", row, "", "", 1);
+            run_tool_command(config.grep_command, quoted_word, "", row, "", "");
             wait_any_key();
             print_new_line();
         }
@@ -146,7 +145,7 @@ void run_typed_command(int bank) {
     const int row = cursor_index;
     set_restore_name(nullptr, nullptr, row, 1);
     enter_child_screen(ChildBackground::AS_CONFIGURED);
-    run_tool_command(input_buffer, "", "", NO_FILE, "", "", 1);
+    run_tool_command(input_buffer, "", "", NO_FILE, "", "");
     pause_for_key(ROW_PAUSE);
     leave_child_screen();
     finish_on_row(row);

@@ -2,11 +2,14 @@
 // it), edit, view as text, grep the marked files, and a typed DOS command line.
 #pragma once
 
-// X: refused with marks or on the volume label. stay_resident is 1 without a modifier.
-void execute_cursor(int stay_resident);
-// The "[Execute]" line: not_executable 1 puts the file name after a blank for a program to
-// be typed in front; 0 puts it first for arguments to be typed after it.
-void execute_line(int not_executable, int stay_resident);
+// X: the "[Execute]" line on the cursor file, for its arguments where it is a program, else
+// for a program in front of it; refused with marks or on the volume label.
+void execute_cursor();
+// What the user types on the "[Execute]" line: the arguments after the file name (which
+// comes first), or a program in front of it (the name after a blank).
+enum class TypedPart { ARGUMENTS, PROGRAM };
+// The "[Execute]" line on the cursor file, confirmed, run while QUEN waits, then a pause.
+void execute_line(TypedPart typed);
 // The editor on the cursor file (attribute 00h or 20h only).
 void edit_file();
 // Whether the viewer lists an LZH archive (with viewer_list_option) instead of showing it.

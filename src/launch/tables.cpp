@@ -136,7 +136,7 @@ void show_picture(int file_index) {
     prepare_row_run(flags, file_index);
     char piece[FILE_ARGUMENT_SIZE + 1];
     blank_and_file_argument(piece);
-    run_tool_command(program, option, piece, NO_FILE, option2, "", 1);
+    run_tool_command(program, option, piece, NO_FILE, option2, "");
     pause_for_key(flags);
     finish_row_run(flags);
 }
@@ -159,11 +159,11 @@ void play_music(int file_index) {
     field_text(release, row.release);
     prepare_row_run(flags, file_index);
     if (driver[0] != 0)
-        run_tool_command(driver, "", "", NO_FILE, "", "", 1);
-    run_tool_command(player, "", "", NO_FILE, file_argument, "", 1);
+        run_tool_command(driver, "", "", NO_FILE, "", "");
+    run_tool_command(player, "", "", NO_FILE, file_argument, "");
     pause_for_key(flags);
     if (release[0] != 0)
-        run_tool_command(release, "", "", NO_FILE, "", "", 1);
+        run_tool_command(release, "", "", NO_FILE, "", "");
     finish_row_run(flags);
 }
 
@@ -182,7 +182,7 @@ void run_ext_command(int row) {
     char command[sizeof entry.command];
     field_text(command, entry.command);
     prepare_row_run(flags, cursor_index);
-    run_tool_command(command, file_argument, "", NO_FILE, "", "", 1);
+    run_tool_command(command, file_argument, "", NO_FILE, "", "");
     pause_for_key(flags);
     finish_row_run(flags);
 }
@@ -239,7 +239,7 @@ void run_key_command(int row) {
     }
     enter_child_screen(row_child_background(flags));
     set_restore_name(nullptr, nullptr, cursor_index, 1);
-    run_tool_command("", input_buffer, "", NO_FILE, "", "", 1);
+    run_tool_command("", input_buffer, "", NO_FILE, "", "");
     pause_for_key(flags);
     finish_row_run(flags);
 }

@@ -68,8 +68,7 @@ bool compose_tool_command(const char* program, const char* head_a, const char* h
 }
 
 void run_tool_command(const char* program, const char* head_a, const char* head_b, int file_index,
-                      const char* tail_a, const char* tail_b, int direct) {
-    (void)direct;
+                      const char* tail_a, const char* tail_b) {
     if (!compose_tool_command(program, head_a, head_b, file_index, tail_a, tail_b)) {
         double_beep();
         return;

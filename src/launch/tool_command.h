@@ -20,11 +20,11 @@ extern char (&file_argument)[FILE_ARGUMENT_SIZE];
 bool compose_tool_command(const char* program, const char* head_a, const char* head_b, int file_index,
                           const char* tail_a, const char* tail_b);
 // The composed line run through the command interpreter while the program waits; a line that
-// does not fit is refused with the double beep. There is no resident loader here, so `direct`
-// makes no difference. A program that is not found, cannot run or ends by a signal keeps its
-// messages on the screen (child_output_unread), whatever pause the caller has.
+// does not fit is refused with the double beep. A program that is not found, cannot run or
+// ends by a signal keeps its messages on the screen (child_output_unread), whatever pause the
+// caller has.
 void run_tool_command(const char* program, const char* head_a, const char* head_b, int file_index,
-                      const char* tail_a, const char* tail_b, int direct);
+                      const char* tail_a, const char* tail_b);
 
 // With ROW_PAUSE: a new line and wait_any_key.
 void pause_for_key(RowFlags flags);

@@ -86,7 +86,7 @@ TEST_F(ToolCommand, ComposesTheLineAndRunsIt) {
     for (const Case& c : cases) {
         cursor_index = int16_t(c.cursor < 0 ? (c.file == NO_FILE ? memo : c.file) : c.cursor);
         marked_count = int16_t(c.marked);
-        run_tool_command("edit", c.head_a, c.head_b, c.file, c.tail_a, c.tail_b, 1);
+        run_tool_command("edit", c.head_a, c.head_b, c.file, c.tail_a, c.tail_b);
         EXPECT_STREQ(command_line, c.line.c_str());
         EXPECT_EQ(programs.arguments("edit"), c.arguments) << c.line;
     }
@@ -105,7 +105,7 @@ TEST_F(ToolCommand, LinesLongerThanTheCommandTailAreRefused) {
         std::remove((programs.directory() + "/edit.args").c_str());
         const std::string head(c.head, 'x');
         const unsigned long bells = console_state().bells;
-        run_tool_command("edit", head.c_str(), "", memo, "", "", 1);
+        run_tool_command("edit", head.c_str(), "", memo, "", "");
         EXPECT_EQ(programs.ran("edit"), c.runs) << c.head;
         EXPECT_EQ(console_state().bells - bells, c.runs ? 0u : 2u) << c.head;
         EXPECT_EQ(std::strlen(command_line), c.runs ? 14 + c.head : 0u) << c.head;
@@ -115,7 +115,7 @@ TEST_F(ToolCommand, LinesLongerThanTheCommandTailAreRefused) {
 TEST_F(ToolCommand, DebugFlagShowsTheDosLineAndRunsAfterAnyKey) {
     config.debug_flag = 1;
     typeahead_push(0x1B);
-    run_tool_command("edit", "", "", cursor_index, "", "", 1);
+    run_tool_command("edit", "", "", cursor_index, "", "");
     EXPECT_EQ(row_text(capture_screen(), message_row), "command is edit  MEMO.TXT");
     EXPECT_EQ(programs.arguments("edit"), std::vector<std::string>{"memo.txt"});
     EXPECT_EQ(typeahead_count(), 0u);
@@ -123,7 +123,7 @@ TEST_F(ToolCommand, DebugFlagShowsTheDosLineAndRunsAfterAnyKey) {
     // The longest line is cut at the screen's edge.
     const std::string head(111, 'y');
     typeahead_push('x');
-    run_tool_command("edit", head.c_str(), "", cursor_index, "", "", 1);
+    run_tool_command("edit", head.c_str(), "", cursor_index, "", "");
     const ScreenSnapshot screen = capture_screen();
     EXPECT_EQ(row_text(screen, message_row), "command is edit " + std::string(64, 'y'));
     EXPECT_EQ(row_text(screen, message_row + 1), "");
