@@ -49,15 +49,7 @@ void end_guard() {
 }
 
 bool has_wildcard(const char* text) {
-    for (int i = 0; text[i] != 0; ++i) {
-        if (is_kanji_lead_byte(uint8_t(text[i])) && text[i + 1] != 0) {
-            ++i;
-            continue;
-        }
-        if (text[i] == '*' || text[i] == '?')
-            return true;
-    }
-    return false;
+    return find_first_char(text, '*') != nullptr || find_first_char(text, '?') != nullptr;
 }
 
 // The first directory entry for `path` (a plain name, no wild card) into `found`.
