@@ -267,7 +267,7 @@ int down_or_previous_page(bool shift) {
     return REDRAW_NOTHING;
 }
 
-void mark_all() { clear_or_mark_all(1); }
+void mark_all() { clear_or_mark_all(); }
 
 int flush_and_beep(bool) {
     flush_keyboard();
@@ -413,13 +413,13 @@ void archive_browse_redraw(int mode) {
         if (cursor_index < 0)
             cursor_index = 0;
         if (!keep_marks_once)
-            clear_or_mark_all(0);
+            clear_marks();
         keep_marks_once = false;
         compute_layout();   // the pages of this level
         draw_disk_status();
     }
     if (entry_count != 0) {
-        draw_page(cursor_index, 1);
+        draw_page(cursor_index);
         draw_cursor(cursor_index, CursorBar::TURN_TO_PAGE);
     }
     draw_label_row(KEY_BANK_ARCHIVE_BROWSING, mask_type);

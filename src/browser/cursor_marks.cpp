@@ -178,21 +178,23 @@ void toggle_mark_and_step() {
     cursor_down();
 }
 
-void clear_or_mark_all(int redraw) {
-    const bool none_marked = marked_count == 0;
+void clear_marks() {
     mark_sequence = 0;
     marked_bytes = 0;
     marked_count = 0;
     for (int row = 0; row < entry_count; ++row)
         file_table[row].mark = -1;
-    if (redraw && none_marked)
+}
+
+void clear_or_mark_all() {
+    const bool none_marked = marked_count == 0;
+    clear_marks();
+    if (none_marked)
         for (int row = 0; row < entry_count; ++row)
             if (is_plain_file(row))
                 mark_row(row);
-    if (redraw) {
-        draw_mark_status();
-        redraw_mark_columns();
-    }
+    draw_mark_status();
+    redraw_mark_columns();
 }
 
 void invert_marks() {

@@ -29,7 +29,10 @@ int home_row();
 void toggle_mark();
 void toggle_mark_and_redraw();
 void toggle_mark_and_step();
-void clear_or_mark_all(int redraw);
+// Every mark cleared, nothing drawn.
+void clear_marks();
+// The key: every mark cleared, or every file marked where none was; the marks redrawn.
+void clear_or_mark_all();
 void invert_marks();
 // read_directory, the marks staying on their files (by name) wherever the files now stand;
 // marked_count and marked_bytes follow, the order numbers stay.

@@ -234,13 +234,10 @@ void draw_mask_name() {
     put_text(MASK_FIELD_END + 1 - length, 3, config.color_status_value, text);
 }
 
-void draw_page(int row, int force) {
-    const int page = row / items_per_page;
-    if (page == current_page && !force)
-        return;
-    current_page = page;
+void draw_page(int row) {
+    current_page = row / items_per_page;
     clear_list_area();
-    const int first = page * items_per_page;
+    const int first = current_page * items_per_page;
     for (int r = first; r < first + items_per_page && r < entry_count; ++r)
         draw_row(r, 0);
     draw_page_numbers();
@@ -278,7 +275,7 @@ void draw_cursor(int row, CursorBar bar) {
     if (row / items_per_page != current_page) {
         if (bar != CursorBar::TURN_TO_PAGE)
             return;
-        draw_page(row, 1);
+        draw_page(row);
     }
     int x, y;
     row_position(row, x, y);

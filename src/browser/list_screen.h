@@ -28,7 +28,8 @@ void draw_frame();
 void draw_disk_status();
 void draw_mark_status();
 void draw_mask_name();
-void draw_page(int row, int force);
+// The page that holds row `row`, drawn afresh.
+void draw_page(int row);
 void draw_row(int row, int highlighted);
 // How draw_cursor draws its row: as the cursor bar, the page turned to the row when it is on
 // another; as the cursor bar only when the row is on the page shown; or plain again, only

@@ -170,7 +170,7 @@ void tab_key() {
     else
         toggle_mark_and_redraw();
 }
-void mark_all_key() { clear_or_mark_all(1); }
+void mark_all_key() { clear_or_mark_all(); }
 template <int SLOT> void directory_slot_key() {
     if (shifted())
         save_directory_slot(SLOT, SlotSaving::ANNOUNCED);

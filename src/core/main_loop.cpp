@@ -41,7 +41,7 @@ void refresh_cursor_home() {
 
 void refresh_marks() {
     if (!suppress_mark_clearing)
-        clear_or_mark_all(0);
+        clear_marks();
     suppress_mark_clearing = false;
 }
 
@@ -59,7 +59,7 @@ void refresh_layout() {
 void refresh_page() {
     if (restore_request != 0)
         restore_cursor_by_name();
-    draw_page(cursor_index, 1);
+    draw_page(cursor_index);
     draw_cursor(cursor_index, CursorBar::TURN_TO_PAGE);
 }
 

@@ -399,7 +399,7 @@ void directory_tree(char drive_letter) {
     tree_lines = nullptr;
     free_large_block(block);
     clear_message_line();
-    draw_page(cursor_index, 1);
+    draw_page(cursor_index);
     draw_cursor(cursor_index, CursorBar::TURN_TO_PAGE);
 }
 

@@ -50,7 +50,7 @@ protected:
             drive->write_file(name + ".txt", name);
         prepare_list_on_drive_a();
         read_directory();
-        clear_or_mark_all(0);
+        clear_marks();
         for (std::string name : names) {
             for (char& c : name)
                 c = char(std::toupper(uint8_t(c)));
@@ -126,7 +126,7 @@ protected:
         drive.write_file("notes.txt", "notes");
         prepare_list_on_drive_a();
         read_directory();
-        clear_or_mark_all(0);
+        clear_marks();
         set_frontend(&feeder);
     }
 
@@ -223,7 +223,7 @@ TEST(UnpackCommand, TheDestinationSwitchIsAnyValueButZero) {
         config.archivers[ARCHIVER_LHA].takes_dest_dir = c.takes_dest_dir;
         prepare_list_on_drive_a();
         read_directory();
-        clear_or_mark_all(0);
+        clear_marks();
         cursor_index = int16_t(row_of("MEMO", "LZH"));
         ASSERT_GE(cursor_index, 0);
         std::vector<Key> keys;

@@ -49,7 +49,7 @@ protected:
         cursor_index = 0;
         set_frontend(&feeder);
         compute_layout();
-        draw_page(0, 1);
+        draw_page(0);
     }
 
     void TearDown() override {

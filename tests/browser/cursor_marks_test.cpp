@@ -34,7 +34,7 @@ protected:
         read_directory();
         compute_rows();
         compute_layout();
-        clear_or_mark_all(0);
+        clear_marks();
     }
     void toggle(const char* name, const char* ext) {
         cursor_index = int16_t(row_of(name, ext));
@@ -66,9 +66,9 @@ TEST_F(Marks, OnlyPlainFilesCanBeMarked) {
 }
 
 TEST_F(Marks, MarkAllClearAndInvert) {
-    clear_or_mark_all(1);
+    clear_or_mark_all();
     EXPECT_EQ(marked_count, 4) << "every plain file, not the directory";
-    clear_or_mark_all(1);
+    clear_or_mark_all();
     EXPECT_EQ(marked_count, 0);
     toggle("A", "TXT");
     invert_marks();

@@ -552,7 +552,7 @@ TEST_F(DriveFiguresTest, UpdateRedrawsTheDriveRowOnlyWhenItsFreeSpaceIsShown) {
 
 TEST_F(DriveFiguresTest, ToggleShowsAndRemovesEveryDriveRowsFreeSpace) {
     cursor_index = ROW_TREE;
-    draw_page(0, 1);
+    draw_page(0);
     draw_cursor(ROW_TREE, CursorBar::TURN_TO_PAGE);
     int xa, ya, xq, yq;
     row_position(ROW_A, xa, ya);

@@ -104,7 +104,7 @@ protected:
         last_error = ERR_NONE;
         set_frontend(&feeder);
         compute_layout();
-        draw_page(0, 1);
+        draw_page(0);
         draw_cursor(1, CursorBar::TURN_TO_PAGE);
     }
 

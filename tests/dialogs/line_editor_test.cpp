@@ -82,7 +82,7 @@ protected:
         cursor_index = 1;
         saved_cursor = 1;
         compute_layout();
-        draw_page(1, 1);
+        draw_page(1);
         draw_cursor(1, CursorBar::TURN_TO_PAGE);
     }
 

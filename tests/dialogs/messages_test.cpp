@@ -72,7 +72,7 @@ protected:
         cursor_index = int16_t(cursor);
         saved_cursor = int16_t(cursor);
         compute_layout();
-        draw_page(cursor, 1);
+        draw_page(cursor);
         draw_cursor(cursor, CursorBar::TURN_TO_PAGE);
     }
 

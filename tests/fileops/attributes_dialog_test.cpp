@@ -86,7 +86,7 @@ protected:
         ASSERT_GE(cursor_index, 0) << cursor_name;
         saved_cursor = cursor_index;
         compute_layout();
-        draw_page(cursor_index, 1);
+        draw_page(cursor_index);
         draw_cursor(cursor_index, CursorBar::TURN_TO_PAGE);
     }
 

@@ -133,7 +133,7 @@ protected:
         compute_layout();
         cursor_index = int16_t(cursor ? row_of(cursor) : drive_count);
         saved_cursor = cursor_index;
-        draw_page(cursor_index, 1);
+        draw_page(cursor_index);
         draw_cursor(cursor_index, CursorBar::TURN_TO_PAGE);
     }
 

@@ -129,11 +129,11 @@ protected:
         read_current_directory();
         read_directory();
         sort_table(SORT_BY_NAME);
-        clear_or_mark_all(0);
+        clear_marks();
         cursor_index = int16_t(entry_count > drive_count ? drive_count : 0);
         saved_cursor = cursor_index;
         compute_layout();
-        draw_page(cursor_index, 1);
+        draw_page(cursor_index);
         draw_cursor(cursor_index, CursorBar::TURN_TO_PAGE);
         last_error = ERR_NONE;
         refresh_level = REFRESH_NONE;

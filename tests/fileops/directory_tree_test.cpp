@@ -110,7 +110,7 @@ protected:
         cursor_index = int16_t(row);
         saved_cursor = cursor_index;
         compute_layout();
-        draw_page(cursor_index, 1);
+        draw_page(cursor_index);
         draw_cursor(cursor_index, CursorBar::TURN_TO_PAGE);
     }
 

@@ -46,11 +46,11 @@ protected:
     void list(const char* cursor_name, const char* cursor_ext) {
         last_error = ERR_NONE;
         read_directory();
-        clear_or_mark_all(0);
+        clear_marks();
         compute_layout();
         cursor_index = int16_t(row_of(cursor_name, cursor_ext));
         ASSERT_GE(cursor_index, 0) << cursor_name;
-        draw_page(cursor_index, 1);
+        draw_page(cursor_index);
         draw_cursor(cursor_index, CursorBar::TURN_TO_PAGE);
     }
 

@@ -60,7 +60,7 @@ protected:
         mask_type = 0;
         sort_order = SORT_NONE;
         read_directory();
-        clear_or_mark_all(0);
+        clear_marks();
         config.debug_flag = 0;
         config.detail_view = 1;
         line_count = 25;
@@ -370,7 +370,7 @@ TEST_F(Tables, MarkedFilesRunInMarkOrder) {
             {{"C", "A", "B"}, 1, {p + " a.gif", p + " b.gif"}},         // resumed after the first
         };
         for (const Case& c : cases) {
-            clear_or_mark_all(0);
+            clear_marks();
             for (const char* name : c.marks)
                 mark(name, "GIF");
             cursor_index = int16_t(row_of("B", "GIF"));
@@ -386,7 +386,7 @@ TEST_F(Tables, MarkedFilesRunInMarkOrder) {
 TEST_F(Tables, RefreshGoesOnWithAShowUnderWay) {
     for (const MarkedRun& m : MARKED_RUNS) {
         std::strcpy(config.players[4].ext, "GIF");
-        clear_or_mark_all(0);
+        clear_marks();
         for (const char* name : {"C", "A", "B"})
             mark(name, "GIF");
         clear_log();
