@@ -528,7 +528,7 @@ int ish_store_condition_menu() {
     set_cursor_visible(0);
     put_text(box_left + 1, box_top, config.color_dialog_title, "Choose ISH File Store Condition");
     draw_menu_hints(box_left + 5, box_top + 1);
-    const int choice = run_choice_menu(ITEMS, 4, box_left + 8, box_top + 4, 0, 0);
+    const int choice = run_choice_menu(ITEMS, 4, box_left + 8, box_top + 4, 0, MenuEnds::STOP);
     close_box(ISH_MENU_HEIGHT);
     if (choice < 0)
         last_error = ERR_USER_BREAK;

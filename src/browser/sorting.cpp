@@ -186,7 +186,7 @@ void sort_menu() {
     const int y = box_top;
     put_text(x + 2, y, config.color_dialog_title, "Choose File Sort Condition");
     draw_menu_hints(x + 2, y + 1);
-    const int choice = run_choice_menu(SORT_CHOICES, SORT_CHOICE_COUNT, x + 4, y + 4, 0, 1);
+    const int choice = run_choice_menu(SORT_CHOICES, SORT_CHOICE_COUNT, x + 4, y + 4, 0, MenuEnds::WRAP);
     close_box(SORT_BOX_HEIGHT);
     if (choice < 0)
         return;

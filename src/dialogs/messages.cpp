@@ -208,7 +208,7 @@ void draw_menu_hints(int column, int row) {
     put_text(column, row + 1, config.color_dialog_title, "Ret to Go, ESC to Abort");
 }
 
-int run_choice_menu(const char* const* items, int count, int column, int first_row, int selected, int wrap) {
+int run_choice_menu(const char* const* items, int count, int column, int first_row, int selected, MenuEnds ends) {
     if (count <= 0)
         return -1;
     if (selected < 0 || selected >= count)
@@ -223,6 +223,7 @@ int run_choice_menu(const char* const* items, int count, int column, int first_r
         if (key == CHAR_ESC)
             return -1;
         int next = selected;
+        const bool wrap = ends == MenuEnds::WRAP;
         if (key == KEY_UP)
             next = selected > 0 ? selected - 1 : wrap ? count - 1 : 0;
         else if (key == KEY_DOWN)

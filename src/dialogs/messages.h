@@ -85,8 +85,10 @@ void close_box(int height);
 
 // The two hint lines of a choice menu at (column, row) and (column, row + 1).
 void draw_menu_hints(int column, int row);
+// Whether UP and DOWN of a choice menu go on from the first item to the last and back, or
+// stop at the ends.
+enum class MenuEnds { STOP, WRAP };
 // A choice menu in an open box: `count` items drawn at (column, first_row + i), `selected`
-// highlighted; UP and DOWN move the selection, from the first to the last and back when
-// `wrap` is set, else stopping at the ends; other keys are ignored. Returns the item chosen
-// with RETURN, or -1 for ESC.
-int run_choice_menu(const char* const* items, int count, int column, int first_row, int selected, int wrap);
+// highlighted; UP and DOWN move the selection; other keys are ignored. Returns the item
+// chosen with RETURN, or -1 for ESC.
+int run_choice_menu(const char* const* items, int count, int column, int first_row, int selected, MenuEnds ends);

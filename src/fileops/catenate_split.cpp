@@ -629,7 +629,7 @@ void catenate_split_menu() {
     const int y = box_top;
     put_text(x + 2, y, config.color_dialog_title, "File Catenate or Split");
     draw_menu_hints(x + 2, y + 1);
-    const int choice = run_choice_menu(MENU_ITEMS, MENU_ITEM_COUNT, x + 7, y + 4, 0, 1);
+    const int choice = run_choice_menu(MENU_ITEMS, MENU_ITEM_COUNT, x + 7, y + 4, 0, MenuEnds::WRAP);
     close_box(MENU_HEIGHT);
     if (choice < 0)
         last_error = ERR_USER_BREAK;

@@ -207,7 +207,7 @@ int choose_copy_condition(const char* name) {
     put_text(x + 2, y + 3, config.color_dialog_title, "Choose File Copy Condition");
     draw_menu_hints(x + 2, y + 4);
     flush_keyboard();
-    const int choice = run_choice_menu(CONDITION_ITEMS, 4, x + 7, y + 7, 0, 1);
+    const int choice = run_choice_menu(CONDITION_ITEMS, 4, x + 7, y + 7, 0, MenuEnds::WRAP);
     if (choice < 0)
         last_error = ERR_USER_BREAK;
     close_box(11);

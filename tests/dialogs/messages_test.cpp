@@ -436,22 +436,25 @@ TEST_F(MessagesTest, CloseBoxRestoresTheListUnderIt) {
 TEST_F(MessagesTest, ChoiceMenuKeys) {
     struct Case {
         const char* name;
-        int selected, wrap;
+        int selected;
+        MenuEnds ends;
         std::vector<Key> keys;
         int result;
     };
     const Case cases[] = {
-        {"RETURN at once", 0, 1, {RETURN}, 0},
-        {"start elsewhere", 2, 1, {RETURN}, 2},
-        {"UP from the first wraps", 0, 1, {UP, RETURN}, 3},
-        {"DOWN from the last wraps", 0, 1, {DOWN, DOWN, DOWN, DOWN, RETURN}, 0},
-        {"down and back", 0, 1, {DOWN, DOWN, UP, RETURN}, 1},
-        {"other keys ignored", 0, 1, {key_of('a'), key_of(' '), DOWN, key_of('q'), RETURN}, 1},
-        {"ESC", 0, 1, {DOWN, ESC}, -1},
-        {"no wrap stops at the first", 0, 0, {UP, RETURN}, 0},
-        {"no wrap stops at the last", 1, 0, {DOWN, DOWN, DOWN, DOWN, RETURN}, 3},
-        {"CTRL+E and CTRL+X", 0, 1, {{key_of('x').scan, SHIFT_BIT_CTRL}, {key_of('x').scan, SHIFT_BIT_CTRL},
-                                     {key_of('e').scan, SHIFT_BIT_CTRL}, RETURN}, 1},
+        {"RETURN at once", 0, MenuEnds::WRAP, {RETURN}, 0},
+        {"start elsewhere", 2, MenuEnds::WRAP, {RETURN}, 2},
+        {"UP from the first wraps", 0, MenuEnds::WRAP, {UP, RETURN}, 3},
+        {"DOWN from the last wraps", 0, MenuEnds::WRAP, {DOWN, DOWN, DOWN, DOWN, RETURN}, 0},
+        {"down and back", 0, MenuEnds::WRAP, {DOWN, DOWN, UP, RETURN}, 1},
+        {"other keys ignored", 0, MenuEnds::WRAP, {key_of('a'), key_of(' '), DOWN, key_of('q'), RETURN}, 1},
+        {"ESC", 0, MenuEnds::WRAP, {DOWN, ESC}, -1},
+        {"no wrap stops at the first", 0, MenuEnds::STOP, {UP, RETURN}, 0},
+        {"no wrap stops at the last", 1, MenuEnds::STOP, {DOWN, DOWN, DOWN, DOWN, RETURN}, 3},
+        {"CTRL+E and CTRL+X", 0, MenuEnds::WRAP,
+         {{key_of('x').scan, SHIFT_BIT_CTRL}, {key_of('x').scan, SHIFT_BIT_CTRL}, {key_of('e').scan, SHIFT_BIT_CTRL},
+          RETURN},
+         1},
     };
     const char* const items[] = {"Sort by File Name", "Sort by File Extension", "Sort by Time Stamp",
                                  "Quit Sortting Display"};
@@ -460,7 +463,7 @@ TEST_F(MessagesTest, ChoiceMenuKeys) {
         SCOPED_TRACE(c.name);
         open_box(30, 8);
         feeder.keys.assign(c.keys.begin(), c.keys.end());
-        EXPECT_EQ(run_choice_menu(items, 4, box_left + 4, box_top + 4, c.selected, c.wrap), c.result);
+        EXPECT_EQ(run_choice_menu(items, 4, box_left + 4, box_top + 4, c.selected, c.ends), c.result);
         EXPECT_TRUE(feeder.keys.empty());
         close_box(8);
     }
@@ -476,7 +479,7 @@ TEST_F(MessagesTest, ChoiceMenuHighlightsTheSelection) {
     open_box(30, 8);
     draw_menu_hints(box_left + 2, box_top + 1);
     type({UP, UP, DOWN, RETURN});
-    EXPECT_EQ(run_choice_menu(items, 4, box_left + 7, box_top + 4, 0, 1), 3);
+    EXPECT_EQ(run_choice_menu(items, 4, box_left + 7, box_top + 4, 0, MenuEnds::WRAP), 3);
 
     ASSERT_EQ(feeder.seen.size(), 4u);
     const int expected[] = {0, 3, 2, 3};   // the selection each key met
