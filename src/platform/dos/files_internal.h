@@ -275,7 +275,7 @@ public:
     ChainsInFlight& operator=(const ChainsInFlight&) = delete;
 
 private:
-    std::string record_;   // its host path; empty when none was written
+    std::string record_;   // the path of the image whose record it wrote; empty when none
 };
 
 // A DOS path found on an image drive.

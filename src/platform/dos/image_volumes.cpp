@@ -9,13 +9,16 @@
 #include "platform/drives/drive_map.h"
 #include "platform/host_files.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <set>
+#include <string_view>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -108,7 +111,70 @@ std::string chain_record_path(const std::string& path) {
     return std::string(directory) + "/chains-" + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino);
 }
 
-std::set<std::string> records_held;   // by the changes under way here
+// The record of an image, held open from the first change that writes one: a change writes
+// its record, ended by a NUL, over the start of the file and a lone NUL there when done, which
+// costs far less than making and removing a file at every change (what lies after the NUL is
+// left from longer records). A record that names nothing is removed at the program's end; the
+// next mount removes one that a stop left.
+struct RecordFile {
+    std::string path;
+    int fd = -1;
+    std::string left;    // what a stop left in it that no mount has read (kept in each record)
+    std::string named;   // what it names now, after its first line
+    bool held = false;   // by a change under way
+};
+
+std::map<std::string, RecordFile> record_files;   // by the image's path
+
+// Closes `file`, and removes it when it names nothing.
+void close_record_file(const RecordFile& file) {
+    char first = 0;
+    const bool empty = pread(file.fd, &first, 1, 0) != 1 || first == 0;
+    close(file.fd);
+    if (empty)
+        unlink(file.path.c_str());
+}
+
+void close_record_files() {
+    for (const auto& [image, file] : record_files)
+        close_record_file(file);
+    record_files.clear();
+}
+
+// The record file of the image at `image_path`, opened at the first call; null without a
+// state directory or when it cannot be written.
+RecordFile* record_file_of(const std::string& image_path) {
+    if (const auto it = record_files.find(image_path); it != record_files.end())
+        return &it->second;
+    RecordFile file;
+    file.path = chain_record_path(image_path);
+    if (file.path.empty())
+        return nullptr;
+    char left[4096];
+    size_t size = 0;
+    const std::string first_line = image_path + "\n";
+    if (host_read_file(file.path.c_str(), left, sizeof left, size)) {
+        const std::string_view record(left, std::find(left, left + size, '\0') - left);
+        if (record.starts_with(first_line))
+            file.left = record.substr(first_line.size());
+    }
+    file.fd = open(file.path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (file.fd < 0)
+        return nullptr;
+    static const bool removed_at_end = std::atexit(close_record_files) == 0;
+    (void)removed_at_end;
+    return &record_files.emplace(image_path, std::move(file)).first->second;
+}
+
+// Closes the record file of the image at `image_path`, unless a change holds it, so that a
+// mount reads what is in it.
+void let_go_of_record_file(const std::string& image_path) {
+    const auto it = record_files.find(image_path);
+    if (it == record_files.end() || it->second.held)
+        return;
+    close_record_file(it->second);
+    record_files.erase(it);
+}
 
 // A move's line in a record: "move", then the directory, sector and offset of its old entry
 // and of its new one, the pieces of the new one's long name, and the first cluster.
@@ -136,10 +202,13 @@ bool parse_move_line(const char* line, EntryMove& m) {
 // After a mount: what a stopped change of this program left, as its record names it. Its
 // moves are ended first, then the chains that nothing leads to are freed.
 void settle_changes_left_in_flight(const DiskImage& image, FatVolume& volume) {
+    if (const auto it = record_files.find(image.path()); it != record_files.end() && it->second.held)
+        return;   // a change under way here
+    let_go_of_record_file(image.path());
     const std::string record = chain_record_path(image.path());
     char text[4096];
     size_t size = 0;
-    if (record.empty() || records_held.contains(record) || !host_read_file(record.c_str(), text, sizeof text - 1, size))
+    if (record.empty() || !host_read_file(record.c_str(), text, sizeof text - 1, size))
         return;
     text[size] = 0;
     // The first line names the image the record is of; a record of another file (whose place
@@ -185,26 +254,28 @@ ChainsInFlight::ChainsInFlight(int drive, const std::vector<uint16_t>& heads, co
         text += move_line(move);
     if (!image || text.empty())
         return;
-    record_ = chain_record_path(image->path());
-    // A record a stop left and no mount has read yet keeps what it names.
-    char left[4096];
-    size_t size = 0;
-    if (!record_.empty() && host_read_file(record_.c_str(), left, sizeof left, size) &&
-        std::string(left, size).starts_with(image->path() + "\n"))
-        text.insert(0, left + image->path().size() + 1, size - image->path().size() - 1);
-    text.insert(0, image->path() + "\n");
-    if (record_.empty() || records_held.contains(record_) || !host_write_file(record_.c_str(), text.data(), text.size()))
-        record_.clear();
-    else
-        records_held.insert(record_);
+    RecordFile* file = record_file_of(image->path());
+    if (!file || file->held)
+        return;
+    file->named = file->left + text;
+    const std::string record = image->path() + "\n" + file->named + '\0';
+    if (pwrite(file->fd, record.data(), record.size(), 0) != ssize_t(record.size()))
+        return;
+    file->held = true;
+    record_ = image->path();
 }
 
 ChainsInFlight::~ChainsInFlight() {
-    if (record_.empty())
+    const auto it = record_.empty() ? record_files.end() : record_files.find(record_);
+    if (it == record_files.end())
         return;
-    if (!injected_image_writes_stopped())
-        std::remove(record_.c_str());
-    records_held.erase(record_);
+    RecordFile& file = it->second;
+    // A stop (as the tests make one) leaves the record as written, for the next mount.
+    if (injected_image_writes_stopped())
+        file.left = file.named;
+    else if (pwrite(file.fd, "", 1, 0) == 1)
+        file.left.clear();
+    file.held = false;
 }
 
 DiskImage* disk_image_of(int drive) {
