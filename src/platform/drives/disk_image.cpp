@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -43,7 +44,9 @@ public:
         if (fd_ >= 0)
             ::close(fd_);
     }
-    HostFile(HostFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    HostFile(HostFile&& other) noexcept : fd_(other.fd_), seen_size_(other.seen_size_), seen_at_(other.seen_at_) {
+        other.fd_ = -1;
+    }
     HostFile& operator=(HostFile&&) = delete;
     bool is_open() const { return fd_ >= 0; }
 
@@ -63,7 +66,10 @@ public:
     bool fill_inside(uint64_t offset, uint64_t size, uint8_t fill) const {
         return reaches(offset, size) && fill_at(offset, size, fill);
     }
-    bool resize(uint64_t size) const { return ::ftruncate(fd_, off_t(size)) == 0; }
+    bool resize(uint64_t size) const {
+        seen_at_ = {};
+        return ::ftruncate(fd_, off_t(size)) == 0;
+    }
     bool size(uint64_t& bytes) const {
         struct stat st {};
         if (::fstat(fd_, &st) != 0)
@@ -85,10 +91,18 @@ public:
     }
 
 private:
-    // True when the file holds `size` bytes from `offset`.
+    // True when the file holds `size` bytes from `offset`: by its size as last looked at, looked
+    // at again where the bytes would pass it or that look is older than SIZE_TRUSTED_FOR (a
+    // file cut short behind us takes no write past its end once that time is over).
     bool reaches(uint64_t offset, uint64_t size) const {
-        uint64_t bytes = 0;
-        return this->size(bytes) && offset <= bytes && size <= bytes - offset;
+        const auto fits = [&] { return offset <= seen_size_ && size <= seen_size_ - offset; };
+        const auto now = std::chrono::steady_clock::now();
+        if (seen_at_ == std::chrono::steady_clock::time_point{} || now - seen_at_ > SIZE_TRUSTED_FOR || !fits()) {
+            if (!this->size(seen_size_))
+                return false;
+            seen_at_ = now;
+        }
+        return fits();
     }
     // `call` (pread or pwrite) until all `size` bytes are moved; false on an error or the end.
     template <typename Byte, typename Call>
@@ -106,7 +120,10 @@ private:
         return true;
     }
 
+    static constexpr std::chrono::milliseconds SIZE_TRUSTED_FOR{500};
     int fd_ = -1;
+    mutable uint64_t seen_size_ = 0;
+    mutable std::chrono::steady_clock::time_point seen_at_{};   // none: not looked at
 };
 
 // ---- uniform layouts ----
