@@ -54,17 +54,6 @@ std::string whole_file(const std::string& path) {
     return text;
 }
 
-// The next NUL-terminated field of `text` from `at` on, `at` moved past it; false at the end
-// of the text or without its NUL.
-bool next_field(std::string_view text, size_t& at, std::string_view& field) {
-    const size_t nul = text.find('\0', at);
-    if (nul == std::string_view::npos)
-        return false;
-    field = text.substr(at, nul - at);
-    at = nul + 1;
-    return true;
-}
-
 // The directories of the file's text and their entries' fields, in the order written (the
 // most recent first).
 std::vector<std::pair<std::string, std::string>> parse(const std::string& text) {

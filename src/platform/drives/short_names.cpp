@@ -301,6 +301,15 @@ ShortNameTable::ShortNameTable(const std::vector<std::string>& host_names, const
     name_new_hosts(new_slots);
 }
 
+bool next_field(std::string_view text, size_t& at, std::string_view& field) {
+    const size_t nul = text.find('\0', at);
+    if (nul == std::string_view::npos)
+        return false;
+    field = text.substr(at, nul - at);
+    at = nul + 1;
+    return true;
+}
+
 ShortNameTable ShortNameTable::of_entries(std::string_view fields) {
     ShortNameTable table;
     table.names_.reserve(fields.size());   // the host names stay where they are while the table fills
@@ -308,16 +317,8 @@ ShortNameTable ShortNameTable::of_entries(std::string_view fields) {
     const size_t most = size_t(std::count(fields.begin(), fields.end(), '\0')) / 2;
     std::vector<uint32_t> hosts(std::bit_ceil(std::max<size_t>(16, 2 * most)), 0);
     const size_t mask = hosts.size() - 1;
-    const auto next_field = [&](size_t& at, std::string_view& field) {
-        const size_t nul = fields.find('\0', at);
-        if (nul == std::string_view::npos)
-            return false;
-        field = fields.substr(at, nul - at);
-        at = nul + 1;
-        return true;
-    };
     std::string_view dos, host;
-    for (size_t at = 0; next_field(at, dos) && next_field(at, host);) {
+    for (size_t at = 0; next_field(fields, at, dos) && next_field(fields, at, host);) {
         const std::string dos_name(dos);
         if (is_dot_entry(std::string(host)) || !is_valid_short_name(dos_name) ||
             with_ascii_case(dos_name, true) != dos_name || table.slot_of_dos(dos) != NO_SLOT)

@@ -94,6 +94,10 @@ private:
     size_t dos_names_ = 0;
 };
 
+// The next NUL-terminated field of `text` (entries' fields as ShortNameTable::of_entries takes
+// them) from `at` on, `at` moved past its NUL; false at the end or without its NUL.
+bool next_field(std::string_view text, size_t& at, std::string_view& field);
+
 // The host spelling for a new file or directory named `dos_name`: lower case, UTF-8.
 // False when the name cannot be a host name (empty, "." or "..", a '/' or NUL in it).
 bool host_name_for_new(const std::string& dos_name, std::string& host_name);
