@@ -31,8 +31,11 @@ wait_for 'Marked Files:1,000' "HOME/CLR marks the 1,000 files"
 tmux send-keys -t $session c 'B:\' Enter
 wait_for 'OK \(y/n\)' "the copy asks"
 tmux send-keys -t $session Enter
+# The copy is over once all 1,000 are there and its screen ("bytes Free") has gone: a file
+# is copied under a temporary name where the disk cannot make one without a name, so a count
+# alone may take that name for the last copy.
 for _ in $(seq 200); do
-    [ "$(file_count "$TEST_DIR/dst")" -eq 1000 ] && break
+    [ "$(file_count "$TEST_DIR/dst")" -eq 1000 ] && ! pane | matches 'bytes Free' && break
     sleep 0.1
 done
 [ "$(file_count "$TEST_DIR/dst")" -eq 1000 ] || fail "1,000 files copied, not $(file_count "$TEST_DIR/dst")"
