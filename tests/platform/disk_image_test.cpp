@@ -393,4 +393,31 @@ TEST(DiskImage, CreatedImagesOpenAgain) {
     }
 }
 
+// The content alone tells a disk image from other files: each format the image drives take,
+// and none of the files that only begin like one.
+TEST(DiskImage, ContentTellsADiskImage) {
+    auto is_image = [](const std::vector<uint8_t>& file) {
+        return is_disk_image_content(file.data(), std::min(file.size(), DISK_IMAGE_HEAD_BYTES), file.size());
+    };
+    for (const Made& m : FLOPPIES) {
+        SCOPED_TRACE(m.name);
+        EXPECT_TRUE(is_image(wrapped(m, make_fat_floppy(m.kind))));
+    }
+    const DiskGeometry g{20, 4, 17, 512, 2};
+    EXPECT_TRUE(is_image(make_hdi(g, make_fat_partition(1024))));
+    EXPECT_TRUE(is_image(make_nhd(g, make_fat_partition(1024))));
+
+    // An ISO 9660 image's first 32 KB are zeros; a tar begins with a name; an FDI header
+    // that gives more sectors than the file holds is none.
+    EXPECT_FALSE(is_image(std::vector<uint8_t>(376832, 0)));
+    std::vector<uint8_t> tar(10240, 0);
+    std::memcpy(tar.data(), "sub/deeper/c.txt", 16);
+    std::memcpy(tar.data() + 257, "ustar", 5);
+    EXPECT_FALSE(is_image(tar));
+    std::vector<uint8_t> fdi = wrap_fdi(make_fat_floppy(FloppyKind::MB_125), geometry_of(FloppyKind::MB_125));
+    fdi.resize(fdi.size() / 2);
+    EXPECT_FALSE(is_image(fdi));
+    EXPECT_FALSE(is_image({}));
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // only the image file it opened or created.
 #include "platform/drives/disk_image.h"
 
+#include "platform/drives/fat_volume.h"
 #include "platform/little_endian.h"
 
 #include <algorithm>
@@ -330,9 +331,8 @@ bool UniformImage::find_first_dos_partition() {
     return false;
 }
 
-//   OFFSET SIZE MEANING (the boot sector fields that give a volume's sector size)
-constexpr size_t BOOT_BYTES_PER_SECTOR = 0x0B;  // 2
-constexpr size_t BOOT_MEDIA = 0x15;             // 1  F0h-FFh on a FAT volume
+// The boot sector fields that give a volume's sector size (BOOT_BYTES_PER_SECTOR, and
+// BOOT_MEDIA, F0h-FFh on a FAT volume) lie in its first bytes.
 constexpr size_t BOOT_FIELDS_BYTES = 0x20;
 constexpr uint16_t LARGEST_SECTOR = 8192;
 
@@ -365,6 +365,7 @@ constexpr size_t D88_TRACK_TABLE = 32;     // 4 x 164: file offset of each track
 constexpr int D88_TRACKS = 164;
 constexpr size_t D88_HEADER_BYTES = D88_TRACK_TABLE + 4 * D88_TRACKS;
 static_assert(D88_HEADER_BYTES == 0x2B0);
+constexpr size_t D88_SHORT_HEADER_BYTES = D88_TRACK_TABLE + 4 * 160;   // some writers keep 160 tracks
 
 //   OFFSET SIZE MEANING (D88 sector record)
 constexpr size_t RECORD_ID = 0;            // 4  C, H, R, N
@@ -772,6 +773,32 @@ std::unique_ptr<DiskImage> recognise(const std::string& path, HostFile& file, ui
 }
 
 }  // namespace
+
+bool is_disk_image_content(const uint8_t* head, size_t head_size, uint64_t file_size) {
+    DiskGeometry g;
+    uint64_t data_offset = 0;
+    std::string error;
+    if (head_size >= NHD_FIXED_PART && std::memcmp(head, NHD_SIGNATURE, sizeof NHD_SIGNATURE) == 0)
+        return read_nhd_header(head, file_size, g, data_offset, error);
+    constexpr uint8_t NO_KIND[4] = {};
+    if (head_size >= 32 && std::memcmp(head, NO_KIND, sizeof NO_KIND) == 0 &&
+        (read_fdi_or_hdi_header(head, file_size, false, g, data_offset, error) ||
+         read_fdi_or_hdi_header(head, file_size, true, g, data_offset, error)))
+        return true;
+    if (head_size >= D88_HEADER_BYTES) {
+        const uint32_t first_track = load_le32(head + D88_TRACK_TABLE);
+        const uint32_t disk_size = load_le32(head + D88_DISK_SIZE);
+        if ((first_track == D88_HEADER_BYTES || first_track == D88_SHORT_HEADER_BYTES) && disk_size > first_track &&
+            disk_size <= file_size)
+            return true;
+    }
+    if (head_size < BOOT_SECTOR_COUNT + 4)
+        return false;
+    const uint16_t sector_size = load_le16(head + BOOT_BYTES_PER_SECTOR);
+    FatGeometry fat;
+    const uint64_t sectors = sector_size == 0 ? 0 : std::min<uint64_t>(file_size / sector_size, UINT32_MAX);
+    return sectors != 0 && parse_boot_sector(head, sector_size, uint32_t(sectors), fat);
+}
 
 bool floppy_geometry_for(uint8_t size_code, uint8_t sectors_per_track, DiskGeometry& geometry) {
     for (const KnownFloppy& k : KNOWN_FLOPPIES)

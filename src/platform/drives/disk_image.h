@@ -40,6 +40,7 @@
 // head 0, record 1, and are its physical sectors.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -90,6 +91,14 @@ enum ImageStatus : uint8_t {
 // shape of a format ID list); false when no known format has that shape.
 bool floppy_geometry_for(uint8_t size_code, uint8_t sectors_per_track, DiskGeometry& geometry);
 Density density_of(const DiskGeometry& geometry, bool hard_disk);
+
+// The bytes of a file's start that tell whether it is a disk image.
+constexpr size_t DISK_IMAGE_HEAD_BYTES = 1024;
+// Whether a file of `file_size` bytes that begins with `head` (its first DISK_IMAGE_HEAD_BYTES,
+// or all of a shorter file) is a disk image by its content: an NHD, FDI or HDI header that fits
+// the file, a D88 header whose first track follows its track table, or a FAT boot sector at
+// its start (a raw image).
+bool is_disk_image_content(const uint8_t* head, size_t head_size, uint64_t file_size);
 // The image format a new file at `path` gets, by its extension (.D88/.D98/.88D/.98D: D88,
 // .FDI: FDI, anything else: raw).
 ImageFormat format_for_new_image(const std::string& path);
