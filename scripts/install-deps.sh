@@ -8,11 +8,11 @@ set -euo pipefail
 # tests' fixtures (and the fuzz targets' seeds), and the host tools of the archiver adapters
 # (README, "Archivers"); less is the pager of the Shift-JIS text in a real terminal;
 # mkfs.fat and mtools make the disk-image tests' fixtures, chattr (e2fsprogs) makes an image
-# file read-only for root; libarchive reads tars and 7z archives (in QUEN and in hostarc),
-# and xz, bzip2, zstd and 7zip make their fixtures.
+# file read-only for root; libarchive reads tars, 7z, ISO 9660, cpio, RAR and CAB archives (in
+# QUEN and in hostarc), and xz, bzip2, zstd, 7zip, xorriso, cpio and gcab make their fixtures.
 packages=(cmake ninja-build g++ clang libclang-rt-dev libgtest-dev tmux python3 zip unzip jlha-utils lhasa arj arc
     unar tar gzip findutils sensible-utils less dosfstools mtools e2fsprogs
-    pkg-config libarchive-dev xz-utils bzip2 zstd 7zip)
+    pkg-config libarchive-dev xz-utils bzip2 zstd 7zip xorriso cpio gcab)
 # nnn is the peer whose first screen the first-screen benchmark times.
 [ "${1:-}" = bench ] && packages+=(libbenchmark-dev nnn)
 

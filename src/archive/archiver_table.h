@@ -23,9 +23,9 @@ enum ArchiverRow : int {
     ARCHIVER_DIET = 12,
 };
 
-// The archives of today's hosts (tar and compressed tars, 7z, a single compressed file),
-// read by the host's archive library and handled by the HOSTARC lines of QUEN's own data:
-// beside the archiver table, never a current archiver.
+// The archives of today's hosts (tar and compressed tars, 7z, ISO 9660 images, cpio, RAR, CAB,
+// a single compressed file), read by the host's archive library and handled by the HOSTARC
+// lines of QUEN's own data: beside the archiver table, never a current archiver.
 constexpr int ARCHIVER_HOST_FORMATS = 13;
 
 // The archiver row for file-table row `row`: every file is DIET's while DIET is current;
@@ -34,8 +34,9 @@ constexpr int ARCHIVER_HOST_FORMATS = 13;
 int archiver_for_file(int row);
 // The reader of file-table row `row` for browsing, listing and unpacking: the row its
 // extension gives where that row's archives QUEN reads itself (LHA, PAK, PKZIP, ARJ, ZOO);
-// else ARCHIVER_HOST_FORMATS when its content is a tar or 7z, or a compressed file that the
-// extension gives no GZIP row; else as archiver_for_file.
+// else ARCHIVER_HOST_FORMATS when its content is an archive of the host formats (tar, 7z, ISO
+// 9660, cpio, RAR, CAB; never a disk image), or a compressed file that the extension gives no
+// GZIP row; else as archiver_for_file.
 int archive_reader_for_file(int row);
 // The lines of archiver row `row`: config.archivers, or the HOSTARC lines for
 // ARCHIVER_HOST_FORMATS.

@@ -1,6 +1,6 @@
-// The reader of the host formats (tar, plain or compressed; 7z; a single compressed file):
-// their members as rows, through the host's archive library. Writes rows through
-// list_member, and last_error.
+// The reader of the host formats (tar, plain or compressed; 7z; ISO 9660; cpio; RAR; CAB; a
+// single compressed file): their members as rows, through the host's archive library. Writes
+// rows through list_member, and last_error.
 #include "archive/member_readers.h"
 
 #include "dialogs/messages.h"
@@ -14,12 +14,13 @@ namespace {
 constexpr char HOST_SEPARATOR = '/';
 
 // Lists one member: its path as stored, UTF-8 where it is (else the bytes of some other code
-// page, taken as Shift-JIS), a directory with the separator after it, "./" in front dropped.
+// page, taken as Shift-JIS), a directory with the separator after it, "./" in front dropped;
+// the root itself (".", as an ISO image lists it) is no member.
 bool list_host_member(const HostArchiveMember& host_member, void*) {
     const char* path = host_member.path;
     while (path[0] == '.' && path[1] == HOST_SEPARATOR)
         path += 2;
-    if (path[0] == 0)
+    if (path[0] == 0 || std::strcmp(path, ".") == 0)
         return true;
     ArchiveMember member;
     member.path = path;

@@ -92,7 +92,7 @@ void open_entry() {
         run_ext_command(row);
         return;
     }
-    // A tar, 7z or compressed file under a name of its own (proj.tar.xz) is listed too.
+    // An archive of the host formats under a name of its own (proj.tar.xz, cd.iso) is listed too.
     if (archive_reader_for_file(cursor_index) == ARCHIVER_HOST_FORMATS) {
         list_archive();
         return;

@@ -1,9 +1,10 @@
 // The host's archive library over the MS-DOS handle services: the kind of a file, and the
-// members of a tar, 7z or single compressed file.
+// members of a tar, 7z, ISO 9660 image, cpio, RAR, CAB or single compressed file.
 #include "platform/host_archives.h"
 
 #include "platform/dos/clock.h"
 #include "platform/dos/files.h"
+#include "platform/drives/disk_image.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -16,12 +17,15 @@ namespace {
 
 // The library is loaded at the first file it is asked about, not at start: a program that never
 // meets a tar or a 7z maps none of it, nor the many libraries it brings.
-#define ARCHIVE_FUNCTIONS(F)                                                                                   \
-    F(archive_read_new) F(archive_read_support_filter_all) F(archive_read_support_format_tar)                  \
-    F(archive_read_support_format_7zip) F(archive_read_support_format_raw) F(archive_read_set_callback_data)   \
-    F(archive_read_set_read_callback) F(archive_read_set_seek_callback) F(archive_read_set_skip_callback)      \
-    F(archive_read_open1) F(archive_read_free) F(archive_filter_count) F(archive_read_next_header)              \
-    F(archive_read_data) F(archive_entry_pathname) F(archive_entry_filetype) F(archive_entry_size_is_set)      \
+#define ARCHIVE_FUNCTIONS(F)                                                                                \
+    F(archive_read_new) F(archive_read_support_filter_all) F(archive_read_support_format_tar)               \
+    F(archive_read_support_format_7zip) F(archive_read_support_format_iso9660)                              \
+    F(archive_read_support_format_cpio) F(archive_read_support_format_rar)                                  \
+    F(archive_read_support_format_rar5) F(archive_read_support_format_cab)                                  \
+    F(archive_read_support_format_raw) F(archive_format) F(archive_read_set_callback_data)                  \
+    F(archive_read_set_read_callback) F(archive_read_set_seek_callback) F(archive_read_set_skip_callback)   \
+    F(archive_read_open1) F(archive_read_free) F(archive_filter_count) F(archive_read_next_header)          \
+    F(archive_read_data) F(archive_entry_pathname) F(archive_entry_filetype) F(archive_entry_size_is_set)   \
     F(archive_entry_size) F(archive_entry_perm) F(archive_entry_mtime)
 
 struct ArchiveLibrary {
@@ -71,6 +75,11 @@ public:
         if (formats == Formats::MEMBERS) {
             library.archive_read_support_format_tar(archive_);
             library.archive_read_support_format_7zip(archive_);
+            library.archive_read_support_format_iso9660(archive_);
+            library.archive_read_support_format_cpio(archive_);
+            library.archive_read_support_format_rar(archive_);
+            library.archive_read_support_format_rar5(archive_);
+            library.archive_read_support_format_cab(archive_);
         } else {
             library.archive_read_support_format_raw(archive_);
         }
@@ -93,6 +102,8 @@ public:
     struct archive* get() { return archive_; }
     // Whether the bytes passed through a decompressor (the last filter is the file itself).
     bool compressed() { return library.archive_filter_count(archive_) > 1; }
+    // The format of the members read (ARCHIVE_FORMAT_*), known once a header is read.
+    int format() { return library.archive_format(archive_); }
 
 private:
     static la_ssize_t read_block(struct archive*, void* data, const void** block) {
@@ -189,10 +200,53 @@ bool visit_compressed_file(const char* dos_path, HandleArchive& archive, HostArc
     return true;
 }
 
+// The first bytes of a file, and its size.
+struct FileHead {
+    uint8_t bytes[DISK_IMAGE_HEAD_BYTES];
+    size_t size = 0;
+    uint64_t file_size = 0;
+
+    template <size_t N>
+    bool starts_with(const char (&signature)[N]) const {
+        return size >= N - 1 && std::memcmp(bytes, signature, N - 1) == 0;
+    }
+};
+
+bool read_head(const char* dos_path, FileHead& head) {
+    uint16_t handle = 0;
+    if (dos_open(dos_path, DOS_OPEN_READ, handle) != DOS_OK)
+        return false;
+    uint16_t done = 0;
+    const bool read = dos_read(handle, head.bytes, uint16_t(sizeof head.bytes), done) == DOS_OK &&
+                      dos_seek_wide(handle, SEEK_FROM_END, 0, head.file_size) == DOS_OK;
+    dos_close(handle);
+    head.size = done;
+    return read;
+}
+
+// Whether the members the library found make an archive here. A binary cpio is known by two
+// bytes only, which too many other files begin with; a RAR or CAB counts at the file's start
+// only, not inside a program that unpacks itself.
+bool taken_format(int format, const FileHead& head) {
+    switch (format & ARCHIVE_FORMAT_BASE_MASK) {
+    case ARCHIVE_FORMAT_CPIO:
+        return format == ARCHIVE_FORMAT_CPIO_POSIX || format == ARCHIVE_FORMAT_CPIO_SVR4_NOCRC ||
+               format == ARCHIVE_FORMAT_CPIO_SVR4_CRC;
+    case ARCHIVE_FORMAT_RAR: return head.starts_with("Rar!\x1a\x07\x00");
+    case ARCHIVE_FORMAT_RAR_V5: return head.starts_with("Rar!\x1a\x07\x01\x00");
+    case ARCHIVE_FORMAT_CAB: return head.starts_with("MSCF\0\0\0\0");
+    default: return true;   // a tar, 7z or ISO 9660 image
+    }
+}
+
 }  // namespace
 
 HostArchiveKind host_archive_kind(const char* dos_path) {
     if (!archive_library_loaded())
+        return HostArchiveKind::NONE;
+    // A disk image is the image drives' even where its sectors happen to read as an archive.
+    FileHead head;
+    if (!read_head(dos_path, head) || is_disk_image_content(head.bytes, head.size, head.file_size))
         return HostArchiveKind::NONE;
     {
         HandleArchive members(dos_path, HandleArchive::Formats::MEMBERS);
@@ -200,7 +254,7 @@ HostArchiveKind host_archive_kind(const char* dos_path) {
         if (members.opened()) {
             const int status = library.archive_read_next_header(members.get(), &entry);
             // An empty file reads as an archive without members: it takes one to be one.
-            if (status == ARCHIVE_OK || status == ARCHIVE_WARN)
+            if ((status == ARCHIVE_OK || status == ARCHIVE_WARN) && taken_format(members.format(), head))
                 return HostArchiveKind::ARCHIVE;
         }
     }

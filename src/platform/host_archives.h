@@ -1,6 +1,7 @@
 // The archives of today's hosts, read through the host's archive library: tar, plain or
-// compressed (gzip, bzip2, xz, zstd, lzip, compress), 7z, and a single compressed file. The
-// file is read through the MS-DOS handle services, so it may lie on any drive.
+// compressed (gzip, bzip2, xz, zstd, lzip, compress), 7z, ISO 9660 images (with their Joliet
+// and Rock Ridge names), cpio (portable and SVR4), RAR (4 and 5), CAB, and a single compressed
+// file. The file is read through the MS-DOS handle services, so it may lie on any drive.
 #pragma once
 
 #include <cstdint>
@@ -8,12 +9,12 @@
 // What a file holds, by its content.
 enum class HostArchiveKind : uint8_t {
     NONE,              // none of these
-    ARCHIVE,           // members with paths (tar, 7z)
+    ARCHIVE,           // members with paths (tar, 7z, ISO 9660, cpio, RAR, CAB)
     COMPRESSED_FILE,   // one compressed file: its only member is what it decompresses to
 };
 
-// Whether the file (a DOS path) is one of these, by its first bytes; NONE when it cannot be
-// opened.
+// Whether the file (a DOS path) is one of these, by its content; NONE when it cannot be
+// opened, and for a disk image (a FAT volume, or a disk image's header), which stays one.
 HostArchiveKind host_archive_kind(const char* dos_path);
 
 // One member as the archive gives it.

@@ -1,8 +1,10 @@
 #!/bin/bash
-# Tars (plain and compressed with gzip, xz, bzip2 and zstd), 7z archives and single compressed
-# files, made by the real tools: browsed, typed, extracted, listed and unpacked through the
-# headless frontend and the HOSTARC adapter, the archives kept as they were, and nothing of a
-# hostile tar written outside its destination.
+# Tars (plain and compressed with gzip, xz, bzip2 and zstd), 7z archives, ISO 9660 images,
+# cpio and CAB archives and single compressed files, made by the real tools, and RAR archives
+# written by tests/support/rar_archives.py: browsed, typed, extracted, listed and unpacked
+# through the headless frontend and the HOSTARC adapter, the archives kept as they were, and
+# nothing of a hostile archive written outside its destination; a disk image, a binary cpio
+# and a RAR inside a program are no such archives.
 source "$(dirname "$0")/../support/scenario.sh"
 out=$TEST_DIR/out
 [ -x "$TEST_DIR/adapters/hostarc" ] || { fail "no hostarc beside $1"; finish; }
@@ -145,18 +147,150 @@ with tarfile.open(path, "w") as t:
     add("good.txt")
     add("twin", tarfile.LNKTYPE, "good.txt")
 EOF
-run "$h" evil.tar 'u "DST" RET y SPC ESC'
-for f in "$TEST_DIR/ESCAPED" "$TEST_DIR/ABSOLUTE" "$TEST_DIR/target/THROUGH" "$h/ESCAPED"; do
-    [ -e "$f" ] && fail "the hostile tar wrote $f"
-done
-[ -f "$h/DST/good.txt" ] || fail "the hostile tar's good member is unpacked"
-[ -f "$h/DST/-x" ] || fail "a member named -x is a member, not a switch"
+# unpack_hostile ARCHIVE: unpacked into a fresh $h/DST; nothing is written outside it, and its
+# members named -x and good.txt are unpacked.
+unpack_hostile() {
+    rm -rf "$h/DST" && mkdir "$h/DST"
+    run "$h" "$1" 'u "DST" RET y SPC ESC'
+    for f in "$TEST_DIR/ESCAPED" "$TEST_DIR/ABSOLUTE" "$TEST_DIR/target/THROUGH" "$h/ESCAPED"; do
+        [ -e "$f" ] && fail "the hostile $1 wrote $f"
+    done
+    [ -f "$h/DST/good.txt" ] || fail "the hostile $1's good member is unpacked"
+    [ -f "$h/DST/-x" ] || fail "$1: a member named -x is a member, not a switch"
+}
+unpack_hostile evil.tar
 # Run as root, a device node from an archive would open the host's devices to whoever may read
 # the destination: devices and FIFOs are never made.
 [ "$(stat -c %h "$h/DST/good.txt")" = 2 ] && cmp -s "$h/DST/good.txt" "$h/DST/twin" ||
     fail "a hard link to a member made before it is made"
 for f in dev fifo; do
     [ -e "$h/DST/$f" ] && fail "the hostile tar made its $f member: $(ls -l "$h/DST/$f")"
+done
+
+# ---- ISO 9660 images, cpio, CAB and RAR: the commands on the same tree ----
+rar_writer=$(dirname "$0")/../support/rar_archives.py
+n=$TEST_DIR/n
+mkdir -p "$n"
+iso() { (cd "$src" && xorriso -as mkisofs -quiet "${@:2}" -o "$n/$1" . 2> /dev/null); }
+iso rockridge.iso -R
+iso joliet.iso -J
+iso level1.iso -iso-level 1 --norock
+(cd "$src" && find a.txt "my notes.txt" sub | cpio -o -H newc --quiet > "$n/newc.cpio")
+(cd "$src" && find a.txt "my notes.txt" sub | cpio -o -H odc --quiet > "$n/odc.cpio")
+(cd "$src" && gcab -c "$n/proj.cab" a.txt "my notes.txt" sub/b.txt sub/deeper/c.txt)
+python3 "$rar_writer" rar5 "$n/proj.rar" "$src"
+python3 "$rar_writer" rar4 "$n/oldproj.rar" "$src"
+# What unar reads of the RAR writer's archives is the tree too.
+for archive in proj.rar oldproj.rar; do
+    rm -rf "$n/UNAR"
+    unar -o "$n/UNAR" -D "$n/$archive" > /dev/null && diff -r "$src" "$n/UNAR" > /dev/null ||
+        fail "unar reads $archive as the tree"
+done
+rm -rf "$n/UNAR"
+sums_before=$(cd "$n" && sha256sum -- *)
+# Each archive, and the case its names are stored in: a level-1 ISO 9660 name is in capitals.
+stored() { if [ "$names" = upper ]; then printf '%s' "$1" | tr a-z A-Z; else printf '%s' "$1"; fi; }
+for entry in "rockridge.iso lower" "joliet.iso lower" "level1.iso upper" "newc.cpio lower" "odc.cpio lower" \
+    "proj.cab lower" "proj.rar lower" "oldproj.rar lower"; do
+    read -r archive names <<< "$entry"
+    a=$(stored a) txt=$(stored txt) sub=$(stored sub) b=$(stored b)
+    run "$n" "$archive" 'S-RET SCREEN d SCREEN ESC'
+    got=$(list_of 1 | cut -c 3-40 | sed 's/ *$//')
+    echo "$got" | matches "^$a       \\.$txt        6  21-03-04  5:06" || fail "$archive: the root row of a.txt:
+$got"
+    echo "$got" | matches "^$sub          < dir >" || fail "$archive: the directory row of sub:
+$got"
+    [ "$(echo "$got" | wc -l)" = 3 ] || fail "$archive: three rows at the root:
+$got"
+    [ "$(beeps_of 2)" -ge 2 ] || fail "Delete in $archive: the double beep (beeps $(beeps_of 2))"
+    to_sub=$(downs_to 1 "$sub")
+    run "$n" "$archive" "S-RET ${to_sub}RET SCREEN ESC"
+    list_of 1 | matches "$b       \\.$txt       12" || fail "$archive: RETURN on sub shows b.txt:
+$(list_of 1)"
+    to_b=$(downs_to 1 "$b")
+    printf '' > "$TEST_DIR/pager"
+    run "$n" "$archive" "S-RET ${to_sub}RET ${to_b}t SPC ESC"
+    [ "$(cat "$TEST_DIR/pager")" = "$(cat "$src/sub/b.txt")" ] || fail "$archive: Type of sub/b.txt: '$(cat "$TEST_DIR/pager")'"
+    rm -rf "$n/DST" && mkdir "$n/DST"
+    run "$n" "$archive" "S-RET ${to_sub}RET ${to_b}e \"DST\" RET y ESC"
+    cmp -s "$n/DST/$b.$txt" "$src/sub/b.txt" && [ "$(ls "$n/DST" | wc -l)" = 1 ] ||
+        fail "Extract of sub/b.txt from $archive: $(ls "$n/DST")"
+    rm -rf "$n/OUT" && mkdir "$n/OUT"
+    run "$n" "$archive" 'u "OUT" RET y SPC ESC'
+    if [ "$names" = upper ]; then
+        cmp -s "$n/OUT/SUB/DEEPER/C.TXT" "$src/sub/deeper/c.txt" && cmp -s "$n/OUT/MY_NOTES.TXT" "$src/my notes.txt" ||
+            fail "Unpack of $archive: $(cd "$n/OUT" && find . | sort)"
+    else
+        diff -r "$src" "$n/OUT" > /dev/null || fail "Unpack of $archive: the tree in OUT
+$(cd "$n/OUT" && find . | sort)"
+    fi
+    chmod -R u+w "$n/OUT" "$n/DST"
+done
+rm -rf "$n/OUT" "$n/DST"
+[ "$(cd "$n" && sha256sum -- *)" = "$sums_before" ] || fail "every ISO, cpio, CAB and RAR archive is kept as it was"
+run "$n" newc.cpio 'RET SCREEN SPC ESC'
+grep -q 'sub/deeper/c.txt' "$child" || fail "RETURN on newc.cpio lists it:
+$(cat "$child")"
+
+# Names in the encoding the format states come as UTF-8 (Joliet, Rock Ridge, RAR5, RAR4's
+# Unicode names); a RAR4 name without one is taken as its bytes, shown as Shift-JIS.
+u=$TEST_DIR/u
+mkdir -p "$u/tree" "$u/sj"
+printf 'nihongo\n' > "$u/tree/日本語.txt"
+(cd "$u/tree" && xorriso -as mkisofs -quiet -J -o "$u/joliet.iso" . 2> /dev/null)
+(cd "$u/tree" && xorriso -as mkisofs -quiet -R -o "$u/rockridge.iso" . 2> /dev/null)
+python3 "$rar_writer" rar5 "$u/names.rar" "$u/tree"
+python3 "$rar_writer" rar4 "$u/oldnames.rar" "$u/tree"
+python3 "$rar_writer" rar4a "$u/sj.rar" '\x93\xfa\x96\x7b.txt=nihon'
+for archive in joliet.iso rockridge.iso names.rar oldnames.rar; do
+    run "$u" "$archive" 'S-RET SCREEN ESC'
+    list_of 1 | matches '日本語  \.txt        8' || fail "$archive: the UTF-8 name:
+$(list_of 1)"
+    rm -rf "$u/OUT" && mkdir "$u/OUT"
+    run "$u" "$archive" 'u "OUT" RET y SPC ESC'
+    cmp -s "$u/OUT/日本語.txt" "$u/tree/日本語.txt" || fail "Unpack of $archive: $(ls "$u/OUT")"
+done
+run "$u" sj.rar 'S-RET SCREEN ESC'
+list_of 1 | matches '日本    \.txt        5' || fail "sj.rar: the Shift-JIS name:
+$(list_of 1)"
+rm -rf "$u/OUT" && mkdir "$u/OUT"
+run "$u" sj.rar 'u "OUT" RET y SPC ESC'
+[ "$(cat "$u/OUT/$(printf '\x93\xfa\x96\x7b.txt')" 2> /dev/null)" = nihon ] || fail "Unpack of sj.rar: the name's bytes"
+
+# Hostile RARs and a hostile cpio: nothing outside the destination, -x a member.
+evil_members=("../ESCAPED=evil" "$TEST_DIR/ABSOLUTE=evil" "lnk@$TEST_DIR/target" "lnk/THROUGH=evil" "-x=x" "good.txt=good")
+python3 "$rar_writer" rar5 "$h/evil.rar" "${evil_members[@]}"
+python3 "$rar_writer" rar4 "$h/oldevil.rar" "${evil_members[@]}"
+# cpio stores the names as the list gives them, and lnk/THROUGH as the file it reaches then:
+# the files outside are there while it writes.
+mkdir -p "$h/in"
+for f in "$h/ESCAPED" "$TEST_DIR/ABSOLUTE" "$TEST_DIR/target/THROUGH" "$h/in/good.txt" "$h/in/-x"; do
+    printf 'file\n' > "$f"
+done
+ln -s "$TEST_DIR/target" "$h/in/lnk"
+(cd "$h/in" && printf '%s\n' ../ESCAPED "$TEST_DIR/ABSOLUTE" lnk lnk/THROUGH -x good.txt |
+    cpio -o -H newc --quiet > "$h/evil.cpio")
+rm -rf "$h/in" "$h/ESCAPED" "$TEST_DIR/ABSOLUTE" "$TEST_DIR/target/THROUGH"
+for archive in evil.rar oldevil.rar evil.cpio; do
+    unpack_hostile "$archive"
+    [ -L "$h/DST/lnk" ] && [ -z "$(ls "$TEST_DIR/target")" ] || fail "$archive: the link member is a link, nothing went through it"
+done
+
+# ---- what stays no archive: a disk image, a binary cpio, a RAR inside a program ----
+# A FAT floppy whose sectors from 32 KB on are those of an ISO 9660 image is the image
+# drives': SHIFT+RETURN on it, as on the others, goes to the viewer, never into members.
+o=$TEST_DIR/o
+mkdir -p "$o"
+mkfs.fat -C "$o/floppy.img" 1440 > /dev/null
+dd if="$n/rockridge.iso" of="$o/floppy.img" bs=2048 skip=16 seek=16 conv=notrunc status=none
+"$TEST_DIR/adapters/hostarc" l "$o/floppy.img" | grep -q 'sub/b.txt' || fail "the floppy reads as an ISO 9660 image too"
+(cd "$src" && find a.txt | cpio -o -H bin --quiet > "$o/bin.cpio")
+# A program that unpacks itself holds its RAR 64 KB in, where the library looks for one.
+{ printf 'MZ'; head -c 65534 /dev/zero; cat "$n/oldproj.rar"; } > "$o/setup.dat"
+for file in floppy.img bin.cpio setup.dat; do
+    run "$o" "$file" 'S-RET SCREEN ESC ESC'
+    list_of 1 | matches -E '< dir >|\.txt' && fail "$file is no archive: SHIFT+RETURN shows members:
+$(list_of 1)"
 done
 
 finish

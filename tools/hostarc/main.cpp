@@ -1,5 +1,6 @@
-// hostarc: reads the archives of today's hosts (tar, plain or compressed; 7z; a single file
-// compressed with gzip, bzip2, xz, zstd and the like) for the HOSTARC adapter.
+// hostarc: reads the archives of today's hosts (tar, plain or compressed; 7z; ISO 9660 images;
+// cpio; RAR; CAB; a single file compressed with gzip, bzip2, xz, zstd and the like) for the
+// HOSTARC adapter.
 //
 //   hostarc l ARCHIVE                    list: mode, size, date and time, name
 //   hostarc p ARCHIVE MEMBER...          the members' bytes to standard output
@@ -19,6 +20,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -40,13 +42,40 @@ std::string file_part(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A stored name as the names are compared: no "./" in front, no "/" at the end.
+// A stored name as the names are compared: no "./" in front, no "/" at the end; the root
+// itself (".", as an ISO image lists it) is "".
 std::string normal_name(std::string name) {
     while (name.compare(0, 2, "./") == 0)
         name.erase(0, 2);
     while (!name.empty() && name.back() == '/')
         name.pop_back();
-    return name;
+    return name == "." ? "" : name;
+}
+
+// Whether the format of the members found makes an archive here, for a file that begins with
+// `head`. A binary cpio is known by two bytes only, which too many other files begin with; a
+// RAR or CAB counts at the file's start only, not inside a program that unpacks itself.
+bool taken_format(int format, const std::string& head) {
+    switch (format & ARCHIVE_FORMAT_BASE_MASK) {
+    case ARCHIVE_FORMAT_CPIO:
+        return format == ARCHIVE_FORMAT_CPIO_POSIX || format == ARCHIVE_FORMAT_CPIO_SVR4_NOCRC ||
+               format == ARCHIVE_FORMAT_CPIO_SVR4_CRC;
+    case ARCHIVE_FORMAT_RAR: return head.compare(0, 7, "Rar!\x1a\x07\x00", 7) == 0;
+    case ARCHIVE_FORMAT_RAR_V5: return head.compare(0, 8, "Rar!\x1a\x07\x01\x00", 8) == 0;
+    case ARCHIVE_FORMAT_CAB: return head.compare(0, 8, "MSCF\0\0\0\0", 8) == 0;
+    default: return true;   // a tar, 7z or ISO 9660 image
+    }
+}
+
+// The first bytes of the file at `path` ("" when it cannot be read).
+std::string head_of(const std::string& path) {
+    char bytes[8] = {};
+    size_t got = 0;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        got = std::fread(bytes, 1, sizeof bytes, file);
+        std::fclose(file);
+    }
+    return std::string(bytes, got);
 }
 
 bool same_letters(const std::string& a, const std::string& b) {
@@ -70,54 +99,63 @@ public:
     bool ok() const { return archive_ != nullptr; }
     struct archive* get() { return archive_; }
     const char* error() { return archive_ != nullptr ? archive_error_string(archive_) : "cannot be read"; }
-    // The next member's header, or null at the end; `damaged` once the archive ends badly.
+    // The next member's header, or null at the end; `damaged` once the archive ends badly. A
+    // member without a name that can be read (a RAR5 name that is no UTF-8) is passed over,
+    // reported.
     struct archive_entry* next(bool& damaged) {
-        struct archive_entry* entry = nullptr;
-        const int status = archive_read_next_header(archive_, &entry);
-        if (status == ARCHIVE_OK || status == ARCHIVE_WARN) {
+        for (;;) {
+            struct archive_entry* entry = nullptr;
+            const int status = archive_read_next_header(archive_, &entry);
+            if (status != ARCHIVE_OK && status != ARCHIVE_WARN) {
+                damaged = status != ARCHIVE_EOF;
+                return nullptr;
+            }
             if (raw_)
                 archive_entry_set_pathname(entry, decompressed_name().c_str());
-            return entry;
+            if (archive_entry_pathname(entry) != nullptr)
+                return entry;
+            report("a member whose name cannot be read is left out");
         }
-        damaged = status != ARCHIVE_EOF;
-        return nullptr;
     }
 
 private:
     void open() {
-        // A tar or 7z first; else one compressed file, else nothing this tool reads.
-        for (bool as_raw : {false, true}) {
-            archive_ = archive_read_new();
-            archive_read_support_filter_all(archive_);
-            if (as_raw) {
-                archive_read_support_format_raw(archive_);
-            } else {
-                archive_read_support_format_tar(archive_);
-                archive_read_support_format_7zip(archive_);
-            }
-            if (archive_read_open_filename(archive_, path_.c_str(), BLOCK) == ARCHIVE_OK &&
-                (!as_raw || archive_filter_count(archive_) > 1)) {
-                if (!as_raw && !has_a_member())
-                    continue;
-                raw_ = as_raw;
-                return;
-            }
-            close();
+        // An archive with members first (read afresh once its first member is looked at); else
+        // one compressed file; else nothing this tool reads.
+        if (start(false) && holds_a_member() && start(false))
+            return;
+        if (start(true) && archive_filter_count(archive_) > 1) {
+            raw_ = true;
+            return;
         }
+        close();
     }
-    // Whether the archive opened as a tar or 7z holds a member; it is opened afresh after.
-    bool has_a_member() {
-        struct archive_entry* entry = nullptr;
-        const int status = archive_read_next_header(archive_, &entry);
-        archive_read_free(archive_);
-        archive_ = nullptr;
-        if (status != ARCHIVE_OK && status != ARCHIVE_WARN)
-            return false;
+    // A new reader of the file: of the archive formats with members, or of one compressed file.
+    bool start(bool as_raw) {
+        close();
         archive_ = archive_read_new();
         archive_read_support_filter_all(archive_);
-        archive_read_support_format_tar(archive_);
-        archive_read_support_format_7zip(archive_);
-        return archive_read_open_filename(archive_, path_.c_str(), BLOCK) == ARCHIVE_OK;
+        if (as_raw) {
+            archive_read_support_format_raw(archive_);
+        } else {
+            archive_read_support_format_tar(archive_);
+            archive_read_support_format_7zip(archive_);
+            archive_read_support_format_iso9660(archive_);
+            archive_read_support_format_cpio(archive_);
+            archive_read_support_format_rar(archive_);
+            archive_read_support_format_rar5(archive_);
+            archive_read_support_format_cab(archive_);
+        }
+        if (archive_read_open_filename(archive_, path_.c_str(), BLOCK) == ARCHIVE_OK)
+            return true;
+        close();
+        return false;
+    }
+    // Whether the archive holds a member, in a format taken here.
+    bool holds_a_member() {
+        struct archive_entry* entry = nullptr;
+        const int status = archive_read_next_header(archive_, &entry);
+        return (status == ARCHIVE_OK || status == ARCHIVE_WARN) && taken_format(archive_format(archive_), head_of(path_));
     }
     void close() {
         if (archive_ != nullptr)
@@ -238,6 +276,8 @@ int test(Archive& archive, const std::string& path) {
     long members = 0;
     while (struct archive_entry* entry = archive.next(damaged)) {
         ++members;
+        if (archive_entry_filetype(entry) != AE_IFREG)
+            continue;
         la_ssize_t got;
         while ((got = archive_read_data(archive.get(), block.data(), block.size())) > 0) {
         }
@@ -310,9 +350,11 @@ int extract(Archive& archive, const std::string& destination, Wanted& wanted, bo
             continue;
         }
         std::vector<char> block(BLOCK);
-        la_ssize_t got;
+        la_ssize_t got = 0;
         bool written = true;
-        while ((got = archive_read_data(archive.get(), block.data(), block.size())) > 0)
+        // Only a file has data: some formats refuse a read of a directory's.
+        while (archive_entry_filetype(entry) == AE_IFREG &&
+               (got = archive_read_data(archive.get(), block.data(), block.size())) > 0)
             if (archive_write_data(disk, block.data(), size_t(got)) != got) {
                 written = false;
                 break;
@@ -346,13 +388,16 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Names the archive gives in a stated encoding (Joliet, RAR, 7z) come as UTF-8; other
+    // names as their bytes.
+    std::setlocale(LC_CTYPE, "C.UTF-8");
     if (argc < 3 || std::strlen(argv[1]) != 1)
         return usage();
     const char command = argv[1][0];
     const std::string path = argv[2];
     Archive archive(path);
     if (!archive.ok()) {
-        report(path + ": no tar, 7z or compressed file this tool reads");
+        report(path + ": no archive or compressed file this tool reads");
         return 2;
     }
     switch (command) {
