@@ -233,7 +233,9 @@ grep -q 'sub/deeper/c.txt' "$child" || fail "RETURN on newc.cpio lists it:
 $(cat "$child")"
 
 # Names in the encoding the format states come as UTF-8 (Joliet, Rock Ridge, RAR5, RAR4's
-# Unicode names); a RAR4 name without one is taken as its bytes, shown as Shift-JIS.
+# Unicode names, a CAB name flagged so); a RAR4 name without one is taken as its bytes, shown
+# as Shift-JIS.
+hostile=$(dirname "$0")/../support/hostile_archives.py
 u=$TEST_DIR/u
 mkdir -p "$u/tree" "$u/sj"
 printf 'nihongo\n' > "$u/tree/日本語.txt"
@@ -242,7 +244,8 @@ printf 'nihongo\n' > "$u/tree/日本語.txt"
 python3 "$rar_writer" rar5 "$u/names.rar" "$u/tree"
 python3 "$rar_writer" rar4 "$u/oldnames.rar" "$u/tree"
 python3 "$rar_writer" rar4a "$u/sj.rar" '\x93\xfa\x96\x7b.txt=nihon'
-for archive in joliet.iso rockridge.iso names.rar oldnames.rar; do
+python3 -W ignore "$hostile" cabu "$u/names.cab" $'日本語.txt=nihongo\n'
+for archive in joliet.iso rockridge.iso names.rar oldnames.rar names.cab; do
     run "$u" "$archive" 'S-RET SCREEN ESC'
     list_of 1 | matches '日本語  \.txt        8' || fail "$archive: the UTF-8 name:
 $(list_of 1)"
@@ -257,7 +260,7 @@ rm -rf "$u/OUT" && mkdir "$u/OUT"
 run "$u" sj.rar 'u "OUT" RET y SPC ESC'
 [ "$(cat "$u/OUT/$(printf '\x93\xfa\x96\x7b.txt')" 2> /dev/null)" = nihon ] || fail "Unpack of sj.rar: the name's bytes"
 
-# Hostile RARs and a hostile cpio: nothing outside the destination, -x a member.
+# Hostile RARs, a hostile cpio and CAB: nothing outside the destination, -x a member.
 evil_members=("../ESCAPED=evil" "$TEST_DIR/ABSOLUTE=evil" "lnk@$TEST_DIR/target" "lnk/THROUGH=evil" "-x=x" "good.txt=good")
 python3 "$rar_writer" rar5 "$h/evil.rar" "${evil_members[@]}"
 python3 "$rar_writer" rar4 "$h/oldevil.rar" "${evil_members[@]}"
@@ -275,6 +278,10 @@ for archive in evil.rar oldevil.rar evil.cpio; do
     unpack_hostile "$archive"
     [ -L "$h/DST/lnk" ] && [ -z "$(ls "$TEST_DIR/target")" ] || fail "$archive: the link member is a link, nothing went through it"
 done
+# A CAB separates a path's parts with backslashes, and has no links.
+python3 -W ignore "$hostile" cab "$h/evil.cab" '..\\ESCAPED=evil' "$(printf '%s' "$TEST_DIR/ABSOLUTE" | sed 's|/|\\\\|g')=evil" \
+    '-x=x' 'good.txt=good'
+unpack_hostile evil.cab
 
 # ---- what stays no archive: a disk image, a binary cpio, a RAR inside a program ----
 # A FAT floppy whose sectors from 32 KB on are those of an ISO 9660 image is the image

@@ -6,9 +6,11 @@ wild cards, Shift-JIS with a 0x5C trail byte, zero dates, links.
     hostile_archives.py FORMAT ARCHIVE NAME=TEXT...
 
 FORMAT is lzh0, lzh1, lzh2, lzh2u (level 2, a Unix host), arj, arc, zoo, zip (an MS-DOS
-host, no UTF-8 flag) or zipu (a Unix host). Each NAME is given in Python's escapes
+host, no UTF-8 flag), zipu (a Unix host), cab (names as their bytes, "\\" between a path's
+parts) or cabu (a name that is not ASCII flagged as UTF-8). Each NAME is given in Python's escapes
 ("\\x95\\x5c\\x8e\\xa6.txt"); "NAME=TEXT" stores TEXT, "NAME@TARGET" a symbolic link (zipu,
-lzh2u). Every member is stored unpacked with a zero date (MS-DOS 0, or the Unix epoch).
+lzh2u). Every member is stored unpacked with a zero date (MS-DOS 0, or the Unix epoch; in a
+CAB 1980-01-01).
 """
 import struct
 import sys
@@ -117,6 +119,26 @@ def zip_archive(members, unix):
     return local + central + end
 
 
+def cab(members, utf8_flag):
+    # One folder of stored data blocks (no checksum), the files one after another in it.
+    names = [name + b"\x00" for name, _, _ in members]
+    files_at = 36 + 8
+    data_at = files_at + sum(16 + len(name) for name in names)
+    data = b"".join(data for _, data, _ in members)
+    blocks = [data[at:at + 32768] for at in range(0, len(data), 32768)] or [b""]
+    total = data_at + sum(8 + len(block) for block in blocks)
+    out = b"MSCF" + struct.pack("<IIIIIBBHHHHH", 0, total, 0, files_at, 0, 3, 1, 1, len(members), 0, 0, 0)
+    out += struct.pack("<IHH", data_at, len(blocks), 0)
+    offset = 0
+    for (name, member, _), stored in zip(members, names):
+        flags = 0x20 | (0x80 if utf8_flag and any(byte >= 0x80 for byte in name) else 0)
+        out += struct.pack("<IIHHHH", len(member), offset, 0, 0x21, 0, flags) + stored
+        offset += len(member)
+    for block in blocks:
+        out += struct.pack("<IHH", 0, len(block), len(block)) + block
+    return out
+
+
 # A name as given: UTF-8 text with Python's escapes for any other byte.
 def raw_bytes(text):
     return text.encode("utf-8").decode("unicode_escape").encode("latin-1")
@@ -137,7 +159,8 @@ def main():
         "lzh0": lambda: lzh(members, 0), "lzh1": lambda: lzh(members, 1), "lzh2": lambda: lzh(members, 2),
         "lzh2u": lambda: lzh(members, 2, True), "arj": lambda: arj(members), "arc": lambda: arc(members),
         "zoo": lambda: zoo(members), "zip": lambda: zip_archive(members, False),
-        "zipu": lambda: zip_archive(members, True),
+        "zipu": lambda: zip_archive(members, True), "cab": lambda: cab(members, False),
+        "cabu": lambda: cab(members, True),
     }
     with open(path, "wb") as f:
         f.write(writers[form]())
