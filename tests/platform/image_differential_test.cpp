@@ -62,12 +62,14 @@ protected:
 
     size_t pick(size_t count) { return std::uniform_int_distribution<size_t>(0, count - 1)(random); }
 
+    // The files or directories a call can name (a directory moved deeper may hold some that
+    // no path a call takes reaches).
     std::vector<std::string> paths(bool directories) const {
         std::vector<std::string> found;
         if (directories)
             found.push_back("");
         for (const auto& [path, node] : model)
-            if (node.directory == directories)
+            if (node.directory == directories && !too_long(path))
                 found.push_back(path);
         return found;
     }
@@ -93,6 +95,9 @@ protected:
         return path == directory || path.starts_with(directory + "\\");
     }
 
+    // A path longer than a call takes: such a path leads nowhere.
+    static bool too_long(const std::string& path) { return dos_path(path).size() >= DOS_PATH_MAX; }
+
     // ---- the operations; each checks the answers and keeps the model ----
 
     // A file made or made anew, written in pieces of random sizes; up to "Disk Full".
@@ -101,6 +106,10 @@ protected:
         const auto it = model.find(path);
         const bool refused = (it != model.end() && (it->second.directory || (it->second.attributes & DOS_ATTR_READ_ONLY)));
         const DosError created = dos_create(dos_path(path).c_str(), 0, handle);
+        if (too_long(path)) {
+            EXPECT_EQ(created, DOS_ERR_PATH_NOT_FOUND) << path;
+            return;
+        }
         if (refused) {
             EXPECT_EQ(created, DOS_ERR_ACCESS_DENIED) << path;
             return;
@@ -196,6 +205,10 @@ protected:
     // A rename in place or a move into another directory, of a file or a directory.
     void rename(const std::string& from, const std::string& to) {
         const DosError e = dos_rename(dos_path(from).c_str(), dos_path(to).c_str());
+        if (too_long(to)) {
+            EXPECT_EQ(e, DOS_ERR_PATH_NOT_FOUND) << from << " to " << to;
+            return;
+        }
         if (model.contains(to) || (model[from].directory && inside(to, from))) {
             EXPECT_EQ(e, DOS_ERR_ACCESS_DENIED) << from << " to " << to;
             return;
