@@ -42,6 +42,19 @@ std::vector<std::string> split_components(const std::string& path) {
     return parts;
 }
 
+// One component of a path taken into `directory`: "" and "." stay where they are, ".." goes up
+// (never above the root), any other goes down.
+void step_into(std::vector<std::string>& directory, const std::string& component) {
+    if (component.empty() || component == ".")
+        return;
+    if (component == "..") {
+        if (!directory.empty())
+            directory.pop_back();
+        return;
+    }
+    directory.push_back(component);
+}
+
 // The directory components of `path` (a DOS path without its drive) from the root of drive
 // `drive`, "." and ".." applied; with `last` the final component is not one of them but goes
 // to `last` as given.
@@ -56,16 +69,8 @@ std::vector<std::string> directory_components(const std::string& path, int drive
         *last = parts.back();
         parts.pop_back();
     }
-    for (const std::string& p : parts) {
-        if (p.empty() || p == ".")
-            continue;
-        if (p == "..") {
-            if (!directory.empty())
-                directory.pop_back();
-            continue;
-        }
-        directory.push_back(p);
-    }
+    for (const std::string& p : parts)
+        step_into(directory, p);
     return directory;
 }
 
@@ -550,16 +555,8 @@ bool dos_path_for_typed_host_path(const char* typed, char* dos_path, size_t size
     std::vector<std::string> typed_components;
     for (size_t start = 0; start <= text.size();) {
         const size_t slash = std::min(text.find('/', start), text.size());
-        const std::string component = text.substr(start, slash - start);
+        step_into(typed_components, text.substr(start, slash - start));
         start = slash + 1;
-        if (component.empty() || component == ".")
-            continue;
-        if (component == "..") {
-            if (!typed_components.empty())
-                typed_components.pop_back();
-            continue;
-        }
-        typed_components.push_back(component);
     }
     // The longest head that is there on the host; the rest is still to be made.
     std::string existing = "/";
