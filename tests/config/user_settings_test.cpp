@@ -1,6 +1,7 @@
 // The user's QUEN.CNF applied at start-up: its values in memory, the rest of the block as the
 // program holds it, and a file that cannot be used leaving every byte as it was.
 #include "config/user_settings.h"
+#include "support/saved_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -23,17 +24,10 @@ protected:
         char pattern[] = "/tmp/quen-settings-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root = pattern;
-        const char* saved = std::getenv("XDG_CONFIG_HOME");
-        had_saved = saved != nullptr;
-        saved_config = saved ? saved : "";
         setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
         before = config;
     }
     void TearDown() override {
-        if (had_saved)
-            setenv("XDG_CONFIG_HOME", saved_config.c_str(), 1);
-        else
-            unsetenv("XDG_CONFIG_HOME");
         ASSERT_EQ(std::system(("rm -rf '" + root + "'").c_str()), 0);
     }
     std::string file() const { return root + "/config/quen/QUEN.CNF"; }
@@ -58,9 +52,8 @@ protected:
     }
     bool unchanged() const { return std::memcmp(&config, &before, sizeof config) == 0; }
 
+    SavedEnvironment environment{"XDG_CONFIG_HOME", "HOME"};
     std::string root;
-    std::string saved_config;
-    bool had_saved = false;
     ConfigBlock before{};
     char path[HOST_PATH_MAX] = "";
     ConfigTextReport report{};
@@ -72,12 +65,9 @@ TEST_F(UserSettingsTest, WithoutTheFileNothingChanges) {
     EXPECT_TRUE(unchanged());
 
     unsetenv("XDG_CONFIG_HOME");
-    const char* home = std::getenv("HOME");
-    const std::string saved_home = home ? home : "";
     setenv("HOME", (root + "/home").c_str(), 1);
     EXPECT_EQ(apply_user_settings(path, report), USER_SETTINGS_NONE);
     EXPECT_EQ(std::string(path), root + "/home/.config/quen/QUEN.CNF") << "the default under the home directory";
-    setenv("HOME", saved_home.c_str(), 1);
 }
 
 // Its values stand in memory as the installer would write them into the program file; the

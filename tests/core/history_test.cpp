@@ -4,6 +4,7 @@
 
 #include "core/directory_slots.h"
 #include "dialogs/line_editor.h"
+#include "support/saved_environment.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,19 +24,11 @@ protected:
         char pattern[] = "/tmp/quen-history-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root = pattern;
-        saved_home = std::getenv("HOME") ? std::getenv("HOME") : "";
-        saved_state = std::getenv("XDG_STATE_HOME") ? std::getenv("XDG_STATE_HOME") : "";
-        had_state = std::getenv("XDG_STATE_HOME") != nullptr;
         setenv("XDG_STATE_HOME", (root + "/state").c_str(), 1);
         std::memset(line_history, 0, sizeof line_history);
         std::memset(directory_slots, 0, sizeof directory_slots);
     }
     void TearDown() override {
-        setenv("HOME", saved_home.c_str(), 1);
-        if (had_state)
-            setenv("XDG_STATE_HOME", saved_state.c_str(), 1);
-        else
-            unsetenv("XDG_STATE_HOME");
         const std::string command = "chmod -R u+w '" + root + "' && rm -rf '" + root + "'";
         if (std::system(command.c_str()) != 0)
             ADD_FAILURE() << "cannot remove " << root;
@@ -50,10 +43,8 @@ protected:
         history_path_from_program((root + "/quen").c_str());
         std::ofstream(history_path, std::ios::binary) << bytes;
     }
+    SavedEnvironment environment{"HOME", "XDG_STATE_HOME"};
     std::string root;
-    std::string saved_home;
-    std::string saved_state;
-    bool had_state = false;
 };
 
 // The name loses the program's extension, in the state directory, and beside the program where

@@ -1,6 +1,7 @@
 // The DOS names kept from run to run: the round trip through the state directory, entries
 // that went, the limit of directories, and files that are not of the form.
 #include "platform/drives/alias_memory.h"
+#include "support/saved_environment.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -17,17 +18,11 @@ protected:
         char pattern[] = "/tmp/quen-aliases-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root = pattern;
-        had_state = std::getenv("XDG_STATE_HOME") != nullptr;
-        saved_state = had_state ? std::getenv("XDG_STATE_HOME") : "";
         setenv("XDG_STATE_HOME", root.c_str(), 1);
         forget_remembered_views();
     }
     void TearDown() override {
         forget_remembered_views();
-        if (had_state)
-            setenv("XDG_STATE_HOME", saved_state.c_str(), 1);
-        else
-            unsetenv("XDG_STATE_HOME");
         const std::string command = "rm -rf '" + root + "'";
         if (std::system(command.c_str()) != 0)
             ADD_FAILURE() << "could not remove " << root;
@@ -46,8 +41,8 @@ protected:
     void write_file(const std::string& text) const {
         std::ofstream(root + "/quen/aliases", std::ios::binary) << text;
     }
-    std::string root, saved_state;
-    bool had_state = false;
+    SavedEnvironment environment{"XDG_STATE_HOME"};
+    std::string root;
 };
 
 std::string dos_name(const ShortNameTable& view, const char* host) { return view.dos_name_of(host).value_or(""); }

@@ -8,6 +8,7 @@
 #include "support/disk_images.h"
 #include "support/fat_images.h"
 #include "support/temp_drive.h"
+#include "support/saved_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -83,8 +84,8 @@ protected:
     TempDrive drive;
     // The records of chains in flight that stopped changes leave go to a state directory of
     // the test's own.
+    SavedEnvironment environment{"XDG_STATE_HOME"};
     ImageWriteOrder() { setenv("XDG_STATE_HOME", drive.host("state").c_str(), 1); }
-    ~ImageWriteOrder() override { unsetenv("XDG_STATE_HOME"); }
 
     // Runs `op` once in full, then once for every count of writes it makes, stopped after
     // that many; each stopped disk must hold no harm, the full one none at all. With
